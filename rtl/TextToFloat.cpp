@@ -1,0 +1,109 @@
+#include "rtl/TextToFloat.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "platform/com.h"
+
+namespace rtl {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Large enough that any exponent beyond it over- or underflows whatever the digits are, small enough
+// that the arithmetic on it cannot overflow.
+constexpr int64_t kExponentLimit = 100'000'000;
+
+}  // namespace
+
+std::optional<double> TextToFloat(std::string_view text, std::string_view decimalSeparator) {
+  size_t i = 0;
+  const auto at = [&](char c) { return i < text.size() && text[i] == c; };
+  const auto atDigit = [&] { return i < text.size() && IsDigit(text[i]); };
+
+  while (at(' ')) ++i;
+
+  bool negative = false;
+  if (at('+') || at('-')) negative = text[i++] == '-';
+
+  std::string digits;  // integer and fraction digits, the separator dropped
+  int64_t fractionDigits = 0;
+  bool numberSeen = false;
+  for (; atDigit(); ++i, numberSeen = true) digits += text[i];
+  if (text.substr(i).starts_with(decimalSeparator)) {
+    i += decimalSeparator.size();
+    numberSeen = true;
+    for (; atDigit(); ++i, ++fractionDigits) digits += text[i];
+  }
+  if (!numberSeen) return std::nullopt;
+
+  int64_t exponent = 0;
+  if (at('E') || at('e')) {
+    ++i;
+    bool negativeExponent = false;
+    if (at('+') || at('-')) negativeExponent = text[i++] == '-';
+    for (; atDigit(); ++i) {
+      if (exponent < kExponentLimit) exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (negativeExponent) exponent = -exponent;
+  }
+
+  while (at(' ')) ++i;
+  if (i != text.size()) return std::nullopt;
+
+  const size_t firstSignificant = digits.find_first_not_of('0');
+  if (firstSignificant == std::string::npos) return negative ? -0.0 : 0.0;
+  digits.erase(0, firstSignificant);
+
+  // The number is digits x 10^scale; its first digit stands at 10^(scale + digits - 1).
+  const int64_t scale = exponent - fractionDigits;
+  const int64_t leadingPower = scale + static_cast<int64_t>(digits.size()) - 1;
+
+  const std::string normalised =
+      (negative ? "-" : "") + digits + "e" + std::to_string(scale);
+  double value = 0.0;
+  const auto [end, error] =
+      std::from_chars(normalised.data(), normalised.data() + normalised.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    if (leadingPower > 0) return std::nullopt;  // beyond the largest double
+    return negative ? -0.0 : 0.0;               // below the smallest one
+  }
+  if (error != std::errc() || end != normalised.data() + normalised.size()) return std::nullopt;
+  return value;
+}
+
+std::string UserDecimalSeparator() {
+  WCHAR buffer[8] = {};
+  const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8);
+  // The separator is one character in practice; a pair of surrogates would be one too, in UTF-8.
+  std::string separator;
+  for (int k = 0; k + 1 < length && buffer[k] != 0; ++k) {
+    uint32_t code = static_cast<char16_t>(buffer[k]);
+    if (code >= 0xD800 && code < 0xDC00 && k + 2 < length) {
+      const uint32_t low = static_cast<char16_t>(buffer[k + 1]);
+      if (low >= 0xDC00 && low < 0xE000) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        ++k;
+      }
+    }
+    if (code < 0x80) {
+      separator += static_cast<char>(code);
+    } else if (code < 0x800) {
+      separator += static_cast<char>(0xC0 | (code >> 6));
+      separator += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      separator += static_cast<char>(0xE0 | (code >> 12));
+      separator += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      separator += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      separator += static_cast<char>(0xF0 | (code >> 18));
+      separator += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      separator += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      separator += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return separator.empty() ? "." : separator;
+}
+
+}  // namespace rtl

@@ -1,0 +1,122 @@
+// The extension-length grammar, by the decimal separator of the user's regional settings.
+
+#include "rtl/TextToFloat.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#ifndef _WIN32
+#include "platform/com/StandIn.h"
+#endif
+
+namespace {
+
+struct GrammarCase {
+  std::string text;
+  std::string separator;
+  std::optional<double> expected;  // nothing: refused
+};
+
+std::string Describe(const GrammarCase& c) {
+  return "\"" + c.text + "\" with separator \"" + c.separator + "\"";
+}
+
+const std::optional<double> kRefused;
+
+const GrammarCase kCases[] = {
+    // Full stop as the separator.
+    {"0.2", ".", 0.2},
+    {"0", ".", 0.0},
+    {"-0", ".", -0.0},
+    {"-1", ".", -1.0},
+    {".", ".", 0.0},
+    {"+.", ".", 0.0},
+    {"", ".", kRefused},
+    {"   ", ".", kRefused},
+    {"a", ".", kRefused},
+    {"2,5", ".", kRefused},
+    {"1,000", ".", kRefused},
+    {"\t1", ".", kRefused},
+    {"1\t", ".", kRefused},
+    {"- 1", ".", kRefused},
+    {"+", ".", kRefused},
+    {"-", ".", kRefused},
+    {"--1", ".", kRefused},
+    {"1.2.3", ".", kRefused},
+    {"1 2", ".", kRefused},
+    {"E5", ".", kRefused},
+    {"1e 5", ".", kRefused},
+    {"1e5x", ".", kRefused},
+    {"0x10", ".", kRefused},
+    {"  1.5  ", ".", 1.5},
+    {"+.5", ".", 0.5},
+    {"5.", ".", 5.0},
+    {"2E1", ".", 20.0},
+    {"2e", ".", 2.0},
+    {"2e-", ".", 2.0},
+    {"2E-1", ".", 0.2},
+    {"2.5e+2", ".", 250.0},
+    {".e3", ".", 0.0},
+    {"1E400", ".", kRefused},
+    {"-1E400", ".", kRefused},
+    {"1E-400", ".", 0.0},
+    {"-1E-400", ".", -0.0},
+    {"1.7976931348623157E308", ".", 1.7976931348623157e308},
+    {"1.8E308", ".", kRefused},
+    {"4.9E-324", ".", 4.9e-324},
+    {"0.30000000000000000000000000001", ".", 0.3},
+    {"000000000000000000000000000000012.5", ".", 12.5},
+    {"1E99999999999999999999999999", ".", kRefused},
+    {"1E-99999999999999999999999999", ".", 0.0},
+    {"0E99999999999999999999999999", ".", 0.0},
+    // Many leading fraction zeros, brought back by the exponent: the digits' position counts.
+    {"0." + std::string(399, '0') + "1E400", ".", 1.0},
+    // Comma as the separator.
+    {"0,2", ",", 0.2},
+    {"0.2", ",", kRefused},
+    {",", ",", 0.0},
+    {"2,5", ",", 2.5},
+    {"1,000", ",", 1.0},
+    {"-1,5E1", ",", -15.0},
+    {"1,2,3", ",", kRefused},
+    {"1E400", ",", kRefused},
+    {"-1E400", ",", kRefused},
+    {"1E-400", ",", 0.0},
+    // A separator of more than one byte in UTF-8.
+    {"3\xD9\xAB" "25", "\xD9\xAB", 3.25},
+    {"3\xD9" "25", "\xD9\xAB", kRefused},
+};
+
+TEST(TextToFloat, AcceptsExactlyTheGrammarAndGivesTheNearestDouble) {
+  for (const GrammarCase& c : kCases) {
+    SCOPED_TRACE(Describe(c));
+    const std::optional<double> actual = rtl::TextToFloat(c.text, c.separator);
+    ASSERT_EQ(actual.has_value(), c.expected.has_value());
+    if (actual) {
+      // Bit for bit, so that -0.0 and +0.0 are told apart.
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(*actual), std::bit_cast<std::uint64_t>(*c.expected))
+          << *actual << " instead of " << *c.expected;
+    }
+  }
+}
+
+#ifndef _WIN32
+TEST(UserDecimalSeparator, FollowsTheRegionalSettingAtEveryCall) {
+  EXPECT_EQ(rtl::UserDecimalSeparator(), ".");
+  {
+    standin::ScopedDecimalSeparator comma(u",");
+    EXPECT_EQ(rtl::UserDecimalSeparator(), ",");
+  }
+  {
+    standin::ScopedDecimalSeparator arabic(u"\u066B");
+    EXPECT_EQ(rtl::UserDecimalSeparator(), "\xD9\xAB");
+  }
+  EXPECT_EQ(rtl::UserDecimalSeparator(), ".");
+}
+#endif
+
+}  // namespace
