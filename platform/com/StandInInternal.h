@@ -1,0 +1,13 @@
+#pragma once
+// What the stand-ins share among themselves and do not offer to tests.
+
+#include <string>
+
+#include "platform/com.h"
+
+namespace standin {
+
+// The decimal and thousands separators of `lcid`; false for a locale the stand-ins do not know.
+bool NumberSeparators(LCID lcid, std::u16string& decimal, std::u16string& thousand);
+
+}  // namespace standin
