@@ -100,9 +100,9 @@ protected:
 class Label : public Control {
 public:
   struct Desc {
-    Bounds bounds;
-    std::string caption;
-    std::optional<Font> font;
+    Bounds bounds{};
+    std::string caption{};
+    std::optional<Font> font{};
   };
   void SetCaption(std::string caption);
   const std::string& Caption() const { return Text(); }
@@ -119,9 +119,9 @@ private:
 class SpeedButton : public Control {
 public:
   struct Desc {
-    Bounds bounds;
-    std::string caption;
-    std::string hint;
+    Bounds bounds{};
+    std::string caption{};
+    std::string hint{};
     int groupIndex = 0;
     bool down = false;
   };
@@ -148,9 +148,9 @@ private:
 class Edit : public FocusControl {
 public:
   struct Desc {
-    Bounds bounds;
-    std::string text;
-    std::string hint;
+    Bounds bounds{};
+    std::string text{};
+    std::string hint{};
     int tabOrder = 0;
   };
   void SetText(std::string text);
@@ -168,12 +168,12 @@ private:
 class Button : public FocusControl {
 public:
   struct Desc {
-    Bounds bounds;
-    std::string caption;
-    std::string hint;
+    Bounds bounds{};
+    std::string caption{};
+    std::string hint{};
     int tabOrder = 0;
-    std::optional<Font> font;
-    NotifyEvent onClick;
+    std::optional<Font> font{};
+    NotifyEvent onClick{};
   };
   const std::string& Caption() const { return Text(); }
   void SetCaption(std::string caption);
@@ -192,9 +192,9 @@ private:
 class CheckBox : public FocusControl {
 public:
   struct Desc {
-    Bounds bounds;
-    std::string caption;
-    std::string hint;
+    Bounds bounds{};
+    std::string caption{};
+    std::string hint{};
     int tabOrder = 0;
     bool checked = false;
   };
@@ -215,11 +215,11 @@ private:
 class Image : public Control {
 public:
   struct Desc {
-    Bounds bounds;
-    std::string bitmap;  // resource name
-    std::string hint;
+    Bounds bounds{};
+    std::string bitmap{};  // resource name
+    std::string hint{};
     Cursor cursor = Cursor::Default;
-    NotifyEvent onDblClick;
+    NotifyEvent onDblClick{};
   };
   const std::string& Bitmap() const { return bitmap_; }
   Cursor MouseCursor() const { return cursor_; }

@@ -46,11 +46,11 @@ void SetDensity(int pixelsPerInch, int textHeight);
 // picture does nothing.
 void Click(Control& control);
 void DoubleClick(Image& image);
-// Tab (or Shift+Tab) on the form that has the focus.
+// Keys go to the main form: Tab (or Shift+Tab) moves the focus in tab order.
 void PressTab(bool shift = false);
-// The space bar: clicks the focused button or check box.
+// The space bar clicks the focused button or check box.
 void PressSpace();
-// Types into the focused edit box: the typed text replaces the selection. Throws std::logic_error
+// Types into the main form's focused edit box: the typed text replaces the selection. Throws std::logic_error
 // when the focus is not on an edit box.
 void Type(std::string_view text);
 // The close box of the form's window.
@@ -72,8 +72,6 @@ enum class LoopEnd { NotRun, QuitRequest, NothingLeft };
 LoopEnd LastLoopEnd();
 // The control with the keyboard focus on `form`, or null.
 Control* Focused(const Form& form);
-// True once the form has been shown and not hidden since.
-bool Shown(const Form& form);
 
 struct Selection {
   int start = 0;
@@ -83,6 +81,8 @@ struct Selection {
 // Positions in bytes of the edit box's text.
 Selection EditSelection(const Edit& edit);
 
+// A form's client area starts as its outer size less this frame and caption.
+inline constexpr Size FrameThickness{8, 27};
 Size ClientSize(const Form& form);
 ScrollBarsNeeded ScrollBars(const Form& form);
 // The scroll bars' thickness this backend assumes.
