@@ -2,8 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
-
-#include "platform/com.h"
+#include <string>
 
 namespace rtl {
 
@@ -71,39 +70,6 @@ std::optional<double> TextToFloat(std::string_view text, std::string_view decima
   }
   if (error != std::errc() || end != normalised.data() + normalised.size()) return std::nullopt;
   return value;
-}
-
-std::string UserDecimalSeparator() {
-  WCHAR buffer[8] = {};
-  const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8);
-  // The separator is one character in practice; a pair of surrogates would be one too, in UTF-8.
-  std::string separator;
-  for (int k = 0; k + 1 < length && buffer[k] != 0; ++k) {
-    uint32_t code = static_cast<char16_t>(buffer[k]);
-    if (code >= 0xD800 && code < 0xDC00 && k + 2 < length) {
-      const uint32_t low = static_cast<char16_t>(buffer[k + 1]);
-      if (low >= 0xDC00 && low < 0xE000) {
-        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-        ++k;
-      }
-    }
-    if (code < 0x80) {
-      separator += static_cast<char>(code);
-    } else if (code < 0x800) {
-      separator += static_cast<char>(0xC0 | (code >> 6));
-      separator += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      separator += static_cast<char>(0xE0 | (code >> 12));
-      separator += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      separator += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      separator += static_cast<char>(0xF0 | (code >> 18));
-      separator += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      separator += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      separator += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return separator.empty() ? "." : separator;
 }
 
 }  // namespace rtl

@@ -1,9 +1,7 @@
 #pragma once
-// Text-to-number conversion for lengths typed by the user, by the decimal separator of the user's
-// regional settings.
+// Text-to-number conversion for lengths typed by the user.
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace rtl {
@@ -16,9 +14,5 @@ namespace rtl {
 // is too large in magnitude for a double. A number too small in magnitude for a double reads as zero,
 // keeping its sign. `decimalSeparator` is UTF-8 and must not be empty.
 std::optional<double> TextToFloat(std::string_view text, std::string_view decimalSeparator);
-
-// The decimal separator of the user's regional settings as UTF-8, asked afresh on every call so that a
-// change of the setting takes effect at once; "." when none is set.
-std::string UserDecimalSeparator();
 
 }  // namespace rtl

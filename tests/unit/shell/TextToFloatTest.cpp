@@ -1,4 +1,4 @@
-// The extension-length grammar, by the decimal separator of the user's regional settings.
+// The extension-length grammar.
 
 #include "rtl/TextToFloat.h"
 
@@ -8,10 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#ifndef _WIN32
-#include "platform/com/StandIn.h"
-#endif
 
 namespace {
 
@@ -103,20 +99,5 @@ TEST(TextToFloat, AcceptsExactlyTheGrammarAndGivesTheNearestDouble) {
     }
   }
 }
-
-#ifndef _WIN32
-TEST(UserDecimalSeparator, FollowsTheRegionalSettingAtEveryCall) {
-  EXPECT_EQ(rtl::UserDecimalSeparator(), ".");
-  {
-    standin::ScopedDecimalSeparator comma(u",");
-    EXPECT_EQ(rtl::UserDecimalSeparator(), ",");
-  }
-  {
-    standin::ScopedDecimalSeparator arabic(u"\u066B");
-    EXPECT_EQ(rtl::UserDecimalSeparator(), "\xD9\xAB");
-  }
-  EXPECT_EQ(rtl::UserDecimalSeparator(), ".");
-}
-#endif
 
 }  // namespace
