@@ -1,0 +1,35 @@
+#include "Editor.h"
+
+#include "Remote.h"
+
+namespace e2e {
+namespace {
+
+constexpr DWORD kEditorTimeoutMs = 15000;
+
+void RunEditor(const Context& context, const wchar_t* command) {
+    const DWORD code = Run(context.edsim, command, kEditorTimeoutMs);
+    if (code != 0) throw Fatal(Narrow(L"edsim " + std::wstring(command)) + " ended with " + std::to_string(code));
+}
+
+} // namespace
+
+void Editor::Register(const Context& context) { RunEditor(context, L"/register"); }
+void Editor::Unregister(const Context& context) { RunEditor(context, L"/unregister"); }
+
+Editor::Editor(const Context& context, const std::wstring& arguments)
+    : process_(Process::Start(context.edsim, Quote(context.level) + L" " + arguments)) {
+    WaitFor(kEditorTimeoutMs, [&] {
+        const std::vector<HWND> windows = TopWindows(process_.Id());
+        window_ = windows.empty() ? nullptr : windows.front();
+        return window_ != nullptr || !process_.Running();
+    });
+    if (!window_) throw Fatal("edsim's window did not appear (is the level readable?)");
+}
+
+void Editor::Close(Checks& checks) {
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    checks.Equal("edsim's exit code", process_.WaitExit(kEditorTimeoutMs, "edsim"), DWORD{0});
+}
+
+} // namespace e2e

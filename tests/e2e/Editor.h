@@ -1,0 +1,28 @@
+#pragma once
+// The simulated editor, edsim.exe, as the tool's peer: registered in the prefix, started with a level,
+// closed so that it saves what the tool built.
+
+#include "Process.h"
+#include "Scenarios.h"
+
+#include <string>
+
+namespace e2e {
+
+class Editor {
+public:
+    static void Register(const Context& context);
+    static void Unregister(const Context& context);
+
+    // Starts edsim.exe with the sample level and further arguments, and waits for its window.
+    Editor(const Context& context, const std::wstring& arguments);
+    // Closes its window, after which it saves the level when it was told where, and checks that it ends
+    // with exit code 0.
+    void Close(Checks& checks);
+
+private:
+    Process process_;
+    HWND window_ = nullptr;
+};
+
+} // namespace e2e

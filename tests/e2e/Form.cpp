@@ -1,0 +1,114 @@
+#include "Form.h"
+
+#include "Check.h"
+
+#include <cstring>
+
+namespace e2e {
+namespace {
+
+constexpr DWORD kFormTimeoutMs = 15000;
+
+HFONT FormFont(int charHeight) {
+    return CreateFontW(-charHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+}
+
+// Runs measure(dc) with the form's face at that character height selected into a screen DC.
+template <class Measure>
+auto WithFont(int charHeight, Measure measure) {
+    HDC dc = GetDC(nullptr);
+    HFONT font = FormFont(charHeight);
+    HGDIOBJ old = SelectObject(dc, font);
+    auto result = measure(dc);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    return result;
+}
+
+std::string Listing(const std::vector<HWND>& windows) {
+    std::string list;
+    for (HWND window : windows) list += " " + Narrow(ClassOf(window)) + " \"" + Narrow(TextOf(window)) + "\"";
+    return list;
+}
+
+} // namespace
+
+Density MeasureDensity() {
+    Density density;
+    HDC dc = GetDC(nullptr);
+    density.ppi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    density.textHeight = WithFont(MulDiv(11, density.ppi, 96), [](HDC dc) {
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        return static_cast<int>(metrics.tmHeight);
+    });
+    return density;
+}
+
+SIZE TextExtent(const std::wstring& text, int charHeight) {
+    return WithFont(charHeight, [&](HDC dc) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        return size;
+    });
+}
+
+RECT ExpectedRect(const ControlRow& row, const Density& density) {
+    const int left = density.Scale(row.left);
+    const int top = density.Scale(row.top);
+    switch (row.kind) {
+    case Kind::Label: {
+        // Labels size themselves to their text in their own (scaled) font.
+        const SIZE text = TextExtent(row.text, density.ControlFontHeight());
+        return {left, top, left + text.cx, top + text.cy};
+    }
+    case Kind::EditBox:
+        // The edit box is as high as its font's text plus its sunken border, whatever the layout says.
+        return {left, top, left + density.Scale(row.width), top + density.textHeight + 8};
+    default:
+        return {left, top, left + density.Scale(row.width), top + density.Scale(row.height)};
+    }
+}
+
+HWND Form::operator[](const char* name) const {
+    for (size_t i = 0; i < kControls.size(); ++i) {
+        if (std::strcmp(kControls[i].name, name) == 0) return controls[i];
+    }
+    throw Fatal(std::string("no control named ") + name);
+}
+
+Form WaitForForm(const Process& vorlane) {
+    Form form;
+    std::wstring unexpectedBox;
+    WaitFor(kFormTimeoutMs, [&] {
+        for (HWND window : TopWindows(vorlane.Id())) {
+            if (ClassOf(window) == L"#32770") {
+                unexpectedBox = ReadMessageBox(window).text;
+                return true;
+            }
+            if (TextOf(window) == kMainCaption) {
+                form.window = window;
+                return true;
+            }
+        }
+        return false;
+    });
+    if (!unexpectedBox.empty()) throw Fatal("a message box came instead of the main window: " + Narrow(unexpectedBox));
+    if (!form.window) throw Fatal("the main window did not appear within " + std::to_string(kFormTimeoutMs) + " ms");
+
+    form.threadId = GetWindowThreadProcessId(form.window, nullptr);
+    const std::vector<HWND> children = Descendants(form.window);
+    if (children.size() != kControls.size()) {
+        throw Fatal("the main window has " + std::to_string(children.size()) + " controls instead of " +
+                    std::to_string(kControls.size()) + ":" + Listing(children));
+    }
+    std::copy(children.begin(), children.end(), form.controls.begin());
+    return form;
+}
+
+bool IsDown(HWND toggle) { return Ask(toggle, BM_GETCHECK) == BST_CHECKED; }
+
+} // namespace e2e

@@ -1,0 +1,99 @@
+#include "Process.h"
+
+#include "Check.h"
+
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+Handle& Handle::operator=(Handle&& other) noexcept {
+    if (this != &other) {
+        Handle old(std::exchange(h_, other.release()));
+    }
+    return *this;
+}
+
+Handle::~Handle() {
+    if (*this) CloseHandle(h_);
+}
+
+HANDLE Handle::release() { return std::exchange(h_, nullptr); }
+
+Process Process::Start(const std::wstring& exe, const std::wstring& args) {
+    std::wstring line = Quote(exe) + L" " + args;
+    std::vector<wchar_t> buffer(line.begin(), line.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+        throw Fatal("cannot start " + Narrow(line) + " (error " + std::to_string(GetLastError()) + ")");
+    }
+    Handle thread(info.hThread);
+    return Process(Handle(info.hProcess), info.dwProcessId, info.dwThreadId);
+}
+
+Process::~Process() {
+    if (process_ && Running()) {
+        TerminateProcess(process_.get(), 1);
+        WaitForSingleObject(process_.get(), 5000);
+    }
+}
+
+bool Process::Running() const { return WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
+
+DWORD Process::WaitExit(DWORD timeoutMs, const std::string& what) {
+    if (WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0) {
+        throw Fatal(what + " did not end within " + std::to_string(timeoutMs) + " ms");
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process_.get(), &code);
+    return code;
+}
+
+void Process::WaitIdle(DWORD timeoutMs) { WaitForInputIdle(process_.get(), timeoutMs); }
+
+DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs) {
+    Process process = Process::Start(exe, args);
+    return process.WaitExit(timeoutMs, Narrow(exe + L" " + args));
+}
+
+std::wstring Quote(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes count only before a quote: double them there, and escape the quote.
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    quoted += L'"';
+    return quoted;
+}
+
+std::string Narrow(const std::wstring& text) {
+    if (text.empty()) return {};
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                   nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::wstring Widen(const std::string& text) {
+    if (text.empty()) return {};
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+} // namespace e2e

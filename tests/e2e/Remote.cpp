@@ -1,0 +1,255 @@
+#include "Remote.h"
+
+#include "Check.h"
+#include "Process.h"
+
+#include <commctrl.h>
+
+
+namespace e2e {
+namespace {
+
+constexpr UINT kMessageTimeoutMs = 5000;
+
+BOOL CALLBACK CollectTop(HWND window, LPARAM param) {
+    auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == found->first && IsWindowVisible(window)) found->second.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM param) {
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+    return TRUE;
+}
+
+// Memory in another process, for messages whose argument is a pointer the target dereferences.
+class RemoteBuffer {
+public:
+    RemoteBuffer(DWORD pid, size_t size)
+        : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid)), size_(size) {
+        if (!process_) throw Fatal("cannot open process " + std::to_string(pid));
+        address_ = VirtualAllocEx(process_.get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (!address_) throw Fatal("cannot allocate memory in process " + std::to_string(pid));
+    }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+    ~RemoteBuffer() { VirtualFreeEx(process_.get(), address_, 0, MEM_RELEASE); }
+
+    char* Address(size_t offset = 0) const { return static_cast<char*>(address_) + offset; }
+    void Write(size_t offset, const void* data, size_t size) {
+        if (offset + size > size_ || !WriteProcessMemory(process_.get(), Address(offset), data, size, nullptr))
+            throw Fatal("cannot write to another process's memory");
+    }
+    void Read(size_t offset, void* data, size_t size) const {
+        if (offset + size > size_ || !ReadProcessMemory(process_.get(), Address(offset), data, size, nullptr))
+            throw Fatal("cannot read another process's memory");
+    }
+
+private:
+    Handle process_;
+    void* address_ = nullptr;
+    size_t size_;
+};
+
+std::vector<Tool> ToolsOfControl(HWND tooltip, DWORD pid) {
+    constexpr size_t kTextChars = 1024;
+    constexpr size_t kTextOffset = (sizeof(TTTOOLINFOW) + 15) / 16 * 16;
+    RemoteBuffer remote(pid, kTextOffset + kTextChars * sizeof(wchar_t));
+    auto* remoteText = reinterpret_cast<wchar_t*>(remote.Address(kTextOffset));
+
+    std::vector<Tool> tools;
+    const LRESULT count = Ask(tooltip, TTM_GETTOOLCOUNT);
+    for (LRESULT i = 0; i < count; ++i) {
+        TTTOOLINFOW info{};
+        info.cbSize = sizeof info;
+        remote.Write(0, &info, sizeof info);
+        if (!Ask(tooltip, TTM_ENUMTOOLSW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote.Address())))
+            throw Fatal("tooltip control refused TTM_ENUMTOOLS for tool " + std::to_string(i));
+        remote.Read(0, &info, sizeof info);
+
+        // The text is fetched separately: TTM_GETTEXT also resolves tools whose text comes by callback.
+        const wchar_t empty = L'\0';
+        remote.Write(kTextOffset, &empty, sizeof empty);
+        TTTOOLINFOW query = info;
+        query.lpszText = remoteText;
+        remote.Write(0, &query, sizeof query);
+        Ask(tooltip, TTM_GETTEXTW, kTextChars, reinterpret_cast<LPARAM>(remote.Address()));
+        std::wstring text(kTextChars, L'\0');
+        remote.Read(kTextOffset, text.data(), kTextChars * sizeof(wchar_t));
+        text.resize(wcsnlen(text.c_str(), kTextChars));
+
+        tools.push_back(Tool{info.hwnd, info.uId, info.uFlags, info.rect, text});
+    }
+    return tools;
+}
+
+} // namespace
+
+std::vector<HWND> TopWindows(DWORD pid) {
+    std::pair<DWORD, std::vector<HWND>> found{pid, {}};
+    EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&found));
+    return found.second;
+}
+
+HWND WaitForTopWindow(DWORD pid, const std::wstring& className, DWORD timeoutMs, const std::string& what) {
+    HWND result = nullptr;
+    WaitFor(timeoutMs, [&] {
+        for (HWND window : TopWindows(pid)) {
+            if (ClassOf(window) == className) {
+                result = window;
+                return true;
+            }
+        }
+        return false;
+    });
+    if (!result) throw Fatal(what + " did not appear within " + std::to_string(timeoutMs) + " ms");
+    return result;
+}
+
+std::vector<HWND> Descendants(HWND parent) {
+    std::vector<HWND> found;
+    EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &result))
+        throw Fatal("window did not answer message " + std::to_string(message));
+    return static_cast<LRESULT>(result);
+}
+
+std::wstring TextOf(HWND window) {
+    const auto length = static_cast<size_t>(Ask(window, WM_GETTEXTLENGTH));
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied))
+        throw Fatal("window did not answer WM_GETTEXT");
+    text.resize(static_cast<size_t>(copied));
+    return text;
+}
+
+void SetText(HWND window, const std::wstring& text) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                             kMessageTimeoutMs, &result))
+        throw Fatal("window did not answer WM_SETTEXT");
+}
+
+LONG_PTR Style(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }
+LONG_PTR ExStyle(HWND window) { return GetWindowLongPtrW(window, GWL_EXSTYLE); }
+
+RECT OuterRect(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+RECT ClientRect(HWND window) {
+    RECT rect{};
+    GetClientRect(window, &rect);
+    return rect;
+}
+
+RECT RectIn(HWND window, HWND ancestor) {
+    RECT rect = OuterRect(window);
+    MapWindowPoints(HWND_DESKTOP, ancestor, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+HWND FocusOf(DWORD threadId) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(threadId, &info) ? info.hwndFocus : nullptr;
+}
+
+HWND ActiveOf(DWORD threadId) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(threadId, &info) ? info.hwndActive : nullptr;
+}
+
+std::vector<Tool> ToolsOf(DWORD pid) {
+    std::vector<Tool> tools;
+    std::pair<DWORD, std::vector<HWND>> all{pid, {}};
+    // Tooltip windows are hidden until they pop up, so every window of the process is looked at.
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(param);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            if (pid == found->first && ClassOf(window) == TOOLTIPS_CLASSW) found->second.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
+    for (HWND tooltip : all.second) {
+        for (Tool& tool : ToolsOfControl(tooltip, pid)) tools.push_back(std::move(tool));
+    }
+    return tools;
+}
+
+MessageBoxView ReadMessageBox(HWND box) {
+    MessageBoxView view;
+    view.window = box;
+    view.caption = TextOf(box);
+    for (HWND child : Descendants(box)) {
+        const std::wstring cls = ClassOf(child);
+        if (!IsWindowVisible(child)) continue;
+        if (_wcsicmp(cls.c_str(), L"Static") == 0) {
+            if ((Style(child) & SS_TYPEMASK) == SS_ICON) {
+                // The system's box keeps its icon control even when it shows no icon.
+                view.hasIcon = view.hasIcon || Ask(child, STM_GETICON) != 0;
+            } else if (std::wstring text = TextOf(child); !text.empty()) {
+                view.text += view.text.empty() ? text : L"\n" + text;
+            }
+        } else if (_wcsicmp(cls.c_str(), L"Button") == 0) {
+            view.buttons.push_back(TextOf(child));
+        }
+    }
+    return view;
+}
+
+void PressOk(HWND box) {
+    HWND ok = GetDlgItem(box, IDOK);
+    if (!ok) throw Fatal("the message box has no OK button");
+    PostMessageW(ok, BM_CLICK, 0, 0);
+}
+
+void ClickAt(POINT screen) {
+    SetCursorPos(screen.x, screen.y);
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, inputs, sizeof(INPUT));
+}
+
+void ClickCentre(HWND window) {
+    const RECT rect = OuterRect(window);
+    ClickAt(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+}
+
+void PressKey(WORD virtualKey) {
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
+    inputs[0].ki.wVk = inputs[1].ki.wVk = virtualKey;
+    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, inputs, sizeof(INPUT));
+}
+
+void BringToFront(HWND window, DWORD threadId) {
+    SetForegroundWindow(window);
+    if (!WaitFor(3000, [&] { return ActiveOf(threadId) == window; }))
+        throw Fatal("the window could not be made the active window");
+}
+
+} // namespace e2e

@@ -1,0 +1,37 @@
+#pragma once
+// The scenarios the driver runs, one function each, and what they are given.
+
+#include "Check.h"
+
+#include <string>
+
+namespace e2e {
+
+struct Context {
+    std::wstring name;     // the scenario's, for the files it writes
+    std::wstring vorlane;  // the tool under test
+    std::wstring edsim;    // the simulated editor
+    std::wstring level;    // the sample level edsim loads
+    std::wstring outDir;   // screenshots, saved levels and pictures go here
+    int ppi = 96;          // the density the Wine prefix was set up with
+    Checks checks;
+
+    std::wstring OutFile(const std::wstring& name) const { return outDir + L"\\" + name; }
+};
+
+// Without the editor: one box asking to start it, then the program ends with 0.
+void NoEditor(Context& context);
+// An editor below the required version: one box saying so, then the program ends with 0.
+void OldEditor(Context& context);
+// An editor whose version cannot be compared: the error report, then the window runs.
+void UncomparableVersion(Context& context);
+// The main window as a person sees and works it, at 96 pixels per inch.
+void MainWindow(Context& context);
+// The main window's layout at the prefix's other density.
+void ScaledWindow(Context& context);
+// The program file's icon, logo, manifest and version block.
+void Resources(Context& context);
+// CREATE against the sample level: the saved level holds the inverted sectors and their adjoins.
+void CreateInvertedSectors(Context& context);
+
+} // namespace e2e

@@ -1,0 +1,365 @@
+// What a person sees of Vorlane.exe: the boxes that end it at start, and the main window.
+
+#include "Capture.h"
+#include "Editor.h"
+#include "Form.h"
+#include "Remote.h"
+#include "Resources.h"
+#include "Scenarios.h"
+
+#include <cstdlib>
+
+namespace e2e {
+namespace {
+
+constexpr DWORD kExitTimeoutMs = 10000;
+constexpr DWORD kReactionMs = 2000; // how long a window may take to react to one input
+
+std::string Describe(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+           std::to_string(r.bottom - r.top);
+}
+
+std::string Hex(LONG_PTR value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+bool HasMainWindow(DWORD pid) {
+    for (HWND window : TopWindows(pid)) {
+        if (TextOf(window) == kMainCaption) return true;
+    }
+    return false;
+}
+
+// Checks the one box a start-up ends with, dismisses it, and checks that the program then ends with 0
+// without showing anything else.
+void ExpectOnlyBox(Context& context, Process& vorlane, const std::wstring& expectedText) {
+    Checks& checks = context.checks;
+    const HWND box = WaitForTopWindow(vorlane.Id(), L"#32770", 15000, "the message box");
+    const MessageBoxView view = ReadMessageBox(box);
+    checks.Equal("message box caption", Narrow(view.caption), "Vorlane");
+    checks.Equal("message box text", Narrow(view.text), Narrow(expectedText));
+    checks.That(!view.hasIcon, "the message box shows no icon");
+    checks.That(view.buttons == std::vector<std::wstring>{L"OK"}, "the message box has one button, OK");
+    checks.That(!HasMainWindow(vorlane.Id()), "the main window is not shown while the box is up");
+
+    const RECT rect = OuterRect(box);
+    const int dx = (rect.left + rect.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
+    const int dy = (rect.top + rect.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
+    checks.That(std::abs(dx) <= 1 && std::abs(dy) <= 1,
+                "the message box is centred on the screen (it is at " + Describe(rect) + ")");
+    Capture::Of(rect).SavePng(context.OutFile(context.name + L".png"));
+
+    PressOk(box);
+    const ULONGLONG end = GetTickCount64() + kExitTimeoutMs;
+    while (vorlane.Running() && GetTickCount64() < end) {
+        for (HWND window : TopWindows(vorlane.Id())) {
+            if (window != box && ClassOf(window) == L"#32770") {
+                checks.That(false, "a second box appeared: " + Narrow(ReadMessageBox(window).text));
+                PressOk(window);
+            }
+        }
+        Sleep(20);
+    }
+    checks.Equal("exit code after the box", vorlane.WaitExit(0, "Vorlane.exe after its box"), DWORD{0});
+}
+
+void CheckFrame(Checks& checks, const Form& form) {
+    checks.Equal("main window caption", Narrow(TextOf(form.window)), Narrow(kMainCaption));
+    checks.Equal("main window outer rectangle", Describe(OuterRect(form.window)), Describe(kMainOuter));
+    const LONG_PTR style = Style(form.window);
+    const LONG_PTR frame = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    checks.That((style & frame) == frame,
+                "main window: sizeable frame, system menu, minimise and maximise (style " + Hex(style) + ")");
+    checks.That(!(style & WS_CHILD) && !(ExStyle(form.window) & WS_EX_TOPMOST),
+                "main window is an ordinary top-level window");
+    const bool hasIcon = Ask(form.window, WM_GETICON, ICON_BIG) != 0 || GetClassLongPtrW(form.window, GCLP_HICON);
+    checks.That(hasIcon, "main window has an icon");
+}
+
+// Each control's class, place, text and style against the form description at the display's density.
+void CheckControls(Checks& checks, const Form& form, const Density& density) {
+    for (size_t i = 0; i < kControls.size(); ++i) {
+        const ControlRow& row = kControls[i];
+        const HWND control = form.controls[i];
+        const std::string name = row.name;
+        const std::wstring cls = ClassOf(control);
+        const LONG_PTR style = Style(control);
+        const LONG_PTR type = style & BS_TYPEMASK;
+
+        checks.Equal(name + " rectangle", Describe(RectIn(control, form.window)),
+                     Describe(ExpectedRect(row, density)));
+        checks.That(IsWindowVisible(control) && IsWindowEnabled(control), name + " is visible and enabled");
+        if (row.kind != Kind::Picture) checks.Equal(name + " text", Narrow(TextOf(control)), Narrow(row.text));
+        const bool tabStop = (style & WS_TABSTOP) != 0;
+
+        switch (row.kind) {
+        case Kind::Picture:
+        case Kind::Label:
+            checks.Equal(name + " class", Narrow(cls), "Static");
+            checks.That(!tabStop, name + " is not a tab stop");
+            break;
+        case Kind::Toggle:
+            checks.Equal(name + " class", Narrow(cls), "Button");
+            checks.That(!tabStop, name + " is not a tab stop");
+            break;
+        case Kind::PushButton:
+            checks.Equal(name + " class", Narrow(cls), "Button");
+            checks.That(type == BS_PUSHBUTTON, name + " is a push button, not the default one (style " + Hex(style) + ")");
+            checks.That(tabStop, name + " is a tab stop");
+            break;
+        case Kind::EditBox:
+            checks.Equal(name + " class", Narrow(cls), "Edit");
+            checks.That(!(style & (ES_MULTILINE | ES_READONLY | ES_PASSWORD)) && (style & ES_AUTOHSCROLL),
+                        name + " is a plain single-line edit box that scrolls (style " + Hex(style) + ")");
+            checks.Equal(name + " length limit", Ask(control, EM_GETLIMITTEXT) >= 0x7FFFFFFE, true);
+            checks.That(tabStop, name + " is a tab stop");
+            break;
+        case Kind::CheckBox:
+            checks.Equal(name + " class", Narrow(cls), "Button");
+            checks.That(type == BS_AUTOCHECKBOX || type == BS_CHECKBOX,
+                        name + " is a two-state check box (style " + Hex(style) + ")");
+            checks.That(tabStop, name + " is a tab stop");
+            break;
+        }
+    }
+}
+
+// The colours on screen: maroon background, yellow labels drawn transparently, the logo unscaled.
+void CheckColours(Context& context, const Form& form, const Density& density) {
+    Checks& checks = context.checks;
+    const Capture capture = Capture::Of(OuterRect(form.window));
+    capture.SavePng(context.OutFile(context.name + L".png"));
+
+    auto screen = [&](HWND relativeTo, int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(relativeTo, &p);
+        return p;
+    };
+    checks.Equal("background colour at (3, 3)", capture.At(screen(form.window, 3, 3)), kMaroon);
+    checks.Equal("background colour at (100, 60)", capture.At(screen(form.window, density.Scale(100), density.Scale(60))),
+                 kMaroon);
+
+    for (size_t i = 0; i < kControls.size(); ++i) {
+        if (kControls[i].kind != Kind::Label) continue;
+        const RECT rect = ClientRect(form.controls[i]);
+        int yellow = 0, other = 0;
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            for (int x = rect.left; x < rect.right; ++x) {
+                const COLORREF colour = capture.At(screen(form.controls[i], x, y));
+                yellow += colour == kYellow;
+                other += colour != kYellow && colour != kMaroon;
+            }
+        }
+        checks.That(yellow > 0 && other == 0, std::string(kControls[i].name) + " is yellow text on maroon (" +
+                                                  std::to_string(yellow) + " yellow, " + std::to_string(other) +
+                                                  " other pixels)");
+    }
+
+    const Dib logo = LoadBitmapResource(context.vorlane, L"LOGO");
+    const HWND picture = form["UlmarLinkPic"];
+    int differing = 0;
+    for (int y = 0; y < logo.height; ++y) {
+        for (int x = 0; x < logo.width; ++x) differing += capture.At(screen(picture, x, y)) != logo.At(x, y);
+    }
+    checks.That(differing == 0, "the logo is drawn unscaled from the picture's top-left corner (" +
+                                    std::to_string(differing) + " pixels differ)");
+}
+
+void CheckStartState(Checks& checks, const Form& form) {
+    checks.That(!IsDown(form["XButton"]) && !IsDown(form["YButton"]) && IsDown(form["ZButton"]),
+                "at start Z is down, X and Y are up");
+    checks.Equal("AdjoinCheckBox at start", Ask(form["AdjoinCheckBox"], BM_GETCHECK), LRESULT{BST_CHECKED});
+    checks.That(FocusOf(form.threadId) == form["CreateButton"], "the first activation puts the focus on CREATE");
+}
+
+// The tooltip control's own tool list: one tool, with its text, for each control that has a tooltip.
+void CheckTooltips(Checks& checks, const Form& form, DWORD pid) {
+    const std::vector<Tool> tools = ToolsOf(pid);
+    std::vector<bool> claimed(tools.size());
+    for (size_t i = 0; i < kControls.size(); ++i) {
+        const ControlRow& row = kControls[i];
+        const RECT rect = RectIn(form.controls[i], form.window);
+        std::vector<std::wstring> texts;
+        for (size_t t = 0; t < tools.size(); ++t) {
+            const Tool& tool = tools[t];
+            const bool watches = tool.Watched() == form.controls[i] ||
+                                 (tool.owner == form.window && !(tool.flags & TTF_IDISHWND) && EqualRect(&tool.rect, &rect));
+            if (watches) {
+                texts.push_back(tool.text);
+                claimed[t] = true;
+            }
+        }
+        if (row.tooltip) {
+            checks.That(texts == std::vector<std::wstring>{row.tooltip},
+                        std::string(row.name) + " has the one tooltip \"" + Narrow(row.tooltip) + "\"" +
+                            (texts.empty() ? " (it has none)" : " (first found: \"" + Narrow(texts[0]) + "\")"));
+        } else {
+            checks.That(texts.empty(), std::string(row.name) + " has no tooltip");
+        }
+    }
+    for (size_t t = 0; t < tools.size(); ++t) {
+        checks.That(claimed[t], "a tooltip over no control of the table: \"" + Narrow(tools[t].text) + "\"");
+    }
+}
+
+// The axis buttons by real clicks: exactly one is down, pressing the down one leaves it down, and they
+// never take the focus.
+void CheckRadioGroup(Checks& checks, const Form& form) {
+    const HWND buttons[] = {form["XButton"], form["YButton"], form["ZButton"]};
+    const HWND focusBefore = FocusOf(form.threadId);
+    const struct {
+        int press;
+        const char* label;
+    } steps[] = {{0, "pressing X"}, {0, "pressing X again"}, {1, "pressing Y"}, {2, "pressing Z"}, {2, "pressing Z again"}};
+    for (const auto& step : steps) {
+        ClickCentre(buttons[step.press]);
+        auto onlyPressedDown = [&] {
+            for (int b = 0; b < 3; ++b) {
+                if (IsDown(buttons[b]) != (b == step.press)) return false;
+            }
+            return true;
+        };
+        checks.That(WaitFor(kReactionMs, onlyPressedDown), std::string("after ") + step.label +
+                                                               " exactly that button is down (X " +
+                                                               (IsDown(buttons[0]) ? "down" : "up") + ", Y " +
+                                                               (IsDown(buttons[1]) ? "down" : "up") + ", Z " +
+                                                               (IsDown(buttons[2]) ? "down" : "up") + ")");
+    }
+    checks.That(FocusOf(form.threadId) == focusBefore, "clicking the axis buttons leaves the focus where it was");
+}
+
+// Tab order CREATE, edit box, check box; the edit box selects its whole text on tab-in but not on a click.
+void CheckKeyboard(Checks& checks, const Form& form) {
+    const HWND create = form["CreateButton"], edit = form["OffsetBox"], check = form["AdjoinCheckBox"];
+    auto focusIs = [&](HWND expected) { return WaitFor(kReactionMs, [&] { return FocusOf(form.threadId) == expected; }); };
+    checks.That(focusIs(create), "the focus starts on CREATE");
+
+    PressKey(VK_TAB);
+    if (checks.That(focusIs(edit), "Tab from CREATE moves the focus to the edit box")) {
+        const auto length = static_cast<LRESULT>(TextOf(edit).size());
+        checks.Equal("selection after tabbing into the edit box", Ask(edit, EM_GETSEL), MAKELRESULT(0, length));
+    }
+    PressKey(VK_TAB);
+    checks.That(focusIs(check), "Tab from the edit box moves the focus to the check box");
+    PressKey(VK_TAB);
+    checks.That(focusIs(create), "Tab from the check box moves the focus back to CREATE");
+
+    // A click in the edit box places the caret and selects nothing.
+    const RECT rect = OuterRect(edit);
+    ClickAt(POINT{rect.left + (rect.right - rect.left) * 3 / 4, (rect.top + rect.bottom) / 2});
+    if (checks.That(focusIs(edit), "a click in the edit box gives it the focus")) {
+        const auto selection = static_cast<DWORD>(Ask(edit, EM_GETSEL));
+        checks.That(LOWORD(selection) == HIWORD(selection), "a click in the edit box selects nothing");
+    }
+}
+
+// Made smaller than its controls, the window shows scroll bars and the controls keep their places.
+void CheckScrollBars(Checks& checks, const Form& form) {
+    std::vector<RECT> before;
+    for (HWND control : form.controls) before.push_back(RectIn(control, form.window));
+
+    auto scrollBars = [&] { return Style(form.window) & (WS_HSCROLL | WS_VSCROLL); };
+    checks.Equal("scroll bars at the start size", scrollBars(), LONG_PTR{0});
+    SetWindowPos(form.window, nullptr, 0, 0, 150, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    checks.That(WaitFor(kReactionMs, [&] { return scrollBars() == (WS_HSCROLL | WS_VSCROLL); }),
+                "both scroll bars appear when the window is made smaller than its controls");
+    for (size_t i = 0; i < kControls.size(); ++i) {
+        checks.Equal(std::string(kControls[i].name) + " after shrinking", Describe(RectIn(form.controls[i], form.window)),
+                     Describe(before[i]));
+    }
+    SetWindowPos(form.window, nullptr, 0, 0, 218, 138, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    checks.That(WaitFor(kReactionMs, [&] { return scrollBars() == 0; }),
+                "the scroll bars go again at the original size");
+}
+
+void CloseAndExpectExit(Checks& checks, const Form& form, Process& vorlane) {
+    PostMessageW(form.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    checks.Equal("exit code after closing the window", vorlane.WaitExit(kExitTimeoutMs, "Vorlane.exe after closing"),
+                 DWORD{0});
+}
+
+// The main window's appearance at the prefix's density, shared by both densities' scenarios.
+Form StartAndCheckLayout(Context& context, Process& vorlane) {
+    Checks& checks = context.checks;
+    const Density density = MeasureDensity();
+    checks.Note("density: " + std::to_string(density.ppi) + " pixels per inch, text height " +
+                std::to_string(density.textHeight));
+    if (!checks.Equal("pixels per inch of the prefix", density.ppi, context.ppi)) throw Fatal("wrong density");
+
+    Form form = WaitForForm(vorlane);
+    vorlane.WaitIdle(5000);
+    WaitFor(kReactionMs, [&] { return FocusOf(form.threadId) == form["CreateButton"]; });
+    CheckFrame(checks, form);
+    CheckControls(checks, form, density);
+    CheckColours(context, form, density);
+    return form;
+}
+
+} // namespace
+
+void NoEditor(Context& context) {
+    Editor::Unregister(context);
+    Process vorlane = Process::Start(context.vorlane, L"");
+    ExpectOnlyBox(context, vorlane, L"START JED (v8.5+) BEFORE USE");
+}
+
+void OldEditor(Context& context) {
+    Editor::Register(context);
+    // The double nearest to 0.85 lies below the exact 0.85 the tool requires.
+    Editor editor(context, L"--version 0.85");
+    Process vorlane = Process::Start(context.vorlane, L"");
+    ExpectOnlyBox(context, vorlane, L"REQUIRES JED VERSION 8.5 OR HIGHER");
+    editor.Close(context.checks);
+}
+
+void UncomparableVersion(Context& context) {
+    Checks& checks = context.checks;
+    Editor::Register(context);
+    Editor editor(context, L"--version empty");
+    Process vorlane = Process::Start(context.vorlane, L"");
+    const HWND box = WaitForTopWindow(vorlane.Id(), L"#32770", 15000, "the error report");
+    const MessageBoxView view = ReadMessageBox(box);
+    checks.Equal("error report caption", Narrow(view.caption), "Vorlane");
+    checks.Equal("error report text", Narrow(view.text), "Invalid variant operation.");
+    checks.That(view.hasIcon, "the error report shows an icon");
+    checks.That(view.buttons == std::vector<std::wstring>{L"OK"}, "the error report has one button, OK");
+    Capture::Of(OuterRect(box)).SavePng(context.OutFile(context.name + L".png"));
+    PressOk(box);
+
+    const Form form = WaitForForm(vorlane);
+    checks.That(IsWindowVisible(form.window), "after the error report the main window runs");
+    CloseAndExpectExit(checks, form, vorlane);
+    editor.Close(checks);
+}
+
+void MainWindow(Context& context) {
+    Editor::Register(context);
+    Editor editor(context, L"");
+    Process vorlane = Process::Start(context.vorlane, L"");
+    const Form form = StartAndCheckLayout(context, vorlane);
+    Checks& checks = context.checks;
+    CheckStartState(checks, form);
+    CheckTooltips(checks, form, vorlane.Id());
+    CheckRadioGroup(checks, form);
+    CheckKeyboard(checks, form);
+    CheckScrollBars(checks, form);
+    CloseAndExpectExit(checks, form, vorlane);
+    editor.Close(checks);
+}
+
+void ScaledWindow(Context& context) {
+    Editor::Register(context);
+    Editor editor(context, L"");
+    Process vorlane = Process::Start(context.vorlane, L"");
+    if (!context.checks.That(MeasureDensity().textHeight != 13,
+                             "the prefix's density changes the text height (else nothing is scaled)"))
+        return;
+    const Form form = StartAndCheckLayout(context, vorlane);
+    CloseAndExpectExit(context.checks, form, vorlane);
+    editor.Close(context.checks);
+}
+
+} // namespace e2e
