@@ -1,0 +1,93 @@
+#include "simulator/CornerIndex.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace simulator {
+
+namespace {
+
+constexpr double kCellsPerUnit = 65536.0;
+// Lookups reach twice the tolerance, so that a distance that rounds down to the tolerance is still found.
+constexpr double kReach = 2 * kAdjoinTolerance;
+
+double CellOf(double v) { return std::floor(v * kCellsPerUnit) + 0.0; }  // + 0.0 folds -0.0 into 0.0
+
+bool Finite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The one or two cells along an axis that a coordinate within reach of v may lie in.
+int NearCells(double v, double out[2]) {
+  out[0] = CellOf(v - kReach);
+  out[1] = CellOf(v + kReach);
+  return out[0] == out[1] ? 1 : 2;
+}
+
+size_t Mix(size_t seed, uint64_t value) {
+  value *= 0x9E3779B97F4A7C15ull;
+  return seed ^ (static_cast<size_t>(value ^ (value >> 32)) + 0x7F4A7C15u + (seed << 6) + (seed >> 2));
+}
+
+}  // namespace
+
+bool SamePosition(const Vec3& a, const Vec3& b) {
+  return std::fabs(a.x - b.x) <= kAdjoinTolerance && std::fabs(a.y - b.y) <= kAdjoinTolerance &&
+         std::fabs(a.z - b.z) <= kAdjoinTolerance;
+}
+
+size_t CornerIndex::CellHash::operator()(const Cell& c) const noexcept {
+  size_t h = Mix(0, std::bit_cast<uint64_t>(c.x));
+  h = Mix(h, std::bit_cast<uint64_t>(c.y));
+  return Mix(h, std::bit_cast<uint64_t>(c.z));
+}
+
+size_t CornerIndex::RefHash::operator()(const SurfaceRef& r) const noexcept {
+  return Mix(static_cast<uint32_t>(r.sector), static_cast<uint32_t>(r.surface));
+}
+
+std::vector<CornerIndex::Cell> CornerIndex::CellsOf(std::span<const Vec3> corners) {
+  std::vector<Cell> cells;
+  for (const Vec3& p : corners) {
+    const Cell cell{CellOf(p.x), CellOf(p.y), CellOf(p.z)};
+    if (std::find(cells.begin(), cells.end(), cell) == cells.end()) cells.push_back(cell);
+  }
+  return cells;
+}
+
+void CornerIndex::Remove(SurfaceRef ref) {
+  auto filed = filed_.find(ref);
+  if (filed == filed_.end()) return;
+  for (const Cell& cell : CellsOf(filed->second)) {
+    auto bucket = cells_.find(cell);
+    auto& refs = bucket->second;
+    refs.erase(std::find(refs.begin(), refs.end(), ref));
+    if (refs.empty()) cells_.erase(bucket);
+  }
+  filed_.erase(filed);
+}
+
+void CornerIndex::Replace(SurfaceRef ref, std::span<const Vec3> corners) {
+  Remove(ref);
+  if (corners.empty() || !std::all_of(corners.begin(), corners.end(), Finite)) return;
+  for (const Cell& cell : CellsOf(corners)) cells_[cell].push_back(ref);
+  filed_.emplace(ref, std::vector<Vec3>(corners.begin(), corners.end()));
+}
+
+void CornerIndex::ForEachNear(const Vec3& point,
+                              const std::function<void(SurfaceRef, const std::vector<Vec3>&)>& visit) const {
+  if (!Finite(point)) return;
+  double xs[2], ys[2], zs[2];
+  const int nx = NearCells(point.x, xs), ny = NearCells(point.y, ys), nz = NearCells(point.z, zs);
+  std::vector<SurfaceRef> found;
+  for (int i = 0; i < nx; ++i)
+    for (int j = 0; j < ny; ++j)
+      for (int k = 0; k < nz; ++k) {
+        auto bucket = cells_.find(Cell{xs[i], ys[j], zs[k]});
+        if (bucket != cells_.end()) found.insert(found.end(), bucket->second.begin(), bucket->second.end());
+      }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  for (const SurfaceRef& ref : found) visit(ref, filed_.at(ref));
+}
+
+}  // namespace simulator

@@ -1,0 +1,83 @@
+#pragma once
+// The simulated editor: a level with the editor's state around it (current sector and surface,
+// multi-selection, MapMode, Version), reachable through automation objects that answer every member the
+// tool uses, as the real editor's do:
+//
+//   application  Version, NMultiSelected(0), GetSelectedSC(i), CurSC, Level, SetCurSF(sector, surface),
+//                SendKey(shift, key), property MapMode (get and put)
+//   level        GetSector(i), AddSector
+//   sector       NVertices, NSurfaces, GetSurface(i), GetVertex(i, x, y, z), AddVertex(x, y, z),
+//                AddSurface, Update
+//   surface      NVertices, GetVertex(i), GetNormal(x, y, z), InsertVertex(position, vertex), Update
+//
+// Answers follow from the model. Arguments may come by value or by reference, as VT_I4, VT_R8 or any kind
+// that converts; x, y, z of GetVertex and GetNormal must be doubles by reference (VT_BYREF|VT_R8) and are
+// written. A wrong argument count, an argument that does not convert, an index out of range or a by-value
+// output answers DISP_E_EXCEPTION with a description that says which argument and why. Names resolve
+// without regard to case; an unknown name gives DISP_E_UNKNOWNNAME.
+//
+// SendKey(0, 65) with MapMode 1 adjoins the current surface (see Level::Adjoin); other keys, other shift
+// states and other map modes are accepted and do nothing. NMultiSelected and GetSelectedSC take the kind
+// of selection as their argument; only 0, sectors, is kept.
+//
+// Every Get of Level, GetSector or GetSurface hands out a new object; objects count in LiveObjects() until
+// their last reference is released. Objects keep the editor's state alive, so releasing them after the
+// Editor is gone is safe. Single-threaded, like the apartment it serves.
+//
+// For tests (through this interface, not automation): the log of calls, the fault plan, the count of
+// live objects and a call budget.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "automation/OleVariant.h"
+#include "simulator/CallLog.h"
+#include "simulator/Document.h"
+#include "simulator/FaultPlan.h"
+
+namespace simulator {
+
+struct Session;
+
+class Editor {
+public:
+  Editor();
+  explicit Editor(Document document);
+  ~Editor();
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  Document& GetDocument();
+  Level& GetLevel() { return GetDocument().level; }
+
+  int32_t MapMode() const;
+  void SetMapMode(int32_t mode);
+  // What Version answers; by default a double 0.9, which passes the tool's check.
+  const automation::OleVariant& Version() const;
+  void SetVersion(automation::OleVariant version);
+
+  CallLog& Log();
+  FaultPlan& Faults();
+  // After `invokes` more Invoke calls, every Invoke fails with DISP_E_EXCEPTION "The call budget of N
+  // calls is used up", so that a hostile count cannot make a run go on for ever. None: no limit (default).
+  void SetCallBudget(std::optional<uint64_t> invokes);
+  // Automation objects of this editor not yet released.
+  int64_t LiveObjects() const;
+
+  // A new application object (one reference, owned by the variant).
+  automation::OleVariant Application();
+  // Creates an application object for riid, as IClassFactory::CreateInstance does.
+  HRESULT CreateApplication(REFIID riid, void** object);
+
+  // Called after every call that changed the level or the editor's state (the window redraws).
+  void OnChange(std::function<void()> listener);
+  // Called when LiveObjects() falls to zero (a local server started for its clients may then end).
+  void OnLastRelease(std::function<void()> listener);
+
+private:
+  std::shared_ptr<Session> session_;
+};
+
+}  // namespace simulator

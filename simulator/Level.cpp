@@ -1,0 +1,158 @@
+#include "simulator/Level.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace simulator {
+
+namespace {
+
+// "sector index 7 is out of range (the level has 6 sectors)"
+[[noreturn]] void OutOfRange(const std::string& what, int64_t index, size_t count, const std::string& owner) {
+  throw LevelError(what + " index " + std::to_string(index) + " is out of range (" + owner + " has " +
+                   std::to_string(count) + " " + (what == "vertex" ? "vertices" : what + "s") + ")");
+}
+
+template <typename T>
+int32_t NextIndex(const std::vector<T>& items, const char* what) {
+  if (items.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    throw LevelError(std::string("too many ") + what);
+  return static_cast<int32_t>(items.size());
+}
+
+std::string SectorName(int32_t sector) { return "sector " + std::to_string(sector); }
+
+}  // namespace
+
+const Sector& Level::GetSector(int32_t sector) const {
+  if (sector < 0 || static_cast<size_t>(sector) >= sectors_.size())
+    OutOfRange("sector", sector, sectors_.size(), "the level");
+  return sectors_[static_cast<size_t>(sector)];
+}
+
+const Surface& Level::GetSurface(SurfaceRef ref) const {
+  const Sector& sector = GetSector(ref.sector);
+  if (ref.surface < 0 || static_cast<size_t>(ref.surface) >= sector.surfaces.size())
+    OutOfRange("surface", ref.surface, sector.surfaces.size(), SectorName(ref.sector));
+  return sector.surfaces[static_cast<size_t>(ref.surface)];
+}
+
+Sector& Level::MutableSector(int32_t sector) { return const_cast<Sector&>(GetSector(sector)); }
+
+Surface& Level::MutableSurface(SurfaceRef ref) { return const_cast<Surface&>(GetSurface(ref)); }
+
+int32_t Level::AddSector() {
+  const int32_t index = NextIndex(sectors_, "sectors");
+  sectors_.emplace_back();
+  return index;
+}
+
+int32_t Level::AddVertex(int32_t sector, Vec3 position) {
+  auto& vertices = MutableSector(sector).vertices;
+  const int32_t index = NextIndex(vertices, "vertices");
+  vertices.push_back(position);
+  return index;
+}
+
+int32_t Level::AddSurface(int32_t sector) {
+  auto& surfaces = MutableSector(sector).surfaces;
+  const int32_t index = NextIndex(surfaces, "surfaces");
+  surfaces.emplace_back();
+  return index;
+}
+
+void Level::InsertVertex(SurfaceRef ref, int32_t position, int32_t vertex) {
+  const Sector& sector = GetSector(ref.sector);
+  auto& list = MutableSurface(ref).vertices;
+  if (vertex < 0 || static_cast<size_t>(vertex) >= sector.vertices.size())
+    OutOfRange("vertex", vertex, sector.vertices.size(), SectorName(ref.sector));
+  if (position < 0 || static_cast<size_t>(position) > list.size())
+    throw LevelError("position " + std::to_string(position) + " is out of range (surface " +
+                     std::to_string(ref.surface) + " of " + SectorName(ref.sector) + " has " +
+                     std::to_string(list.size()) + " vertices)");
+  NextIndex(list, "surface vertices");
+  list.insert(list.begin() + position, vertex);
+}
+
+void Level::SetVertex(int32_t sector, int32_t vertex, Vec3 position) {
+  auto& vertices = MutableSector(sector).vertices;
+  if (vertex < 0 || static_cast<size_t>(vertex) >= vertices.size())
+    OutOfRange("vertex", vertex, vertices.size(), SectorName(sector));
+  vertices[static_cast<size_t>(vertex)] = position;
+}
+
+std::vector<Vec3> Level::Corners(SurfaceRef ref) const {
+  const Sector& sector = GetSector(ref.sector);
+  std::vector<Vec3> corners;
+  for (int32_t v : GetSurface(ref).vertices) corners.push_back(sector.vertices[static_cast<size_t>(v)]);
+  return corners;
+}
+
+void Level::UpdateSurface(SurfaceRef ref) { corners_.Replace(ref, Corners(ref)); }
+
+void Level::UpdateSector(int32_t sector) {
+  const auto surfaces = static_cast<int32_t>(GetSector(sector).surfaces.size());
+  for (int32_t f = 0; f < surfaces; ++f) UpdateSurface({sector, f});
+}
+
+Vec3 Level::Normal(SurfaceRef ref) const {
+  const std::vector<Vec3> c = Corners(ref);
+  Vec3 n;
+  for (size_t i = 0; i < c.size(); ++i) {
+    const Vec3& a = c[i];
+    const Vec3& b = c[(i + 1) % c.size()];
+    n.x += (a.y - b.y) * (a.z + b.z);
+    n.y += (a.z - b.z) * (a.x + b.x);
+    n.z += (a.x - b.x) * (a.y + b.y);
+  }
+  const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (length == 0.0) return Vec3{};
+  return Vec3{n.x / length, n.y / length, n.z / length};
+}
+
+std::optional<SurfaceRef> Level::FindAdjoinPartner(SurfaceRef ref) const {
+  const std::vector<Vec3> mine = Corners(ref);
+  const size_t n = mine.size();
+  if (n < 3) return std::nullopt;  // fewer than three corners make no face to adjoin
+  std::optional<SurfaceRef> best;
+  corners_.ForEachNear(mine[0], [&](SurfaceRef other, const std::vector<Vec3>& theirs) {
+    if (best || other.sector == ref.sector || theirs.size() != n) return;
+    // Opposite cyclic order: mine[i] sits at theirs[(s - i) mod n] for one shift s.
+    for (size_t s = 0; s < n; ++s) {
+      bool all = true;
+      for (size_t i = 0; i < n && all; ++i) all = SamePosition(mine[i], theirs[(s + n - i) % n]);
+      if (all) {
+        best = other;
+        return;
+      }
+    }
+  });
+  return best;
+}
+
+void Level::Unlink(SurfaceRef ref) {
+  Surface& surface = MutableSurface(ref);
+  if (!surface.adjoin) return;
+  Surface& partner = MutableSurface(*surface.adjoin);
+  if (partner.adjoin == ref) partner.adjoin.reset();
+  surface.adjoin.reset();
+}
+
+void Level::Link(SurfaceRef a, SurfaceRef b) {
+  GetSurface(a);
+  GetSurface(b);
+  if (a.sector == b.sector) throw LevelError("a surface cannot adjoin a surface of its own sector");
+  Unlink(a);
+  Unlink(b);
+  MutableSurface(a).adjoin = b;
+  MutableSurface(b).adjoin = a;
+}
+
+std::optional<SurfaceRef> Level::Adjoin(SurfaceRef ref) {
+  const std::optional<SurfaceRef> partner = FindAdjoinPartner(ref);
+  if (partner) Link(ref, *partner);
+  return partner;
+}
+
+}  // namespace simulator

@@ -1,0 +1,33 @@
+#include "simulator/Registration.h"
+
+#ifdef _WIN32
+#include "simulator/win32/ClassObject.h"
+#else
+#include "platform/com/StandIn.h"
+#endif
+
+namespace simulator {
+
+const CLSID kEditorClassId = {0x4f97f09e, 0xacce, 0x4126, {0xa1, 0x4b, 0xeb, 0xb9, 0x31, 0x80, 0x24, 0x94}};
+
+#ifdef _WIN32
+
+InProcessServer::InProcessServer(Editor& editor) {
+  EnsureProgIdEntry();
+  cookie_ = RegisterClassObject(editor, CLSCTX_INPROC_SERVER);
+}
+
+InProcessServer::~InProcessServer() { CoRevokeClassObject(cookie_); }
+
+#else
+
+InProcessServer::InProcessServer(Editor& editor) {
+  standin::RegisterServer(u"JED.App", kEditorClassId,
+                          [&editor](REFIID riid, void** object) { return editor.CreateApplication(riid, object); });
+}
+
+InProcessServer::~InProcessServer() { standin::UnregisterServer(u"JED.App"); }
+
+#endif
+
+}  // namespace simulator

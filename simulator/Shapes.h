@@ -1,0 +1,15 @@
+#pragma once
+// Ready-made geometry for tests, benchmarks and sample levels.
+
+#include "simulator/Level.h"
+
+namespace simulator {
+
+// Adds an axis-aligned box from lo to hi as a new sector, updated: 8 vertices (the bottom ring at lo.z,
+// then the top ring at hi.z, each starting at lo.x, lo.y and going counter-clockwise seen from above) and
+// 6 quadrilateral surfaces, bottom, top, front (lo.y), right (hi.x), back (hi.y), left (lo.x), each
+// ordered so that Newell's normal points out of the box. Boxes that touch share faces whose corners run
+// in opposite orders, so those faces adjoin. Returns the sector's index.
+int32_t AddBox(Level& level, Vec3 lo, Vec3 hi);
+
+}  // namespace simulator
