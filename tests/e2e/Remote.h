@@ -74,6 +74,8 @@ void PressOk(HWND box);
 void ClickAt(POINT screen);
 void ClickCentre(HWND window);
 void PressKey(WORD virtualKey);
+// Types the text into whatever has the keyboard focus, one character at a time.
+void TypeText(const std::wstring& text);
 // Makes the window the foreground window and waits until its thread reports it active.
 void BringToFront(HWND window, DWORD threadId);
 
