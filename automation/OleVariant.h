@@ -75,7 +75,7 @@ public:
   // Calls the member and returns its result: DISPATCH_METHOD|DISPATCH_PROPERTYGET without arguments,
   // DISPATCH_METHOD with them.
   template <typename... Args>
-  OleVariant Get(const char* name, const Args&... args) const {
+  [[nodiscard]] OleVariant Get(const char* name, const Args&... args) const {
     const std::array<Arg, sizeof...(Args)> list{Arg(args)...};
     OleVariant result;
     Invoke(name, sizeof...(Args) == 0 ? DISPATCH_METHOD | DISPATCH_PROPERTYGET : DISPATCH_METHOD, list,

@@ -1,0 +1,343 @@
+// BSTR, VARIANT and VariantChangeTypeEx. The same cases run against the stand-ins natively and against
+// the system's OLE Automation on Windows, so the stand-ins are held to what the platform does.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "automation/OleText.h"
+#include "automation/OleVariant.h"
+
+namespace {
+
+using automation::OleFromUtf8;
+using automation::OleVariant;
+using automation::Utf8FromBstr;
+
+// A counted object for watching AddRef and Release.
+class Counted final : public IUnknown {
+public:
+  STDMETHODIMP QueryInterface(REFIID, void** ppv) override {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++references; }
+  STDMETHODIMP_(ULONG) Release() override { return --references; }
+  ULONG references = 1;
+};
+
+BSTR NewBstr(const char* utf8) {
+  const auto text = OleFromUtf8(utf8);
+  return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+}
+
+// ---- BSTR ---------------------------------------------------------------------------------------------
+
+TEST(BstrTest, KeepsLengthAndEmbeddedNulls) {
+  const OLECHAR withNull[] = {u'a', u'\0', u'b'};
+  automation::Bstr text(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(withNull), 3));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(SysStringLen(text.Get()), 3u);
+  EXPECT_EQ(text.Get()[1], u'\0');
+  EXPECT_EQ(text.Get()[3], u'\0') << "terminated after its length";
+
+  automation::Bstr copy(SysAllocString(OLESTR("JED.App")));
+  EXPECT_EQ(SysStringLen(copy.Get()), 7u);
+  EXPECT_EQ(Utf8FromBstr(copy.Get()), "JED.App");
+
+  automation::Bstr blank(SysAllocStringLen(nullptr, 4));
+  EXPECT_EQ(SysStringLen(blank.Get()), 4u);
+}
+
+TEST(BstrTest, NullIsTheEmptyString) {
+  EXPECT_EQ(SysAllocString(nullptr), nullptr);
+  EXPECT_EQ(SysStringLen(nullptr), 0u);
+  SysFreeString(nullptr);
+  automation::Bstr empty(SysAllocString(OLESTR("")));
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(SysStringLen(empty.Get()), 0u);
+}
+
+// ---- VariantCopy and VariantClear ---------------------------------------------------------------------
+
+TEST(VariantLifeTest, CopyAndClearManageReferencesAndStrings) {
+  Counted object;
+  VARIANT source, copy;
+  VariantInit(&source);
+  VariantInit(&copy);
+  source.vt = VT_UNKNOWN;
+  source.punkVal = &object;
+  object.AddRef();
+
+  ASSERT_EQ(VariantCopy(&copy, &source), S_OK);
+  EXPECT_EQ(copy.vt, VT_UNKNOWN);
+  EXPECT_EQ(object.references, 3u);
+  EXPECT_EQ(VariantCopy(&copy, &copy), S_OK);
+  EXPECT_EQ(object.references, 3u);
+
+  // Copying a string over the object releases the object and owns a new string.
+  VARIANT text;
+  VariantInit(&text);
+  text.vt = VT_BSTR;
+  text.bstrVal = NewBstr("abc");
+  ASSERT_EQ(VariantCopy(&copy, &text), S_OK);
+  EXPECT_EQ(object.references, 2u);
+  EXPECT_NE(copy.bstrVal, text.bstrVal);
+  EXPECT_EQ(Utf8FromBstr(copy.bstrVal), "abc");
+
+  EXPECT_EQ(VariantClear(&copy), S_OK);
+  EXPECT_EQ(copy.vt, VT_EMPTY);
+  EXPECT_EQ(VariantClear(&text), S_OK);
+  EXPECT_EQ(VariantClear(&source), S_OK);
+  EXPECT_EQ(object.references, 1u);
+}
+
+TEST(VariantLifeTest, ReferencesAreNotOwned) {
+  Counted object;
+  IUnknown* pointer = &object;
+  VARIANT byRef;
+  VariantInit(&byRef);
+  byRef.vt = VT_BYREF | VT_UNKNOWN;
+  byRef.ppunkVal = &pointer;
+  VARIANT copy;
+  VariantInit(&copy);
+  ASSERT_EQ(VariantCopy(&copy, &byRef), S_OK);
+  EXPECT_EQ(copy.ppunkVal, &pointer);
+  EXPECT_EQ(VariantClear(&copy), S_OK);
+  EXPECT_EQ(VariantClear(&byRef), S_OK);
+  EXPECT_EQ(object.references, 1u);
+}
+
+TEST(VariantLifeTest, UnknownKindIsRefused) {
+  VARIANT odd;
+  VariantInit(&odd);
+  odd.vt = 0x0FFF;
+  EXPECT_EQ(VariantClear(&odd), DISP_E_BADVARTYPE);
+  VARIANT copy;
+  VariantInit(&copy);
+  EXPECT_EQ(VariantCopy(&copy, &odd), DISP_E_BADVARTYPE);
+}
+
+// ---- VariantChangeTypeEx ------------------------------------------------------------------------------
+
+// The value a conversion must give: a number of the target kind, a text, or a failure code.
+struct Failure {
+  HRESULT code;
+};
+struct Expected {
+  std::variant<LONG, LONGLONG, double, std::string, Failure> value;
+};
+Expected I4(LONG v) { return {v}; }
+Expected Cy(LONGLONG tenThousandths) { return {tenThousandths}; }
+Expected R8(double v) { return {v}; }
+Expected Text(std::string v) { return {std::move(v)}; }
+Expected Fails(HRESULT hr) { return {Failure{hr}}; }
+
+struct ConversionRow {
+  std::string label;
+  OleVariant source;
+  VARTYPE target;
+  Expected expected;
+};
+
+OleVariant Source(VARTYPE vt, auto assign) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = vt;
+  assign(v);
+  return OleVariant::Adopt(v);
+}
+OleVariant FromI2(SHORT x) { return Source(VT_I2, [&](VARIANT& v) { v.iVal = x; }); }
+OleVariant FromI4(LONG x) { return Source(VT_I4, [&](VARIANT& v) { v.lVal = x; }); }
+OleVariant FromUI1(BYTE x) { return Source(VT_UI1, [&](VARIANT& v) { v.bVal = x; }); }
+OleVariant FromR4(float x) { return Source(VT_R4, [&](VARIANT& v) { v.fltVal = x; }); }
+OleVariant FromR8(double x) { return Source(VT_R8, [&](VARIANT& v) { v.dblVal = x; }); }
+OleVariant FromDate(double x) { return Source(VT_DATE, [&](VARIANT& v) { v.date = x; }); }
+OleVariant FromCy(LONGLONG x) { return Source(VT_CY, [&](VARIANT& v) { v.cyVal.int64 = x; }); }
+OleVariant FromBool(bool x) { return Source(VT_BOOL, [&](VARIANT& v) { v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE; }); }
+OleVariant FromText(const char* x) { return Source(VT_BSTR, [&](VARIANT& v) { v.bstrVal = NewBstr(x); }); }
+OleVariant Null() { return Source(VT_NULL, [](VARIANT&) {}); }
+OleVariant Error() { return Source(VT_ERROR, [](VARIANT& v) { v.scode = E_FAIL; }); }
+
+void ExpectConversion(const ConversionRow& row, LCID lcid = LOCALE_USER_DEFAULT) {
+  SCOPED_TRACE(row.label);
+  VARIANT out;
+  VariantInit(&out);
+  const HRESULT hr =
+      VariantChangeTypeEx(&out, const_cast<VARIANT*>(&row.source.Value()), lcid, 0, row.target);
+  const OleVariant result = OleVariant::Adopt(out);
+  if (const Failure* failure = std::get_if<Failure>(&row.expected.value)) {
+    EXPECT_EQ(hr, failure->code);
+    EXPECT_TRUE(result.IsEmpty());
+    return;
+  }
+  ASSERT_EQ(hr, S_OK);
+  ASSERT_EQ(result.Type(), row.target);
+  std::visit(
+      [&](const auto& expected) {
+        using T = std::decay_t<decltype(expected)>;
+        if constexpr (std::is_same_v<T, LONG>) {
+          EXPECT_EQ(result.Value().lVal, expected);
+        } else if constexpr (std::is_same_v<T, LONGLONG>) {
+          EXPECT_EQ(result.Value().cyVal.int64, expected);
+        } else if constexpr (std::is_same_v<T, double>) {
+          EXPECT_EQ(result.Value().dblVal, expected);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          EXPECT_EQ(Utf8FromBstr(result.Value().bstrVal), expected);
+        }
+      },
+      row.expected.value);
+}
+
+TEST(ChangeTypeTest, ToInteger) {
+  const ConversionRow rows[] = {
+      {"I2", FromI2(-3), VT_I4, I4(-3)},
+      {"UI1", FromUI1(200), VT_I4, I4(200)},
+      {"empty", OleVariant(), VT_I4, I4(0)},
+      {"true", FromBool(true), VT_I4, I4(-1)},
+      {"2.5 to even", FromR8(2.5), VT_I4, I4(2)},
+      {"3.5 to even", FromR8(3.5), VT_I4, I4(4)},
+      {"-0.5 to even", FromR8(-0.5), VT_I4, I4(0)},
+      {"-1.5 to even", FromR8(-1.5), VT_I4, I4(-2)},
+      {"just below a half", FromR8(0.49999999999999994), VT_I4, I4(0)},
+      {"single 1.5", FromR4(1.5f), VT_I4, I4(2)},
+      {"date 2.5", FromDate(2.5), VT_I4, I4(2)},
+      {"top of the range", FromR8(2147483647.49), VT_I4, I4(2147483647)},
+      {"rounds past the top", FromR8(2147483647.5), VT_I4, Fails(DISP_E_OVERFLOW)},
+      {"bottom half rounds to even inside", FromR8(-2147483648.5), VT_I4, I4(-2147483647 - 1)},
+      {"below the bottom", FromR8(-2147483648.51), VT_I4, Fails(DISP_E_OVERFLOW)},
+      {"currency 1.5", FromCy(15000), VT_I4, I4(2)},
+      {"currency 2.5", FromCy(25000), VT_I4, I4(2)},
+      {"currency -1.5", FromCy(-15000), VT_I4, I4(-2)},
+      {"currency too large", FromCy(30000000000000), VT_I4, Fails(DISP_E_OVERFLOW)},
+      {"text", FromText("-42"), VT_I4, I4(-42)},
+      {"text with thousands", FromText("1,234"), VT_I4, I4(1234)},
+      {"text 2.5 to even", FromText("2.5"), VT_I4, I4(2)},
+      {"text too large", FromText("3000000000"), VT_I4, Fails(DISP_E_OVERFLOW)},
+      {"text no number", FromText("x1"), VT_I4, Fails(DISP_E_TYPEMISMATCH)},
+      {"null", Null(), VT_I4, Fails(DISP_E_TYPEMISMATCH)},
+      {"error value", Error(), VT_I4, Fails(DISP_E_TYPEMISMATCH)},
+  };
+  for (const auto& row : rows) ExpectConversion(row);
+}
+
+TEST(ChangeTypeTest, ToCurrency) {
+  const ConversionRow rows[] = {
+      {"I2", FromI2(3), VT_CY, Cy(30000)},
+      {"I4", FromI4(-2), VT_CY, Cy(-20000)},
+      {"UI1", FromUI1(1), VT_CY, Cy(10000)},
+      {"single 0.85 is a little above", FromR4(0.85f), VT_CY, Cy(8500)},
+      {"double 0.85", FromR8(0.85), VT_CY, Cy(8500)},
+      {"double 0.8499", FromR8(0.8499), VT_CY, Cy(8499)},
+      {"double 8.5", FromR8(8.5), VT_CY, Cy(85000)},
+      {"double too large", FromR8(1e20), VT_CY, Fails(DISP_E_OVERFLOW)},
+      {"date", FromDate(0.86), VT_CY, Cy(8600)},
+      {"true", FromBool(true), VT_CY, Cy(-10000)},
+      {"false", FromBool(false), VT_CY, Cy(0)},
+      {"empty", OleVariant(), VT_CY, Cy(0)},
+      {"text 0.85", FromText("0.85"), VT_CY, Cy(8500)},
+      {"text with blanks and sign", FromText("  -1.5  "), VT_CY, Cy(-15000)},
+      {"comma is the thousands separator", FromText("0,85"), VT_CY, Cy(850000)},
+      {"text with an exponent", FromText("1e2"), VT_CY, Cy(1000000)},
+      {"text rounded to four places", FromText("1.23456"), VT_CY, Cy(12346)},
+      {"text too large", FromText("922337203685478"), VT_CY, Fails(DISP_E_OVERFLOW)},
+      {"text no number", FromText("abc"), VT_CY, Fails(DISP_E_TYPEMISMATCH)},
+      {"empty text", FromText(""), VT_CY, Fails(DISP_E_TYPEMISMATCH)},
+      {"two decimal separators", FromText("0.8.5"), VT_CY, Fails(DISP_E_TYPEMISMATCH)},
+      {"null", Null(), VT_CY, Fails(DISP_E_TYPEMISMATCH)},
+  };
+  for (const auto& row : rows) ExpectConversion(row);
+}
+
+TEST(ChangeTypeTest, ToDoubleAndText) {
+  const ConversionRow rows[] = {
+      {"text to double", FromText("0.85"), VT_R8, R8(0.85)},
+      {"currency to double", FromCy(8500), VT_R8, R8(0.85)},
+      {"integer to double", FromI4(-7), VT_R8, R8(-7.0)},
+      {"text too large for a double", FromText("1e400"), VT_R8, Fails(DISP_E_OVERFLOW)},
+      {"integer to text", FromI4(-12), VT_BSTR, Text("-12")},
+      {"double to text", FromR8(0.85), VT_BSTR, Text("0.85")},
+      {"third to text", FromR8(1.0 / 3.0), VT_BSTR, Text("0.333333333333333")},
+      {"large double to text", FromR8(1e20), VT_BSTR, Text("1E+20")},
+      {"currency to text", FromCy(8500), VT_BSTR, Text("0.85")},
+      {"text to text", FromText("same"), VT_BSTR, Text("same")},
+  };
+  for (const auto& row : rows) ExpectConversion(row);
+}
+
+TEST(ChangeTypeTest, ReadsThroughReferencesAndConvertsInPlace) {
+  double number = 6.5;
+  VARIANT byRef;
+  VariantInit(&byRef);
+  byRef.vt = VT_BYREF | VT_R8;
+  byRef.pdblVal = &number;
+  VARIANT out;
+  VariantInit(&out);
+  ASSERT_EQ(VariantChangeTypeEx(&out, &byRef, LOCALE_USER_DEFAULT, 0, VT_I4), S_OK);
+  EXPECT_EQ(out.vt, VT_I4);
+  EXPECT_EQ(out.lVal, 6);
+
+  VARIANT text;
+  VariantInit(&text);
+  text.vt = VT_BSTR;
+  text.bstrVal = NewBstr("17");
+  ASSERT_EQ(VariantChangeTypeEx(&text, &text, LOCALE_USER_DEFAULT, 0, VT_I4), S_OK);  // frees the text
+  EXPECT_EQ(text.vt, VT_I4);
+  EXPECT_EQ(text.lVal, 17);
+}
+
+TEST(ChangeTypeTest, FailureLeavesTheDestinationAlone) {
+  VARIANT out;
+  VariantInit(&out);
+  out.vt = VT_I4;
+  out.lVal = 99;
+  OleVariant bad = FromText("nope");
+  EXPECT_EQ(VariantChangeTypeEx(&out, const_cast<VARIANT*>(&bad.Value()), LOCALE_USER_DEFAULT, 0, VT_I4),
+            DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(out.vt, VT_I4);
+  EXPECT_EQ(out.lVal, 99);
+}
+
+// ---- System message texts -----------------------------------------------------------------------------
+
+TEST(SystemMessageTest, TextsAreTheSystemsOwn) {
+  const struct {
+    HRESULT code;
+    const char* text;
+  } rows[] = {
+      {E_FAIL, "Unspecified error\r\n"},
+      {E_NOINTERFACE, "No such interface supported\r\n"},
+      {E_POINTER, "Invalid pointer\r\n"},
+      {E_OUTOFMEMORY, "Not enough memory resources are available to complete this operation.\r\n"},
+      {E_INVALIDARG, "The parameter is incorrect.\r\n"},
+      {DISP_E_MEMBERNOTFOUND, "Member not found.\r\n"},
+      {DISP_E_UNKNOWNNAME, "Unknown name.\r\n"},
+      {DISP_E_EXCEPTION, "Exception occurred.\r\n"},
+      {DISP_E_TYPEMISMATCH, "Type mismatch.\r\n"},
+      {DISP_E_BADPARAMCOUNT, "Invalid number of parameters.\r\n"},
+      {DISP_E_PARAMNOTFOUND, "Parameter not found.\r\n"},
+      {DISP_E_OVERFLOW, "Out of present range.\r\n"},
+      {CO_E_CLASSSTRING, "Invalid class string\r\n"},
+      {REGDB_E_CLASSNOTREG, "Class not registered\r\n"},
+      {CO_E_SERVER_EXEC_FAILURE, "Server execution failed\r\n"},
+      {RPC_E_DISCONNECTED, "The object invoked has disconnected from its clients.\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    OLECHAR buffer[256];
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        static_cast<DWORD>(row.code), 0, buffer, 256, nullptr);
+    EXPECT_EQ(automation::Utf8FromOle(automation::OleStringView(buffer, length)), row.text);
+  }
+  OLECHAR buffer[256];
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, 0x80041234, 0,
+                           buffer, 256, nullptr),
+            0u);
+}
+
+}  // namespace
