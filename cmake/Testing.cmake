@@ -24,8 +24,16 @@ endif()
 
 # nlohmann-json is header-only; the cross build borrows the host's copy of the header.
 find_path(NLOHMANN_JSON_INCLUDE_DIR nlohmann/json.hpp NO_CMAKE_FIND_ROOT_PATH PATHS /usr/include REQUIRED)
+set(json_include_dir ${NLOHMANN_JSON_INCLUDE_DIR})
+if(CMAKE_CROSSCOMPILING)
+  # The host's include directory also holds its C library's headers, which must not shadow the target's:
+  # offer the library's own folder alone.
+  set(json_include_dir ${CMAKE_BINARY_DIR}/host-headers)
+  file(MAKE_DIRECTORY ${json_include_dir})
+  file(CREATE_LINK ${NLOHMANN_JSON_INCLUDE_DIR}/nlohmann ${json_include_dir}/nlohmann SYMBOLIC)
+endif()
 add_library(nlohmann_json_headers INTERFACE)
-target_include_directories(nlohmann_json_headers SYSTEM INTERFACE ${NLOHMANN_JSON_INCLUDE_DIR})
+target_include_directories(nlohmann_json_headers SYSTEM INTERFACE ${json_include_dir})
 
 # vorlane_unit_test(<name> SOURCES <files...> LIBS <targets...>)
 function(vorlane_unit_test name)

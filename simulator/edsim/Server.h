@@ -1,0 +1,25 @@
+#pragma once
+// Windows only: edsim as the "JED.App" local server, with a small window that lists the level.
+//
+// Serve() registers the class object (REGCLS_MULTIPLEUSE), shows the window and runs the message loop,
+// on which every client call arrives. It ends when the window is closed (by the user, by WM_CLOSE from
+// a test driver, or by `edsim --quit`); when COM started it for a client (-Embedding) it also ends when
+// the last automation object is released. On the way out it writes --svg and --save-on-exit, after the
+// class object is revoked, so the files hold the level as the last client left it.
+
+#include "simulator/Document.h"
+#include "simulator/edsim/Options.h"
+
+namespace simulator {
+
+// The window class of edsim's main window, which --quit looks for.
+inline constexpr const wchar_t* kServerWindowClass = L"EdsimLevelWindow";
+
+int Serve(const Options& options, Document document);
+int RegisterThisServer();
+int UnregisterThisServer();
+// Closes the running edsim's window and waits (up to 30 s) for that process to end. 0 when it ended,
+// 1 when no edsim runs, 2 when it did not end in time.
+int QuitRunningServer();
+
+}  // namespace simulator

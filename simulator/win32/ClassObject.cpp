@@ -1,0 +1,58 @@
+#include "simulator/win32/ClassObject.h"
+
+#include "automation/AutomationError.h"
+#include "simulator/Registration.h"
+
+namespace simulator {
+
+namespace {
+
+class ClassFactory final : public IClassFactory {
+public:
+  explicit ClassFactory(Editor& editor) : editor_(editor) {}
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
+      *object = static_cast<IClassFactory*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return editor_.CreateApplication(riid, object);
+  }
+  // The server's life follows its window and its objects, not lock counts.
+  STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+
+private:
+  ~ClassFactory() = default;
+
+  Editor& editor_;
+  ULONG references_ = 1;
+};
+
+}  // namespace
+
+DWORD RegisterClassObject(Editor& editor, DWORD context) {
+  const automation::ComPtr<IClassFactory> factory(new ClassFactory(editor));
+  DWORD cookie = 0;
+  const HRESULT hr = CoRegisterClassObject(kEditorClassId, factory.Get(), context, REGCLS_MULTIPLEUSE, &cookie);
+  if (FAILED(hr))
+    throw automation::AutomationError("Cannot register the class object: " + automation::ErrorText(hr), hr);
+  return cookie;
+}
+
+}  // namespace simulator

@@ -1,0 +1,28 @@
+#pragma once
+// Windows only: the editor's class object and the registry entries that lead COM to it.
+
+#include <string>
+
+#include "simulator/Editor.h"
+
+namespace simulator {
+
+// Registers a class factory for kEditorClassId whose every CreateInstance makes a new application object
+// of the editor (REGCLS_MULTIPLEUSE), for the given activation context (CLSCTX_INPROC_SERVER for tests in
+// process, CLSCTX_LOCAL_SERVER for edsim). Returns the cookie for CoRevokeClassObject, which must come
+// before the editor goes. Throws automation::AutomationError.
+DWORD RegisterClassObject(Editor& editor, DWORD context);
+
+// Writes "JED.App" → kEditorClassId unless CLSIDFromProgID already gives it.
+void EnsureProgIdEntry();
+
+// Registers edsim at `exePath` as the local server of "JED.App": the ProgID, the class and its
+// LocalServer32, per user under HKCU\Software\Classes, and under HKEY_CLASSES_ROOT as well when
+// CLSIDFromProgID does not see the per-user entry (as under Wine 8).
+void RegisterLocalServer(const std::wstring& exePath);
+
+// Removes what RegisterLocalServer wrote, from both places. "JED.App" is removed only while it names
+// kEditorClassId, so that another server's registration stays.
+void UnregisterLocalServer();
+
+}  // namespace simulator
