@@ -1,11 +1,246 @@
-// CREATE end to end: Vorlane.exe builds inverted sectors in edsim.exe, which saves the level.
+// CREATE end to end: Vorlane.exe builds inverted sectors in edsim.exe, which then saves the level. The
+// saved level is checked against what the inversion means geometrically, worked out here from the
+// level edsim was given: for every surface of the selection that faces along Z, one prism from that
+// surface to the far plane beyond the selection's extent, adjoined where its faces meet another sector.
 
+#include "Capture.h"
+#include "Editor.h"
+#include "Form.h"
+#include "Remote.h"
 #include "Scenarios.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
 namespace e2e {
+namespace {
+
+constexpr DWORD kRunTimeoutMs = 120000;
+constexpr double kOffset = 0.5;
+constexpr const wchar_t* kOffsetText = L"0.5";
+
+using Vertex = std::array<double, 3>;
+using SurfaceRef = std::array<int, 2>; // sector, surface
+
+struct Surface {
+    std::vector<int> vertices;
+    std::optional<SurfaceRef> adjoin;
+};
+struct Sector {
+    std::vector<Vertex> vertices;
+    std::vector<Surface> surfaces;
+};
+struct Level {
+    std::vector<Sector> sectors;
+    std::vector<int> selection;
+    int current = -1;
+};
+
+Level ReadLevel(const std::wstring& path) {
+    std::ifstream in{std::filesystem::path(path)};
+    if (!in) throw Fatal("cannot read " + Narrow(path));
+    const nlohmann::json file = nlohmann::json::parse(in);
+    Level level;
+    for (const auto& sector : file.at("sectors")) {
+        Sector& s = level.sectors.emplace_back();
+        for (const auto& v : sector.at("vertices")) s.vertices.push_back(v.get<Vertex>());
+        for (const auto& surface : sector.at("surfaces")) {
+            Surface& f = s.surfaces.emplace_back();
+            f.vertices = surface.at("vertices").get<std::vector<int>>();
+            if (surface.contains("adjoin")) f.adjoin = surface["adjoin"].get<SurfaceRef>();
+        }
+    }
+    if (file.contains("selection")) level.selection = file["selection"].get<std::vector<int>>();
+    if (file.contains("current")) level.current = file["current"].get<int>();
+    return level;
+}
+
+std::vector<Vertex> Corners(const Level& level, SurfaceRef ref) {
+    const Sector& sector = level.sectors.at(static_cast<size_t>(ref[0]));
+    std::vector<Vertex> corners;
+    for (int v : sector.surfaces.at(static_cast<size_t>(ref[1])).vertices) corners.push_back(sector.vertices.at(static_cast<size_t>(v)));
+    return corners;
+}
+
+// The Z component of the surface's normal by Newell's method, up to a positive factor.
+double NormalZ(const std::vector<Vertex>& corners) {
+    double z = 0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const Vertex& a = corners[i];
+        const Vertex& b = corners[(i + 1) % corners.size()];
+        z += (a[0] - b[0]) * (a[1] + b[1]);
+    }
+    return z;
+}
+
+struct Prism {
+    SurfaceRef source;
+    std::vector<Vertex> vertices;           // near ring, then far ring
+    std::vector<std::vector<int>> surfaces; // near face, side faces, far face
+    double farZ;
+};
+
+// The inverted sectors the tool should add for the level's selection, along Z, in the order made.
+std::vector<Prism> ExpectedPrisms(const Level& level) {
+    const std::vector<int> walk = level.selection.empty() ? std::vector<int>{level.current} : level.selection;
+    double maxZ = 0, minZ = 0;
+    for (int s : walk) {
+        for (const Vertex& v : level.sectors.at(static_cast<size_t>(s)).vertices) {
+            maxZ = std::max(maxZ, v[2]);
+            minZ = std::min(minZ, v[2]);
+        }
+    }
+    std::vector<Prism> prisms;
+    for (int s : walk) {
+        for (size_t f = 0; f < level.sectors[static_cast<size_t>(s)].surfaces.size(); ++f) {
+            const SurfaceRef source{s, static_cast<int>(f)};
+            const std::vector<Vertex> ring = Corners(level, source);
+            const double normal = NormalZ(ring);
+            if (normal == 0) continue;
+            Prism prism{source, ring, {}, normal < 0 ? maxZ + kOffset : minZ - kOffset};
+            const int n = static_cast<int>(ring.size());
+            for (Vertex v : ring) {
+                v[2] = prism.farZ;
+                prism.vertices.push_back(v);
+            }
+            std::vector<int> nearFace, farFace;
+            for (int j = 0; j < n; ++j) {
+                nearFace.push_back(n - 1 - j);
+                farFace.push_back(n + j);
+            }
+            prism.surfaces.push_back(nearFace);
+            for (int k = 0; k < n; ++k) prism.surfaces.push_back({k, (k + 1) % n, n + (k + 1) % n, n + k});
+            prism.surfaces.push_back(farFace);
+            prisms.push_back(std::move(prism));
+        }
+    }
+    return prisms;
+}
+
+// Whether two corner lists are the same points with the order reversed, cyclically: the editor's
+// condition for adjoining two surfaces.
+bool Opposed(const std::vector<Vertex>& a, std::vector<Vertex> b) {
+    if (a.size() != b.size() || a.empty()) return false;
+    std::reverse(b.begin(), b.end());
+    for (size_t shift = 0; shift < b.size(); ++shift) {
+        if (a == b) return true;
+        std::rotate(b.begin(), b.begin() + 1, b.end());
+    }
+    return false;
+}
+
+std::string Name(SurfaceRef ref) { return "sector " + std::to_string(ref[0]) + " surface " + std::to_string(ref[1]); }
+
+void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved) {
+    const std::vector<Prism> prisms = ExpectedPrisms(given);
+    const size_t first = given.sectors.size();
+    checks.Note(std::to_string(prisms.size()) + " inverted sectors expected after the " + std::to_string(first) +
+                " sectors of the level");
+    if (!checks.Equal("sectors in the saved level", saved.sectors.size(), first + prisms.size())) return;
+
+    for (size_t s = 0; s < first; ++s) {
+        const std::string name = "given sector " + std::to_string(s);
+        checks.That(saved.sectors[s].vertices == given.sectors[s].vertices, name + " keeps its vertices");
+        for (size_t f = 0; f < given.sectors[s].surfaces.size(); ++f) {
+            checks.That(saved.sectors[s].surfaces.at(f).vertices == given.sectors[s].surfaces[f].vertices,
+                        name + " keeps the vertices of surface " + std::to_string(f));
+        }
+    }
+
+    size_t adjoined = 0, newSurfaces = 0;
+    for (size_t k = 0; k < prisms.size(); ++k) {
+        const Prism& prism = prisms[k];
+        const Sector& made = saved.sectors[first + k];
+        const std::string name = "new sector " + std::to_string(first + k) + " (from " + Name(prism.source) + ")";
+        checks.That(made.vertices == prism.vertices, name + " has the near ring and the far ring at z = " +
+                                                         std::to_string(prism.farZ));
+        std::vector<std::vector<int>> lists;
+        for (const Surface& surface : made.surfaces) lists.push_back(surface.vertices);
+        checks.That(lists == prism.surfaces, name + " has the near face, the side faces and the far face");
+
+        // Every surface that meets a surface of another sector face to face is adjoined to such a one.
+        for (size_t f = 0; f < made.surfaces.size(); ++f) {
+            const SurfaceRef self{static_cast<int>(first + k), static_cast<int>(f)};
+            const std::vector<Vertex> corners = Corners(saved, self);
+            bool meets = false;
+            for (size_t other = 0; other < saved.sectors.size() && !meets; ++other) {
+                if (other == first + k) continue;
+                for (size_t g = 0; g < saved.sectors[other].surfaces.size() && !meets; ++g) {
+                    meets = Opposed(corners, Corners(saved, {static_cast<int>(other), static_cast<int>(g)}));
+                }
+            }
+            const std::optional<SurfaceRef>& adjoin = made.surfaces[f].adjoin;
+            ++newSurfaces;
+            adjoined += adjoin.has_value();
+            if (meets) {
+                checks.That(adjoin && Opposed(corners, Corners(saved, *adjoin)),
+                            Name(self) + " is adjoined to a surface it meets face to face");
+            } else {
+                checks.That(!adjoin, Name(self) + " meets no surface and is not adjoined");
+            }
+        }
+        // The near face lies on its source surface, so those two are adjoined.
+        checks.That(made.surfaces.at(0).adjoin == prism.source, name + ": its near face adjoins its source surface");
+    }
+    checks.Note(std::to_string(adjoined) + " of the " + std::to_string(newSurfaces) + " new surfaces are adjoined");
+}
+
+} // namespace
 
 void CreateInvertedSectors(Context& context) {
-    context.checks.That(false, "the CREATE scenario is not written yet");
+    Checks& checks = context.checks;
+    const Level given = ReadLevel(context.level);
+    const std::wstring saved = context.OutFile(context.name + L"-level.json");
+    const std::wstring picture = context.OutFile(context.name + L"-level.svg");
+    std::filesystem::remove(std::filesystem::path(saved));
+
+    Editor::Register(context);
+    Editor editor(context, L"--save-on-exit " + Quote(saved) + L" --svg " + Quote(picture));
+    Process vorlane = Process::Start(context.vorlane, L"");
+    const Form form = WaitForForm(vorlane);
+    const HWND create = form["CreateButton"], edit = form["OffsetBox"];
+    BringToFront(form.window, form.threadId);
+    if (!WaitFor(5000, [&] { return FocusOf(form.threadId) == create; })) throw Fatal("CREATE never got the focus");
+
+    // Tab into the edit box, which selects its text, and type the length over it.
+    PressKey(VK_TAB);
+    if (!WaitFor(5000, [&] { return FocusOf(form.threadId) == edit; })) throw Fatal("Tab did not reach the edit box");
+    TypeText(kOffsetText);
+    checks.That(WaitFor(5000, [&] { return TextOf(edit) == kOffsetText; }),
+                "the edit box reads " + Narrow(kOffsetText) + " after typing (it reads \"" + Narrow(TextOf(edit)) + "\")");
+
+    // Posted: the run keeps the tool busy, and a message box would block a sent click.
+    const ULONGLONG start = GetTickCount64();
+    PostMessageW(create, BM_CLICK, 0, 0);
+    bool sawWait = false, done = false;
+    while (!done && GetTickCount64() - start < kRunTimeoutMs) {
+        const std::wstring caption = TextOf(create);
+        sawWait = sawWait || caption == L"WAIT";
+        done = sawWait && caption == L"CREATE";
+        for (HWND window : TopWindows(vorlane.Id())) {
+            if (ClassOf(window) == L"#32770") {
+                checks.That(false, "a box appeared during the run: " + Narrow(ReadMessageBox(window).text));
+                PressOk(window);
+                done = true;
+            }
+        }
+        Sleep(10);
+    }
+    checks.That(sawWait, "the button reads WAIT while the run goes on");
+    checks.That(done, "the button reads CREATE again after the run");
+    checks.Note("the run took " + std::to_string(GetTickCount64() - start) + " ms");
+    Capture::Of(OuterRect(form.window)).SavePng(context.OutFile(context.name + L".png"));
+
+    PostMessageW(form.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    checks.Equal("Vorlane's exit code", vorlane.WaitExit(10000, "Vorlane.exe after closing"), DWORD{0});
+    editor.Close(checks);
+    if (!checks.That(std::filesystem::exists(std::filesystem::path(saved)), "edsim saved the level")) return;
+    CheckSavedLevel(checks, given, ReadLevel(saved));
 }
 
 } // namespace e2e
