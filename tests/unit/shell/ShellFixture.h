@@ -1,0 +1,149 @@
+#pragma once
+// What the main window's tests share: a fresh toolkit and COM apartment per test, variants of every
+// kind, and levels built from plain lists.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Main.h"
+#include "automation/OleText.h"
+#include "automation/OleVariant.h"
+#include "platform/com.h"
+#include "simulator/Editor.h"
+#include "simulator/Registration.h"
+#include "simulator/Shapes.h"
+#include "ui/headless/Headless.h"
+
+#ifndef _WIN32
+#include "platform/com/StandIn.h"
+#endif
+
+namespace simulator {
+// Readable positions in test failures.
+inline void PrintTo(const Vec3& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
+}  // namespace simulator
+
+namespace shelltest {
+
+using automation::OleVariant;
+using simulator::Vec3;
+
+inline OleVariant MakeVariant(const std::function<void(VARIANT&)>& fill) {
+  VARIANT v;
+  VariantInit(&v);
+  fill(v);
+  return OleVariant::Adopt(v);
+}
+inline OleVariant I2(int16_t value) {
+  return MakeVariant([&](VARIANT& v) { v.vt = VT_I2; v.iVal = value; });
+}
+inline OleVariant I4(int32_t value) {
+  return MakeVariant([&](VARIANT& v) { v.vt = VT_I4; v.lVal = value; });
+}
+inline OleVariant UI1(uint8_t value) {
+  return MakeVariant([&](VARIANT& v) { v.vt = VT_UI1; v.bVal = value; });
+}
+inline OleVariant R4(float value) {
+  return MakeVariant([&](VARIANT& v) { v.vt = VT_R4; v.fltVal = value; });
+}
+inline OleVariant R8(double value) {
+  return MakeVariant([&](VARIANT& v) { v.vt = VT_R8; v.dblVal = value; });
+}
+inline OleVariant Date(double value) {
+  return MakeVariant([&](VARIANT& v) { v.vt = VT_DATE; v.date = value; });
+}
+// A fixed-point decimal given in ten-thousandths.
+inline OleVariant Currency(int64_t tenThousandths) {
+  return MakeVariant([&](VARIANT& v) { v.vt = VT_CY; v.cyVal.int64 = tenThousandths; });
+}
+inline OleVariant Bool(bool value) {
+  return MakeVariant([&](VARIANT& v) { v.vt = VT_BOOL; v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; });
+}
+inline OleVariant Text(const std::string& utf8) {
+  const automation::OleString text = automation::OleFromUtf8(utf8);
+  return MakeVariant([&](VARIANT& v) {
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  });
+}
+inline OleVariant Null() {
+  return MakeVariant([](VARIANT& v) { v.vt = VT_NULL; });
+}
+inline OleVariant ErrorValue() {
+  return MakeVariant([](VARIANT& v) { v.vt = VT_ERROR; v.scode = DISP_E_PARAMNOTFOUND; });
+}
+
+// Adds a sector with these vertices and surfaces (each a list of the sector's vertex indices).
+inline int32_t AddSector(simulator::Level& level, const std::vector<Vec3>& vertices,
+                         const std::vector<std::vector<int32_t>>& surfaces) {
+  const int32_t sector = level.AddSector();
+  for (const Vec3& v : vertices) level.AddVertex(sector, v);
+  for (const auto& corners : surfaces) {
+    const int32_t surface = level.AddSurface(sector);
+    for (int32_t i = 0; i < static_cast<int32_t>(corners.size()); ++i) {
+      level.InsertVertex({sector, surface}, i, corners[i]);
+    }
+  }
+  level.UpdateSector(sector);
+  return sector;
+}
+
+// A fresh toolkit, COM apartment and module state for every test.
+class ShellTest : public ::testing::Test {
+protected:
+  ShellTest() {
+    ui::headless::Reset();
+    ui::App().SetTitle("Vorlane");
+    CoInitialize(nullptr);
+  }
+  ~ShellTest() override {
+    ui::headless::Reset();
+    form_.reset();
+    Form1 = nullptr;
+    CurrentSurface.Clear();
+    CurrentSector.Clear();
+    EditorApp.Clear();
+    server_.reset();
+#ifndef _WIN32
+    standin::ClearRegistrations();
+#endif
+    CoUninitialize();
+  }
+
+  // The main window, built without FormCreate (so without a connection).
+  TForm1& Window() {
+    form_ = std::make_unique<TForm1>();
+    Form1 = form_.get();
+    return *form_;
+  }
+  // The main window as FormCreate leaves it when `editor` is running; needs no registration.
+  TForm1& ConnectedWindow(simulator::Editor& editor) {
+    Window();
+    EditorApp = editor.Application();
+    return *form_;
+  }
+
+  // Makes `editor` the server that "JED.App" names in this process, for the rest of the test.
+  void RegisterEditor(simulator::Editor& editor) { server_.emplace(editor); }
+
+  static const std::vector<ui::headless::Box>& Boxes() { return ui::headless::Boxes(); }
+  static ui::headless::Box Message(const std::string& text) {
+    return {ui::backend::BoxKind::Message, "Vorlane", text};
+  }
+  static ui::headless::Box ErrorReport(const std::string& text) {
+    return {ui::backend::BoxKind::Error, "Vorlane", text};
+  }
+
+private:
+  std::unique_ptr<TForm1> form_;
+  std::optional<simulator::InProcessServer> server_;
+};
+
+}  // namespace shelltest
