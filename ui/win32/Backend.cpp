@@ -107,6 +107,8 @@ public:
   bool HasFocus() const override { return GetFocus() == hwnd_.get(); }
 
   Control& Model() const { return control_; }
+  // Puts the window where the control is, less the form's scrolling.
+  void Place();
   // The control behind a child window of ours.
   static ControlWindow* From(HWND hwnd) {
     return reinterpret_cast<ControlWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -215,13 +217,20 @@ void ControlWindow::StateChanged() {
   else if (control_.Kind() == ControlKind::CheckBox) checked = static_cast<CheckBox&>(control_).Checked();
   else return;
   SendMessageW(hwnd_.get(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  // A checked radio button makes itself a tab stop; a speed button must never be one.
+  if (control_.Kind() == ControlKind::SpeedButton)
+    SetWindowLongW(hwnd_.get(), GWL_STYLE, GetWindowLongW(hwnd_.get(), GWL_STYLE) & ~WS_TABSTOP);
 }
 
 void ControlWindow::BoundsChanged() {
+  Place();
+  form_.UpdateScrollBars();
+}
+
+void ControlWindow::Place() {
   const Bounds& bounds = control_.BoundsRect();
   const POINT scroll = form_.ScrollOffset();
   MoveWindow(hwnd_.get(), bounds.left - scroll.x, bounds.top - scroll.y, bounds.width, bounds.height, TRUE);
-  form_.UpdateScrollBars();
 }
 
 void ControlWindow::Draw(const DRAWITEMSTRUCT& item, HBRUSH background) const {
@@ -410,11 +419,11 @@ void FormWindow::Scroll(int bar, int request) {
 }
 
 void FormWindow::ScrollTo(POINT position) {
-  const int dx = scroll_.x - position.x;
-  const int dy = scroll_.y - position.y;
-  if (dx == 0 && dy == 0) return;
+  if (position.x == scroll_.x && position.y == scroll_.y) return;
   scroll_ = position;
-  ScrollWindowEx(Hwnd(), dx, dy, nullptr, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+  // Moving the children ourselves also works while the form is hidden, unlike ScrollWindowEx.
+  for (const auto& control : form_.Controls()) static_cast<ControlWindow&>(control->Peer()).Place();
+  InvalidateRect(Hwnd(), nullptr, TRUE);
 }
 
 LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
