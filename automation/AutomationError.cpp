@@ -19,9 +19,9 @@ std::string TrimMessageEnd(std::string text) {
 
 std::string ErrorText(HRESULT code) {
   std::array<OLECHAR, 512> buffer{};
-  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                      static_cast<DWORD>(code), 0, buffer.data(),
-                                      static_cast<DWORD>(buffer.size()), nullptr);
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                     static_cast<DWORD>(code), 0, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
   std::string text = TrimMessageEnd(Utf8FromOle(OleStringView(buffer.data(), length)));
   if (!text.empty()) return text;
   char fallback[32];

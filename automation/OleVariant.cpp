@@ -1,5 +1,6 @@
 #include "automation/OleVariant.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <new>
 #include <string>
@@ -70,7 +71,9 @@ OleVariant::OleVariant(const OleVariant& other) : OleVariant() {
   if (FAILED(hr)) ThrowVariantFailure(hr, rtl::VariantError::kInvalidOperation);
 }
 
-OleVariant::OleVariant(OleVariant&& other) noexcept : variant_(other.variant_) { VariantInit(&other.variant_); }
+OleVariant::OleVariant(OleVariant&& other) noexcept : variant_(other.variant_) {
+  VariantInit(&other.variant_);
+}
 
 OleVariant& OleVariant::operator=(const OleVariant& other) {
   if (this != &other) *this = OleVariant(other);
@@ -172,12 +175,30 @@ void OleVariant::Invoke(const char* name, WORD flags, std::span<const Arg> args,
 
   ExceptionInfo exception;
   UINT argError = 0;
-  const HRESULT hr = target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, exception.get(),
-                                    &argError);
+  const HRESULT hr =
+      target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, exception.get(), &argError);
   if (hr != S_OK) ThrowInvokeFailure(hr, exception);
 }
 
+namespace {
+
+bool IsNotANumber(const VARIANT& v) {
+  switch (v.vt) {
+    case VT_R4: return std::isnan(v.fltVal);
+    case VT_R8: return std::isnan(v.dblVal);
+    case VT_DATE: return std::isnan(v.date);
+    case VT_BYREF | VT_R4: return v.pfltVal && std::isnan(*v.pfltVal);
+    case VT_BYREF | VT_R8: return v.pdblVal && std::isnan(*v.pdblVal);
+    case VT_BYREF | VT_DATE: return v.pdate && std::isnan(*v.pdate);
+    default: return false;
+  }
+}
+
+}  // namespace
+
 int32_t ToInt32(const OleVariant& value) {
+  // A NaN has no integer; some platforms' conversion answers one anyway, made up.
+  if (IsNotANumber(value.Value())) throw rtl::VariantError(rtl::VariantError::kInvalidConversion);
   OleVariant converted;
   const HRESULT hr =
       VariantChangeTypeEx(converted.Receive(), Source(value.Value()), LOCALE_USER_DEFAULT, 0, VT_I4);

@@ -78,8 +78,8 @@ public:
   [[nodiscard]] OleVariant Get(const char* name, const Args&... args) const {
     const std::array<Arg, sizeof...(Args)> list{Arg(args)...};
     OleVariant result;
-    Invoke(name, sizeof...(Args) == 0 ? DISPATCH_METHOD | DISPATCH_PROPERTYGET : DISPATCH_METHOD, list,
-           false, result.Receive());
+    Invoke(name, sizeof...(Args) == 0 ? DISPATCH_METHOD | DISPATCH_PROPERTYGET : DISPATCH_METHOD, list, false,
+           result.Receive());
     return result;
   }
 

@@ -30,8 +30,7 @@ public:
   Unique() noexcept = default;
   explicit Unique(Type adopted) noexcept : value_(adopted) {}
   Unique(Unique&& other) noexcept : value_(other.Release()) {}
-  Unique(const Unique& other)
-    requires DuplicableHandle<Traits>
+  Unique(const Unique& other) requires DuplicableHandle<Traits>
       : value_(other ? Traits::Duplicate(other.value_) : Traits::Invalid()) {}
   ~Unique() { Reset(); }
 
@@ -39,9 +38,7 @@ public:
     if (this != &other) Reset(other.Release());
     return *this;
   }
-  Unique& operator=(const Unique& other)
-    requires DuplicableHandle<Traits>
-  {
+  Unique& operator=(const Unique& other) requires DuplicableHandle<Traits> {
     if (this != &other) Reset(other ? Traits::Duplicate(other.value_) : Traits::Invalid());
     return *this;
   }
@@ -49,9 +46,8 @@ public:
   Type Get() const noexcept { return value_; }
   explicit operator bool() const noexcept { return value_ != Traits::Invalid(); }
 
-  auto operator->() const noexcept
-    requires std::is_pointer_v<Type> && std::is_class_v<std::remove_pointer_t<Type>>
-  {
+  auto operator->()
+      const noexcept requires std::is_pointer_v<Type> && std::is_class_v<std::remove_pointer_t<Type>> {
     return value_;
   }
 

@@ -61,7 +61,7 @@ using DATE = double;
 // ---- HRESULT ------------------------------------------------------------------------------------------
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
-#define HRESULT_CODE(hr) ((hr) & 0xFFFF)
+#define HRESULT_CODE(hr) ((hr)&0xFFFF)
 #define HRESULT_FACILITY(hr) (((hr) >> 16) & 0x1FFF)
 
 constexpr HRESULT HResult(std::uint32_t bits) { return static_cast<HRESULT>(bits); }
@@ -156,8 +156,9 @@ struct IDispatch : IUnknown {
   STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) = 0;
   STDMETHOD(GetTypeInfo)(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
   STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) = 0;
-  STDMETHOD(Invoke)(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, tagDISPPARAMS* pDispParams,
-                    tagVARIANT* pVarResult, tagEXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
+  STDMETHOD(Invoke)
+  (DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, tagDISPPARAMS* pDispParams,
+   tagVARIANT* pVarResult, tagEXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
 
 protected:
   ~IDispatch() = default;
@@ -318,8 +319,7 @@ inline constexpr USHORT VARIANT_LOCALBOOL = 0x10;
 // Conversions implemented: the identity for every kind above; to VT_I4 and VT_R8 from the numeric kinds,
 // VT_EMPTY, VT_BOOL and VT_BSTR; to VT_CY from the same; to VT_BSTR from the numeric kinds. Other
 // conversions that Windows makes return E_NOTIMPL here; those it refuses return DISP_E_TYPEMISMATCH.
-HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, VARIANTARG* pvarSrc, LCID lcid, USHORT wFlags,
-                            VARTYPE vt);
+HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, VARIANTARG* pvarSrc, LCID lcid, USHORT wFlags, VARTYPE vt);
 
 // ---- COM library --------------------------------------------------------------------------------------
 HRESULT CoInitialize(LPVOID pvReserved);

@@ -26,12 +26,9 @@ const Separators& Invariant() {
 const Separators* SeparatorsOf(LCID lcid) {
   switch (lcid) {
     case LOCALE_USER_DEFAULT:
-    case LOCALE_SYSTEM_DEFAULT:
-      return &User();
-    case LOCALE_INVARIANT:
-      return &Invariant();
-    default:
-      return nullptr;
+    case LOCALE_SYSTEM_DEFAULT: return &User();
+    case LOCALE_INVARIANT: return &Invariant();
+    default: return nullptr;
   }
 }
 
@@ -74,14 +71,9 @@ int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData) {
   if (!separators || cchData < 0) return 0;
   const std::u16string* value = nullptr;
   switch (LCType & ~LOCALE_NOUSEROVERRIDE) {
-    case LOCALE_SDECIMAL:
-      value = &separators->decimal;
-      break;
-    case LOCALE_STHOUSAND:
-      value = &separators->thousand;
-      break;
-    default:
-      return 0;
+    case LOCALE_SDECIMAL: value = &separators->decimal; break;
+    case LOCALE_STHOUSAND: value = &separators->thousand; break;
+    default: return 0;
   }
   const int needed = static_cast<int>(value->size()) + 1;
   if (cchData == 0) return needed;

@@ -28,17 +28,16 @@ bool IsKnownBaseType(VARTYPE base) {
     case VT_ERROR:
     case VT_BOOL:
     case VT_UNKNOWN:
-    case VT_UI1:
-      return true;
-    default:
-      return false;
+    case VT_UI1: return true;
+    default: return false;
   }
 }
 
 bool IsValidType(VARTYPE vt) {
   const VARTYPE base = vt & VT_TYPEMASK;
   if ((vt & ~(VT_TYPEMASK | VT_BYREF)) != 0) return false;
-  if (vt & VT_BYREF) return base == VT_VARIANT || (IsKnownBaseType(base) && base != VT_EMPTY && base != VT_NULL);
+  if (vt & VT_BYREF)
+    return base == VT_VARIANT || (IsKnownBaseType(base) && base != VT_EMPTY && base != VT_NULL);
   return IsKnownBaseType(base);
 }
 
@@ -194,7 +193,7 @@ template <typename T>
 struct Converted {
   std::optional<T> value;
   HRESULT code = S_OK;
-  Converted(T v) : value(v) {}  // NOLINT(google-explicit-constructor)
+  Converted(T v) : value(v) {}            // NOLINT(google-explicit-constructor)
   Converted(Failure f) : code(f.code) {}  // NOLINT(google-explicit-constructor)
 };
 
@@ -223,7 +222,8 @@ Converted<std::int32_t> ToI4(const VARIANT& v, LCID lcid) {
       const std::int64_t rest = v.cyVal.int64 % 10000;
       const std::int64_t half = rest < 0 ? -rest : rest;
       if (half > 5000 || (half == 5000 && (units & 1))) units += rest < 0 ? -1 : 1;
-      if (units >= std::numeric_limits<std::int32_t>::min() && units <= std::numeric_limits<std::int32_t>::max())
+      if (units >= std::numeric_limits<std::int32_t>::min() &&
+          units <= std::numeric_limits<std::int32_t>::max())
         result = static_cast<std::int32_t>(units);
       break;
     }
@@ -267,7 +267,8 @@ Converted<double> ToR8(const VARIANT& v, LCID lcid) {
 // Ten-thousandths of a binary floating-point value, the product taken with a 64-bit significand.
 std::optional<std::int64_t> CurrencyUnits(long double value) {
   const long double units = std::nearbyint(value * 10000.0L);
-  if (std::isnan(units) || units < -9223372036854775808.0L || units >= 9223372036854775808.0L) return std::nullopt;
+  if (std::isnan(units) || units < -9223372036854775808.0L || units >= 9223372036854775808.0L)
+    return std::nullopt;
   return static_cast<std::int64_t>(units);
 }
 
@@ -343,8 +344,7 @@ HRESULT ChangeType(VARIANT& out, const VARIANT& source, LCID lcid, VARTYPE vt) {
   if (source.vt == vt) return VariantCopy(&out, const_cast<VARIANT*>(&source));
   if (source.vt == VT_NULL) return DISP_E_TYPEMISMATCH;
   switch (vt) {
-    case VT_EMPTY:
-      return S_OK;
+    case VT_EMPTY: return S_OK;
     case VT_I4: {
       const auto r = ToI4(source, lcid);
       if (!r.value) return r.code;
@@ -374,8 +374,7 @@ HRESULT ChangeType(VARIANT& out, const VARIANT& source, LCID lcid, VARTYPE vt) {
       out.vt = VT_BSTR;
       return S_OK;
     }
-    default:
-      return E_NOTIMPL;
+    default: return E_NOTIMPL;
   }
 }
 
@@ -392,15 +391,12 @@ HRESULT VariantClear(VARIANTARG* pvarg) {
   if (!IsValidType(pvarg->vt)) return DISP_E_BADVARTYPE;
   if (!(pvarg->vt & VT_BYREF)) {
     switch (pvarg->vt) {
-      case VT_BSTR:
-        SysFreeString(pvarg->bstrVal);
-        break;
+      case VT_BSTR: SysFreeString(pvarg->bstrVal); break;
       case VT_DISPATCH:
       case VT_UNKNOWN:
         if (pvarg->punkVal) pvarg->punkVal->Release();
         break;
-      default:
-        break;
+      default: break;
     }
   }
   VariantInit(pvarg);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ScriptedDispatch.h"
+#include "SystemText.h"
 #include "automation/Attach.h"
 #include "automation/OleText.h"
 
@@ -21,6 +22,7 @@ namespace {
 using automation::AttachToServer;
 using automation::AutomationError;
 using testing_support::ScriptedDispatch;
+using testing_support::SystemText;
 
 using Creator = std::function<HRESULT(REFIID riid, void** ppv)>;
 
@@ -80,8 +82,8 @@ public:
     StringFromGUID2(clsid, clsidText, 40);
     const std::wstring subKey = key_ + L"\\CLSID";
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
-        ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS) {
       RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsidText),
                      static_cast<DWORD>((wcslen(clsidText) + 1) * sizeof(wchar_t)));
       RegCloseKey(key);
@@ -122,7 +124,8 @@ protected:
   void TearDown() override { CoUninitialize(); }
 
   // Attaching must fail with `code` and its system text.
-  static void ExpectFailure(const char* progId, HRESULT code, const std::string& message) {
+  static void ExpectFailure(const char* progId, HRESULT code, const std::string& windowsText) {
+    const std::string message = SystemText(code, windowsText);
     try {
       (void)AttachToServer(progId);
       ADD_FAILURE() << "attached to " << progId;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ScriptedDispatch.h"
+#include "SystemText.h"
 #include "automation/OleVariant.h"
 
 namespace {
@@ -18,6 +19,7 @@ using automation::Ref;
 using testing_support::RaiseException;
 using testing_support::ScriptedDispatch;
 using testing_support::SeenArg;
+using testing_support::SystemText;
 
 constexpr VARTYPE kI4Ref = VT_BYREF | VT_I4;
 constexpr VARTYPE kR8Ref = VT_BYREF | VT_R8;
@@ -45,34 +47,74 @@ struct CallRow {
 
 const std::vector<CallRow>& CallRows() {
   static const std::vector<CallRow> rows = {
-      {"used result, no arguments", "Level", [](const OleVariant& t, Variables&) { (void)t.Get("Level"); },
-       DISPATCH_METHOD | DISPATCH_PROPERTYGET, [](const Variables&) { return std::vector<SeenArg>{}; }, {}, true},
-      {"used result, constant by value", "NMultiSelected",
-       [](const OleVariant& t, Variables&) { (void)t.Get("NMultiSelected", 0); }, DISPATCH_METHOD,
-       [](const Variables&) { return std::vector{Value(0)}; }, {}, true},
-      {"used result, variable by reference", "GetSector",
-       [](const OleVariant& t, Variables& v) { (void)t.Get("GetSector", Ref(v.index)); }, DISPATCH_METHOD,
-       [](const Variables& v) { return std::vector{RefTo(kI4Ref, &v.index)}; }, {}, true},
-      {"no result, integer and doubles by reference, last first", "GetVertex",
-       [](const OleVariant& t, Variables& v) { t.Call("GetVertex", Ref(v.index), Ref(v.x), Ref(v.y), Ref(v.z)); },
+      {"used result, no arguments",
+       "Level",
+       [](const OleVariant& t, Variables&) { (void)t.Get("Level"); },
+       DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+       [](const Variables&) { return std::vector<SeenArg>{}; },
+       {},
+       true},
+      {"used result, constant by value",
+       "NMultiSelected",
+       [](const OleVariant& t, Variables&) { (void)t.Get("NMultiSelected", 0); },
+       DISPATCH_METHOD,
+       [](const Variables&) { return std::vector{Value(0)}; },
+       {},
+       true},
+      {"used result, variable by reference",
+       "GetSector",
+       [](const OleVariant& t, Variables& v) { (void)t.Get("GetSector", Ref(v.index)); },
+       DISPATCH_METHOD,
+       [](const Variables& v) { return std::vector{RefTo(kI4Ref, &v.index)}; },
+       {},
+       true},
+      {"no result, integer and doubles by reference, last first",
+       "GetVertex",
+       [](const OleVariant& t, Variables& v) {
+         t.Call("GetVertex", Ref(v.index), Ref(v.x), Ref(v.y), Ref(v.z));
+       },
        DISPATCH_METHOD,
        [](const Variables& v) {
-         return std::vector{RefTo(kR8Ref, &v.z), RefTo(kR8Ref, &v.y), RefTo(kR8Ref, &v.x), RefTo(kI4Ref, &v.index)};
+         return std::vector{RefTo(kR8Ref, &v.z), RefTo(kR8Ref, &v.y), RefTo(kR8Ref, &v.x),
+                            RefTo(kI4Ref, &v.index)};
        },
-       {}, false},
-      {"no result, expressions by value, last first", "InsertVertex",
+       {},
+       false},
+      {"no result, expressions by value, last first",
+       "InsertVertex",
        [](const OleVariant& t, Variables&) {
          const int32_t n = 10, j = 3;
          t.Call("InsertVertex", j, n - 1 - j);
        },
-       DISPATCH_METHOD, [](const Variables&) { return std::vector{Value(6), Value(3)}; }, {}, false},
-      {"no result, by reference and by value mixed", "SetCurSF",
-       [](const OleVariant& t, Variables& v) { t.Call("SetCurSF", Ref(v.index), 2); }, DISPATCH_METHOD,
-       [](const Variables& v) { return std::vector{Value(2), RefTo(kI4Ref, &v.index)}; }, {}, false},
-      {"no result, no arguments", "Update", [](const OleVariant& t, Variables&) { t.Call("Update"); },
-       DISPATCH_METHOD, [](const Variables&) { return std::vector<SeenArg>{}; }, {}, false},
-      {"property write", "MapMode", [](const OleVariant& t, Variables&) { t.Put("MapMode", 1); },
-       DISPATCH_PROPERTYPUT, [](const Variables&) { return std::vector{Value(1)}; }, {DISPID_PROPERTYPUT}, false},
+       DISPATCH_METHOD,
+       [](const Variables&) {
+         return std::vector{Value(6), Value(3)};
+       },
+       {},
+       false},
+      {"no result, by reference and by value mixed",
+       "SetCurSF",
+       [](const OleVariant& t, Variables& v) { t.Call("SetCurSF", Ref(v.index), 2); },
+       DISPATCH_METHOD,
+       [](const Variables& v) {
+         return std::vector{Value(2), RefTo(kI4Ref, &v.index)};
+       },
+       {},
+       false},
+      {"no result, no arguments",
+       "Update",
+       [](const OleVariant& t, Variables&) { t.Call("Update"); },
+       DISPATCH_METHOD,
+       [](const Variables&) { return std::vector<SeenArg>{}; },
+       {},
+       false},
+      {"property write",
+       "MapMode",
+       [](const OleVariant& t, Variables&) { t.Put("MapMode", 1); },
+       DISPATCH_PROPERTYPUT,
+       [](const Variables&) { return std::vector{Value(1)}; },
+       {DISPID_PROPERTYPUT},
+       false},
   };
   return rows;
 }
@@ -84,7 +126,9 @@ protected:
                              "Update", "MapMode"})
       server.Define(name);
   }
-  void TearDown() override { EXPECT_EQ(server.References(), 1u) << "the call layer kept or lost a reference"; }
+  void TearDown() override {
+    EXPECT_EQ(server.References(), 1u) << "the call layer kept or lost a reference";
+  }
 
   ScriptedDispatch server;
 };
@@ -190,36 +234,42 @@ ScriptedDispatch::Handler Returning(HRESULT hr) {
 }
 
 ScriptedDispatch::Handler Raising(const OLECHAR* description) {
-  return [description](DISPPARAMS&, VARIANT*, EXCEPINFO* e) { return RaiseException(e, description, E_FAIL); };
+  return
+      [description](DISPPARAMS&, VARIANT*, EXCEPINFO* e) { return RaiseException(e, description, E_FAIL); };
 }
 
 TEST_F(CallTest, FailedInvokeRaisesTheFirstAvailableText) {
   const std::vector<FailureRow> rows = {
-      {"description with trailing full stop, blank and line end", Raising(OLESTR("Sector 12 not found. \r\n")),
-       "Sector 12 not found", DISP_E_EXCEPTION},
+      {"description with trailing full stop, blank and line end",
+       Raising(OLESTR("Sector 12 not found. \r\n")), "Sector 12 not found", DISP_E_EXCEPTION},
       {"description trimmed of dots and tabs only at its end", Raising(OLESTR("v. 2.5 ..\t")), "v. 2.5",
        DISP_E_EXCEPTION},
-      {"empty description falls through to the system text", Raising(OLESTR("")), "Exception occurred",
-       DISP_E_EXCEPTION},
-      {"description of blanks and stops only falls through", Raising(OLESTR(" . \r\n")), "Exception occurred",
-       DISP_E_EXCEPTION},
-      {"no description at all", Returning(DISP_E_EXCEPTION), "Exception occurred", DISP_E_EXCEPTION},
+      {"empty description falls through to the system text", Raising(OLESTR("")),
+       SystemText(DISP_E_EXCEPTION, "Exception occurred"), DISP_E_EXCEPTION},
+      {"description of blanks and stops only falls through", Raising(OLESTR(" . \r\n")),
+       SystemText(DISP_E_EXCEPTION, "Exception occurred"), DISP_E_EXCEPTION},
+      {"no description at all", Returning(DISP_E_EXCEPTION),
+       SystemText(DISP_E_EXCEPTION, "Exception occurred"), DISP_E_EXCEPTION},
       {"deferred fill-in is honoured",
        [](DISPPARAMS&, VARIANT*, EXCEPINFO* e) {
          e->pfnDeferredFillIn = &FillInLater;
          return DISP_E_EXCEPTION;
        },
        "Filled in later", DISP_E_EXCEPTION},
-      {"member not found", Returning(DISP_E_MEMBERNOTFOUND), "Member not found", DISP_E_MEMBERNOTFOUND},
-      {"type mismatch", Returning(DISP_E_TYPEMISMATCH), "Type mismatch", DISP_E_TYPEMISMATCH},
-      {"wrong argument count", Returning(DISP_E_BADPARAMCOUNT), "Invalid number of parameters",
-       DISP_E_BADPARAMCOUNT},
-      {"unspecified failure", Returning(E_FAIL), "Unspecified error", E_FAIL},
-      {"server gone", Returning(RPC_E_DISCONNECTED), "The object invoked has disconnected from its clients",
+      {"member not found", Returning(DISP_E_MEMBERNOTFOUND),
+       SystemText(DISP_E_MEMBERNOTFOUND, "Member not found"), DISP_E_MEMBERNOTFOUND},
+      {"type mismatch", Returning(DISP_E_TYPEMISMATCH), SystemText(DISP_E_TYPEMISMATCH, "Type mismatch"),
+       DISP_E_TYPEMISMATCH},
+      {"wrong argument count", Returning(DISP_E_BADPARAMCOUNT),
+       SystemText(DISP_E_BADPARAMCOUNT, "Invalid number of parameters"), DISP_E_BADPARAMCOUNT},
+      {"unspecified failure", Returning(E_FAIL), SystemText(E_FAIL, "Unspecified error"), E_FAIL},
+      {"server gone", Returning(RPC_E_DISCONNECTED),
+       SystemText(RPC_E_DISCONNECTED, "The object invoked has disconnected from its clients"),
        RPC_E_DISCONNECTED},
       {"code without a system text", Returning(static_cast<HRESULT>(0x80041234)), "OLE error 80041234",
        static_cast<HRESULT>(0x80041234)},
-      {"a success code other than S_OK still fails", Returning(S_FALSE), "Incorrect function", S_FALSE},
+      {"a success code other than S_OK still fails", Returning(S_FALSE),
+       SystemText(S_FALSE, "Incorrect function"), S_FALSE},
       {"failure after the server filled the result",
        [this](DISPPARAMS&, VARIANT* result, EXCEPINFO*) {
          if (result) {
@@ -229,14 +279,15 @@ TEST_F(CallTest, FailedInvokeRaisesTheFirstAvailableText) {
          }
          return E_FAIL;
        },
-       "Unspecified error", E_FAIL},
+       SystemText(E_FAIL, "Unspecified error"), E_FAIL},
   };
   const OleVariant target(&server);
   for (const FailureRow& row : rows) {
     SCOPED_TRACE(row.label);
     server.Define("Fails", row.handler);
-    for (const auto& call : std::vector<std::function<void()>>{
-             [&] { (void)target.Get("Fails"); }, [&] { target.Call("Fails", 1); }, [&] { target.Put("Fails", 1); }}) {
+    for (const auto& call : std::vector<std::function<void()>>{[&] { (void)target.Get("Fails"); },
+                                                               [&] { target.Call("Fails", 1); },
+                                                               [&] { target.Put("Fails", 1); }}) {
       try {
         call();
         ADD_FAILURE() << "no error raised";
@@ -273,9 +324,8 @@ TEST_F(CallTest, TargetWithoutAnObjectFailsBeforeAnyCall) {
   };
   for (const auto& [label, target] : targets) {
     SCOPED_TRACE(label);
-    EXPECT_THAT([&] { target.Call("Update"); },
-                ::testing::ThrowsMessage<AutomationError>(
-                    ::testing::StrEq("Variant does not reference an automation object")));
+    EXPECT_THAT([&] { target.Call("Update"); }, ::testing::ThrowsMessage<AutomationError>(::testing::StrEq(
+                                                    "Variant does not reference an automation object")));
     EXPECT_THROW((void)target.Get("Level"), AutomationError);
     EXPECT_THROW(target.Put("MapMode", 0), AutomationError);
   }

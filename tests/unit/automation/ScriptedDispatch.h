@@ -23,7 +23,7 @@ struct SeenArg {
 struct SeenCall {
   DISPID member = DISPID_UNKNOWN;
   WORD flags = 0;
-  std::vector<SeenArg> args;          // in rgvarg order (last argument first)
+  std::vector<SeenArg> args;  // in rgvarg order (last argument first)
   std::vector<DISPID> namedArgs;
   bool resultPassed = false;
 };
@@ -52,7 +52,8 @@ public:
   STDMETHODIMP_(ULONG) Release() override;
   STDMETHODIMP GetTypeInfoCount(UINT* pctinfo) override;
   STDMETHODIMP GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-  STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
+  STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+                             DISPID* rgDispId) override;
   STDMETHODIMP Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
                       VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
 

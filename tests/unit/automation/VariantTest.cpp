@@ -27,8 +27,12 @@ OleVariant Make(VARTYPE vt, auto assign) {
   return OleVariant::Adopt(v);
 }
 
-OleVariant I4(LONG value) { return Make(VT_I4, [&](VARIANT& v) { v.lVal = value; }); }
-OleVariant R8(double value) { return Make(VT_R8, [&](VARIANT& v) { v.dblVal = value; }); }
+OleVariant I4(LONG value) {
+  return Make(VT_I4, [&](VARIANT& v) { v.lVal = value; });
+}
+OleVariant R8(double value) {
+  return Make(VT_R8, [&](VARIANT& v) { v.dblVal = value; });
+}
 OleVariant Text(const char* utf8) {
   return Make(VT_BSTR, [&](VARIANT& v) {
     const auto text = automation::OleFromUtf8(utf8);

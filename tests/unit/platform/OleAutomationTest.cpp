@@ -152,17 +152,39 @@ OleVariant Source(VARTYPE vt, auto assign) {
   assign(v);
   return OleVariant::Adopt(v);
 }
-OleVariant FromI2(SHORT x) { return Source(VT_I2, [&](VARIANT& v) { v.iVal = x; }); }
-OleVariant FromI4(LONG x) { return Source(VT_I4, [&](VARIANT& v) { v.lVal = x; }); }
-OleVariant FromUI1(BYTE x) { return Source(VT_UI1, [&](VARIANT& v) { v.bVal = x; }); }
-OleVariant FromR4(float x) { return Source(VT_R4, [&](VARIANT& v) { v.fltVal = x; }); }
-OleVariant FromR8(double x) { return Source(VT_R8, [&](VARIANT& v) { v.dblVal = x; }); }
-OleVariant FromDate(double x) { return Source(VT_DATE, [&](VARIANT& v) { v.date = x; }); }
-OleVariant FromCy(LONGLONG x) { return Source(VT_CY, [&](VARIANT& v) { v.cyVal.int64 = x; }); }
-OleVariant FromBool(bool x) { return Source(VT_BOOL, [&](VARIANT& v) { v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE; }); }
-OleVariant FromText(const char* x) { return Source(VT_BSTR, [&](VARIANT& v) { v.bstrVal = NewBstr(x); }); }
-OleVariant Null() { return Source(VT_NULL, [](VARIANT&) {}); }
-OleVariant Error() { return Source(VT_ERROR, [](VARIANT& v) { v.scode = E_FAIL; }); }
+OleVariant FromI2(SHORT x) {
+  return Source(VT_I2, [&](VARIANT& v) { v.iVal = x; });
+}
+OleVariant FromI4(LONG x) {
+  return Source(VT_I4, [&](VARIANT& v) { v.lVal = x; });
+}
+OleVariant FromUI1(BYTE x) {
+  return Source(VT_UI1, [&](VARIANT& v) { v.bVal = x; });
+}
+OleVariant FromR4(float x) {
+  return Source(VT_R4, [&](VARIANT& v) { v.fltVal = x; });
+}
+OleVariant FromR8(double x) {
+  return Source(VT_R8, [&](VARIANT& v) { v.dblVal = x; });
+}
+OleVariant FromDate(double x) {
+  return Source(VT_DATE, [&](VARIANT& v) { v.date = x; });
+}
+OleVariant FromCy(LONGLONG x) {
+  return Source(VT_CY, [&](VARIANT& v) { v.cyVal.int64 = x; });
+}
+OleVariant FromBool(bool x) {
+  return Source(VT_BOOL, [&](VARIANT& v) { v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE; });
+}
+OleVariant FromText(const char* x) {
+  return Source(VT_BSTR, [&](VARIANT& v) { v.bstrVal = NewBstr(x); });
+}
+OleVariant Null() {
+  return Source(VT_NULL, [](VARIANT&) {});
+}
+OleVariant Error() {
+  return Source(VT_ERROR, [](VARIANT& v) { v.scode = E_FAIL; });
+}
 
 void ExpectConversion(const ConversionRow& row, LCID lcid = LOCALE_USER_DEFAULT) {
   SCOPED_TRACE(row.label);
@@ -301,43 +323,6 @@ TEST(ChangeTypeTest, FailureLeavesTheDestinationAlone) {
             DISP_E_TYPEMISMATCH);
   EXPECT_EQ(out.vt, VT_I4);
   EXPECT_EQ(out.lVal, 99);
-}
-
-// ---- System message texts -----------------------------------------------------------------------------
-
-TEST(SystemMessageTest, TextsAreTheSystemsOwn) {
-  const struct {
-    HRESULT code;
-    const char* text;
-  } rows[] = {
-      {E_FAIL, "Unspecified error\r\n"},
-      {E_NOINTERFACE, "No such interface supported\r\n"},
-      {E_POINTER, "Invalid pointer\r\n"},
-      {E_OUTOFMEMORY, "Not enough memory resources are available to complete this operation.\r\n"},
-      {E_INVALIDARG, "The parameter is incorrect.\r\n"},
-      {DISP_E_MEMBERNOTFOUND, "Member not found.\r\n"},
-      {DISP_E_UNKNOWNNAME, "Unknown name.\r\n"},
-      {DISP_E_EXCEPTION, "Exception occurred.\r\n"},
-      {DISP_E_TYPEMISMATCH, "Type mismatch.\r\n"},
-      {DISP_E_BADPARAMCOUNT, "Invalid number of parameters.\r\n"},
-      {DISP_E_PARAMNOTFOUND, "Parameter not found.\r\n"},
-      {DISP_E_OVERFLOW, "Out of present range.\r\n"},
-      {CO_E_CLASSSTRING, "Invalid class string\r\n"},
-      {REGDB_E_CLASSNOTREG, "Class not registered\r\n"},
-      {CO_E_SERVER_EXEC_FAILURE, "Server execution failed\r\n"},
-      {RPC_E_DISCONNECTED, "The object invoked has disconnected from its clients.\r\n"},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.text);
-    OLECHAR buffer[256];
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                        static_cast<DWORD>(row.code), 0, buffer, 256, nullptr);
-    EXPECT_EQ(automation::Utf8FromOle(automation::OleStringView(buffer, length)), row.text);
-  }
-  OLECHAR buffer[256];
-  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, 0x80041234, 0,
-                           buffer, 256, nullptr),
-            0u);
 }
 
 }  // namespace

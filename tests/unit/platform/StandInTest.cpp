@@ -41,10 +41,12 @@ TEST_F(ActivationTest, CreationFailuresComeBackWithANullPointer) {
   standin::RegisterServerWithoutDispatch(u"Test.NoDispatch", other);
 
   IDispatch* dispatch = reinterpret_cast<IDispatch*>(&dispatch);  // garbage that must be overwritten
-  EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&dispatch)),
+  EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&dispatch)),
             CO_E_SERVER_EXEC_FAILURE);
   EXPECT_EQ(dispatch, nullptr);
-  EXPECT_EQ(CoCreateInstance(other, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&dispatch)),
+  EXPECT_EQ(CoCreateInstance(other, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&dispatch)),
             E_NOINTERFACE);
   EXPECT_EQ(dispatch, nullptr);
 
@@ -55,7 +57,8 @@ TEST_F(ActivationTest, CreationFailuresComeBackWithANullPointer) {
   EXPECT_TRUE(unknown);
 
   const CLSID missing = {0x3, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
-  EXPECT_EQ(CoCreateInstance(missing, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&dispatch)),
+  EXPECT_EQ(CoCreateInstance(missing, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&dispatch)),
             REGDB_E_CLASSNOTREG);
 }
 
@@ -71,7 +74,8 @@ TEST(CoInitializeTest, CountsNestedCallsAndActivationNeedsOne) {
 
   standin::RegisterServerWithoutDispatch(u"Test.Any", kClass);
   void* object = nullptr;
-  EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object), CO_E_NOTINITIALIZED);
+  EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object),
+            CO_E_NOTINITIALIZED);
   standin::ClearRegistrations();
 }
 
@@ -123,6 +127,44 @@ TEST(SeparatorTest, ConversionsFollowTheUserSetting) {
   ASSERT_EQ(VariantChangeTypeEx(&text, &number, LOCALE_USER_DEFAULT, 0, VT_BSTR), S_OK);
   const OleVariant owner = OleVariant::Adopt(text);
   EXPECT_EQ(automation::Utf8FromBstr(owner.Value().bstrVal), "0,85");
+}
+
+// ---- System message texts -----------------------------------------------------------------------------
+
+// Windows' own texts; the call layer trims their ends.
+TEST(SystemMessageTest, TextsAreThoseOfWindows) {
+  const struct {
+    HRESULT code;
+    const char* text;
+  } rows[] = {
+      {E_FAIL, "Unspecified error\r\n"},
+      {E_NOINTERFACE, "No such interface supported\r\n"},
+      {E_POINTER, "Invalid pointer\r\n"},
+      {E_OUTOFMEMORY, "Not enough memory resources are available to complete this operation.\r\n"},
+      {E_INVALIDARG, "The parameter is incorrect.\r\n"},
+      {DISP_E_MEMBERNOTFOUND, "Member not found.\r\n"},
+      {DISP_E_UNKNOWNNAME, "Unknown name.\r\n"},
+      {DISP_E_EXCEPTION, "Exception occurred.\r\n"},
+      {DISP_E_TYPEMISMATCH, "Type mismatch.\r\n"},
+      {DISP_E_BADPARAMCOUNT, "Invalid number of parameters.\r\n"},
+      {DISP_E_PARAMNOTFOUND, "Parameter not found.\r\n"},
+      {DISP_E_OVERFLOW, "Out of present range.\r\n"},
+      {CO_E_CLASSSTRING, "Invalid class string\r\n"},
+      {REGDB_E_CLASSNOTREG, "Class not registered\r\n"},
+      {CO_E_SERVER_EXEC_FAILURE, "Server execution failed\r\n"},
+      {RPC_E_DISCONNECTED, "The object invoked has disconnected from its clients.\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    OLECHAR buffer[256];
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        static_cast<DWORD>(row.code), 0, buffer, 256, nullptr);
+    EXPECT_EQ(automation::Utf8FromOle(automation::OleStringView(buffer, length)), row.text);
+  }
+  OLECHAR buffer[256];
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, 0x80041234, 0,
+                           buffer, 256, nullptr),
+            0u);
 }
 
 }  // namespace
