@@ -10,6 +10,7 @@
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
 #include "simulator/Session.h"
+#include "simulator/Text.h"
 
 namespace simulator {
 
@@ -150,7 +151,7 @@ const std::vector<Member> kApplication = {
        const auto& selection = c.document().selection;
        if (i < 0 || static_cast<size_t>(i) >= selection.size())
          throw CallError("selection position " + std::to_string(i) + " is out of range (" +
-                             std::to_string(selection.size()) + " sectors are selected)",
+                             Counted(selection.size(), "sector is", "sectors are") + " selected)",
                          DISP_E_BADINDEX);
        c.Return(selection[static_cast<size_t>(i)]);
      }},
@@ -212,12 +213,7 @@ const std::vector<Member> kSector = {
      [](Call& c) {
        const int32_t v = c.args.Int(0);
        double &x = c.args.Output(1), &y = c.args.Output(2), &z = c.args.Output(3);
-       const auto& vertices = c.level().GetSector(c.self.sector).vertices;
-       if (v < 0 || static_cast<size_t>(v) >= vertices.size())
-         throw CallError("vertex index " + std::to_string(v) + " is out of range (sector " +
-                             std::to_string(c.self.sector) + " has " + std::to_string(vertices.size()) + " vertices)",
-                         DISP_E_BADINDEX);
-       const Vec3& p = vertices[static_cast<size_t>(v)];
+       const Vec3& p = c.level().GetVertex(c.self.sector, v);
        x = p.x;
        y = p.y;
        z = p.z;
@@ -243,15 +239,7 @@ const std::vector<Member> kSurface = {
     {"NVertices", {},
      [](Call& c) { c.Return(static_cast<int32_t>(c.level().GetSurface({c.self.sector, c.self.surface}).vertices.size())); }},
     {"GetVertex", {"position"},
-     [](Call& c) {
-       const int32_t i = c.args.Int(0);
-       const auto& list = c.level().GetSurface({c.self.sector, c.self.surface}).vertices;
-       if (i < 0 || static_cast<size_t>(i) >= list.size())
-         throw CallError("position " + std::to_string(i) + " is out of range (the surface has " +
-                             std::to_string(list.size()) + " vertices)",
-                         DISP_E_BADINDEX);
-       c.Return(list[static_cast<size_t>(i)]);
-     }},
+     [](Call& c) { c.Return(c.level().SurfaceVertex({c.self.sector, c.self.surface}, c.args.Int(0))); }},
     {"GetNormal", {"x", "y", "z"},
      [](Call& c) {
        double &x = c.args.Output(0), &y = c.args.Output(1), &z = c.args.Output(2);
@@ -295,8 +283,6 @@ void FillException(EXCEPINFO* info, const std::string& description, HRESULT scod
   info->bstrDescription = SysAllocString(automation::OleFromUtf8(description).c_str());
   info->scode = scode;
 }
-
-std::string CountText(size_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
 
 class AutomationObject final : public IDispatch {
 public:
@@ -456,7 +442,7 @@ private:
     // A property reads with no arguments and is written with its one value; a method takes its list.
     const size_t expected = member->property ? (put ? 1 : 0) : member->params.size();
     if (ordered.size() != expected)
-      throw CallError(std::string("takes ") + CountText(expected) + ", not " + std::to_string(ordered.size()),
+      throw CallError("takes " + Counted(expected, "argument", "arguments") + ", not " + std::to_string(ordered.size()),
                       DISP_E_BADPARAMCOUNT);
     const Args args(std::move(ordered), *member, lcid);
     Call call{session_, id_, args, {}};

@@ -4,14 +4,16 @@
 #include <limits>
 #include <string>
 
+#include "simulator/Text.h"
+
 namespace simulator {
 
 namespace {
 
 // "sector index 7 is out of range (the level has 6 sectors)"
-[[noreturn]] void OutOfRange(const std::string& what, int64_t index, size_t count, const std::string& owner) {
-  throw LevelError(what + " index " + std::to_string(index) + " is out of range (" + owner + " has " +
-                   std::to_string(count) + " " + (what == "vertex" ? "vertices" : what + "s") + ")");
+[[noreturn]] void OutOfRange(const char* what, const char* many, int64_t index, size_t count, const std::string& owner) {
+  throw LevelError(std::string(what) + " index " + std::to_string(index) + " is out of range (" + owner + " has " +
+                   Counted(count, what, many) + ")");
 }
 
 template <typename T>
@@ -23,18 +25,23 @@ int32_t NextIndex(const std::vector<T>& items, const char* what) {
 
 std::string SectorName(int32_t sector) { return "sector " + std::to_string(sector); }
 
+[[noreturn]] void BadPosition(SurfaceRef ref, int32_t position, size_t count) {
+  throw LevelError("position " + std::to_string(position) + " is out of range (surface " + std::to_string(ref.surface) +
+                   " of " + SectorName(ref.sector) + " has " + Counted(count, "vertex", "vertices") + ")");
+}
+
 }  // namespace
 
 const Sector& Level::GetSector(int32_t sector) const {
   if (sector < 0 || static_cast<size_t>(sector) >= sectors_.size())
-    OutOfRange("sector", sector, sectors_.size(), "the level");
+    OutOfRange("sector", "sectors", sector, sectors_.size(), "the level");
   return sectors_[static_cast<size_t>(sector)];
 }
 
 const Surface& Level::GetSurface(SurfaceRef ref) const {
   const Sector& sector = GetSector(ref.sector);
   if (ref.surface < 0 || static_cast<size_t>(ref.surface) >= sector.surfaces.size())
-    OutOfRange("surface", ref.surface, sector.surfaces.size(), SectorName(ref.sector));
+    OutOfRange("surface", "surfaces", ref.surface, sector.surfaces.size(), SectorName(ref.sector));
   return sector.surfaces[static_cast<size_t>(ref.surface)];
 }
 
@@ -66,20 +73,30 @@ void Level::InsertVertex(SurfaceRef ref, int32_t position, int32_t vertex) {
   const Sector& sector = GetSector(ref.sector);
   auto& list = MutableSurface(ref).vertices;
   if (vertex < 0 || static_cast<size_t>(vertex) >= sector.vertices.size())
-    OutOfRange("vertex", vertex, sector.vertices.size(), SectorName(ref.sector));
+    OutOfRange("vertex", "vertices", vertex, sector.vertices.size(), SectorName(ref.sector));
   if (position < 0 || static_cast<size_t>(position) > list.size())
-    throw LevelError("position " + std::to_string(position) + " is out of range (surface " +
-                     std::to_string(ref.surface) + " of " + SectorName(ref.sector) + " has " +
-                     std::to_string(list.size()) + " vertices)");
+    BadPosition(ref, position, list.size());
   NextIndex(list, "surface vertices");
   list.insert(list.begin() + position, vertex);
 }
 
-void Level::SetVertex(int32_t sector, int32_t vertex, Vec3 position) {
-  auto& vertices = MutableSector(sector).vertices;
+const Vec3& Level::GetVertex(int32_t sector, int32_t vertex) const {
+  const auto& vertices = GetSector(sector).vertices;
   if (vertex < 0 || static_cast<size_t>(vertex) >= vertices.size())
-    OutOfRange("vertex", vertex, vertices.size(), SectorName(sector));
-  vertices[static_cast<size_t>(vertex)] = position;
+    OutOfRange("vertex", "vertices", vertex, vertices.size(), SectorName(sector));
+  return vertices[static_cast<size_t>(vertex)];
+}
+
+int32_t Level::SurfaceVertex(SurfaceRef ref, int32_t position) const {
+  const auto& list = GetSurface(ref).vertices;
+  if (position < 0 || static_cast<size_t>(position) >= list.size())
+    BadPosition(ref, position, list.size());
+  return list[static_cast<size_t>(position)];
+}
+
+void Level::SetVertex(int32_t sector, int32_t vertex, Vec3 position) {
+  GetVertex(sector, vertex);
+  MutableSector(sector).vertices[static_cast<size_t>(vertex)] = position;
 }
 
 std::vector<Vec3> Level::Corners(SurfaceRef ref) const {

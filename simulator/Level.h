@@ -38,6 +38,9 @@ public:
   int32_t SectorCount() const { return static_cast<int32_t>(sectors_.size()); }
   const Sector& GetSector(int32_t sector) const;
   const Surface& GetSurface(SurfaceRef ref) const;
+  const Vec3& GetVertex(int32_t sector, int32_t vertex) const;
+  // The sector vertex index at that position of the surface's list.
+  int32_t SurfaceVertex(SurfaceRef ref, int32_t position) const;
 
   // Sectors from SectorsBeforeEdit() on were made after the level was loaded (pictures highlight them).
   int32_t SectorsBeforeEdit() const { return sectorsBeforeEdit_; }

@@ -174,9 +174,11 @@ void CheckDocument(const Document& document, const std::string& source) {
   std::set<int32_t> seen;
   for (size_t i = 0; i < document.selection.size(); ++i) {
     const int32_t s = document.selection[i];
-    if (s < 0 || s >= level.SectorCount())
-      reader.Fail(Item("selection", i), "sector index " + std::to_string(s) + " is out of range (the level has " +
-                                            std::to_string(level.SectorCount()) + ")");
+    try {
+      level.GetSector(s);
+    } catch (const LevelError& e) {
+      reader.Fail(Item("selection", i), e.Message());
+    }
     if (!seen.insert(s).second) reader.Fail(Item("selection", i), "sector " + std::to_string(s) + " is selected twice");
   }
   if (document.currentSector == -1) return;  // no current sector

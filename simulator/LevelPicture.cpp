@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <utility>
 
 #include "simulator/LevelFile.h"
@@ -85,6 +86,7 @@ private:
     for (bool made : {false, true})
       for (int32_t s = 0; s < level().SectorCount(); ++s)
         if ((s >= level().SectorsBeforeEdit()) == made) PaintSector(s, made, at);
+    labelsAt_.clear();
     for (int32_t s = 0; s < level().SectorCount(); ++s) PaintLabel(s, at);
     out_ += "</g>\n";
   }
@@ -124,7 +126,9 @@ private:
         ++count;
       }
     if (count == 0) return;
-    const auto [x, y] = at(Vec3{sum.x / count, sum.y / count, sum.z / count});
+    const auto [x, y0] = at(Vec3{sum.x / count, sum.y / count, sum.z / count});
+    // Sectors seen end on share a centre; stack their labels rather than print them over each other.
+    const double y = y0 + 12.0 * labelsAt_[{std::lround(x), std::lround(y0)}]++;
     out_ += "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" text-anchor=\"middle\">" +
             std::to_string(s) + "</text>\n";
   }
@@ -133,6 +137,7 @@ private:
   Bounds bounds_;
   double scale_ = 1.0;
   std::string out_;
+  std::map<std::pair<long, long>, int> labelsAt_;  // labels already placed at a point of the view
 };
 
 }  // namespace

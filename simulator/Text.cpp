@@ -15,4 +15,8 @@ std::string FormatDouble(double value) {
   return text;
 }
 
+std::string Counted(size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 }  // namespace simulator

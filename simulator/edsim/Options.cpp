@@ -4,8 +4,8 @@
 #include <charconv>
 #include <limits>
 
-#include "automation/OleText.h"
 #include "simulator/LevelFile.h"
+#include "simulator/VariantText.h"
 
 namespace simulator {
 
@@ -25,56 +25,12 @@ T Number(std::string_view text, const std::string& what) {
   return value;
 }
 
-// Ten-thousandths from a decimal with at most four places: "0.85" → 8500.
-int64_t Currency(std::string_view text, const std::string& what) {
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative) text.remove_prefix(1);
-  const auto point = text.find('.');
-  std::string digits(text.substr(0, point));
-  std::string fraction(point == std::string_view::npos ? "" : text.substr(point + 1));
-  if (fraction.size() > 4) throw OptionsError(what + ": currency has at most four decimal places");
-  fraction.resize(4, '0');
-  const auto units = Number<int64_t>((digits.empty() ? "0" : digits) + fraction, what);
-  return negative ? -units : units;
-}
-
-automation::OleVariant Make(VARTYPE kind, auto fill) {
-  VARIANT raw;
-  VariantInit(&raw);
-  raw.vt = kind;
-  fill(raw);
-  return automation::OleVariant::Adopt(raw);
-}
-
 std::string Next(std::span<const std::string> args, size_t& i) {
   if (i + 1 >= args.size()) throw OptionsError(args[i] + " needs a value");
   return args[++i];
 }
 
 }  // namespace
-
-automation::OleVariant ParseVersion(const std::string& text) {
-  const std::string what = "--version";
-  if (text == "null") return Make(VT_NULL, [](VARIANT&) {});
-  if (text == "empty") return automation::OleVariant();
-  const auto colon = text.find(':');
-  const std::string kind = colon == std::string::npos ? "r8" : text.substr(0, colon);
-  const std::string value = colon == std::string::npos ? text : text.substr(colon + 1);
-  if (kind == "r8") return Make(VT_R8, [&](VARIANT& v) { v.dblVal = Number<double>(value, what); });
-  if (kind == "r4") return Make(VT_R4, [&](VARIANT& v) { v.fltVal = Number<float>(value, what); });
-  if (kind == "date") return Make(VT_DATE, [&](VARIANT& v) { v.date = Number<double>(value, what); });
-  if (kind == "i2") return Make(VT_I2, [&](VARIANT& v) { v.iVal = Number<int16_t>(value, what); });
-  if (kind == "i4") return Make(VT_I4, [&](VARIANT& v) { v.lVal = Number<int32_t>(value, what); });
-  if (kind == "ui1") return Make(VT_UI1, [&](VARIANT& v) { v.bVal = Number<uint8_t>(value, what); });
-  if (kind == "cy") return Make(VT_CY, [&](VARIANT& v) { v.cyVal.int64 = Currency(value, what); });
-  if (kind == "bool") {
-    if (value != "true" && value != "false") throw OptionsError(what + ": bool is true or false");
-    return Make(VT_BOOL, [&](VARIANT& v) { v.boolVal = value == "true" ? VARIANT_TRUE : VARIANT_FALSE; });
-  }
-  if (kind == "str")
-    return Make(VT_BSTR, [&](VARIANT& v) { v.bstrVal = SysAllocString(automation::OleFromUtf8(value).c_str()); });
-  throw OptionsError(what + ": unknown kind \"" + kind + "\" (r8, r4, cy, i2, i4, ui1, date, bool, str, null, empty)");
-}
 
 Options ParseOptions(std::span<const std::string> args) {
   Options options;
@@ -101,7 +57,11 @@ Options ParseOptions(std::span<const std::string> args) {
       options.current = Number<int32_t>(Next(args, i), "--current");
     } else if (arg == "--version") {
       options.version = Next(args, i);
-      ParseVersion(*options.version);  // refuse a bad value now, not when a client asks
+      try {
+        ParseVariant(*options.version);  // refuse a bad value now, not when a client asks
+      } catch (const VariantTextError& e) {
+        throw OptionsError("--version: " + e.Message());
+      }
     } else if (arg == "--save-on-exit") {
       options.saveOnExit = Next(args, i);
     } else if (arg == "--svg") {

@@ -6,7 +6,7 @@
 //   edsim [LEVEL.json] [--select 0,1,2] [--current N] [--version VALUE] [--save-on-exit FILE] [--svg FILE]
 //
 // --select sets the multi-selection (in that order), --current the current sector (and its surface 0);
-// --version what Version answers (see ParseVersion); --svg writes a picture, --save-on-exit the level,
+// --version what Version answers (a variant as ParseVariant reads it); --svg writes a picture, --save-on-exit the level,
 // when edsim ends. "-Embedding" (added by COM when it starts the server for a client) is accepted.
 
 #include <optional>
@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "automation/OleVariant.h"
 #include "rtl/Exception.h"
 #include "simulator/Document.h"
 
@@ -40,11 +39,6 @@ struct Options {
 extern const char* const kUsage;
 
 Options ParseOptions(std::span<const std::string> args);
-
-// A variant from "[kind:]value": kinds r8 (the default for a bare number), r4, cy (exact to 4 decimal
-// places), i2, i4, ui1, date, bool (true or false), str (the rest of the text as it stands); and the
-// words null and empty. Numbers are read with a full stop, whatever the locale.
-automation::OleVariant ParseVersion(const std::string& text);
 
 // Applies --select and --current to a loaded document; throws OptionsError naming an index out of range.
 void ApplySelection(const Options& options, Document& document);

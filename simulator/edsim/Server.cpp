@@ -9,6 +9,7 @@
 #include "simulator/LevelFile.h"
 #include "simulator/LevelPicture.h"
 #include "simulator/Summary.h"
+#include "simulator/VariantText.h"
 #include "simulator/win32/ClassObject.h"
 
 namespace simulator {
@@ -140,7 +141,7 @@ std::wstring ModulePath() {
 int Serve(const Options& options, Document document) {
   const ComApartment apartment;
   Editor editor(std::move(document));
-  if (options.version) editor.SetVersion(ParseVersion(*options.version));
+  if (options.version) editor.SetVersion(ParseVariant(*options.version));
   const std::string title = "edsim - JED.App - " + (options.level.empty() ? std::string("empty level") : options.level);
   const LevelWindow window(editor, automation::OleFromUtf8(title));
   if (options.embedding) {

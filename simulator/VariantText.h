@@ -1,0 +1,22 @@
+#pragma once
+// Variants written as text, for edsim's --version and for tests that stage answers.
+
+#include <string>
+
+#include "automation/OleVariant.h"
+#include "rtl/Exception.h"
+
+namespace simulator {
+
+class VariantTextError : public rtl::Exception {
+public:
+  using rtl::Exception::Exception;
+};
+
+// A variant from "[kind:]value": kinds r8 (the default for a bare number), r4, cy (exact to four decimal
+// places), i2, i4, ui1, date, bool (true or false), str (the rest of the text as it stands); and the
+// words null and empty. Numbers are read with a full stop whatever the locale; r8 and r4 also take nan,
+// inf and -inf.
+automation::OleVariant ParseVariant(const std::string& text);
+
+}  // namespace simulator
