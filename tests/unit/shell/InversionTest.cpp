@@ -51,6 +51,11 @@ protected:
   }
 
   std::vector<std::string> Invokes() { return editor.Log().Invokes(); }
+  // Which of the editor's objects `reference` holds, as the call log names it ("sector[0]").
+  std::string ObjectOf(const OleVariant& reference) {
+    reference.Call("NVertices");
+    return editor.Log().Calls().back().object.Text();
+  }
   size_t CountOf(const std::string& member) {
     return std::count_if(editor.Log().Calls().begin(), editor.Log().Calls().end(), [&](const auto& call) {
       return call.step == simulator::LoggedCall::Step::Invoke && call.member == member;
@@ -465,9 +470,7 @@ TEST_F(Survey, ASectorWithoutVerticesIsVisitedButChangesNothing) {
   EXPECT_EQ(CountOf("GetVertex"), 0u);
   EXPECT_EQ(MinExtent, 0.0);
   EXPECT_EQ(MaxExtent, 0.0);
-  editor.Log().Clear();
-  CurrentSector.Get("NVertices");
-  EXPECT_EQ(Invokes(), std::vector<std::string>{"MG sector[0].NVertices -> 0"});
+  EXPECT_EQ(ObjectOf(CurrentSector), "sector[0]");
 }
 
 TEST_F(Survey, ACoordinateThatIsNotANumberCountsOnlyOnTheChosenAxis) {
@@ -663,10 +666,8 @@ TEST_F(Inversion, CurrentSectorAndSurfaceKeepTheLastVisited) {
   simulator::AddBox(Level(), {0, 0, 2}, {1, 1, 3});
   Select({1, 0});
   Press();
-  editor.Log().Clear();
-  CurrentSector.Get("NVertices");
-  CurrentSurface.Get("NVertices");
-  EXPECT_EQ(Invokes(), (std::vector<std::string>{"MG sector[0].NVertices -> 8", "MG surface[0:5].NVertices -> 4"}));
+  EXPECT_EQ(ObjectOf(CurrentSector), "sector[0]");
+  EXPECT_EQ(ObjectOf(CurrentSurface), "surface[0:5]");
 }
 
 TEST_F(Inversion, EachSelectedSectorIsAskedForAfterTheEarlierTurnsBuilt) {
