@@ -340,40 +340,32 @@ Converted<std::u16string> ToText(const VARIANT& v, LCID lcid) {
   }
 }
 
+// Stores a successful conversion's value into `out` as kind `vt`.
+template <typename T, typename Store>
+HRESULT Deliver(const Converted<T>& converted, VARIANT& out, VARTYPE vt, Store store) {
+  if (!converted.value) return converted.code;
+  if (!store(out, *converted.value)) return E_OUTOFMEMORY;
+  out.vt = vt;
+  return S_OK;
+}
+
 HRESULT ChangeType(VARIANT& out, const VARIANT& source, LCID lcid, VARTYPE vt) {
   if (source.vt == vt) return VariantCopy(&out, const_cast<VARIANT*>(&source));
   if (source.vt == VT_NULL) return DISP_E_TYPEMISMATCH;
   switch (vt) {
     case VT_EMPTY: return S_OK;
-    case VT_I4: {
-      const auto r = ToI4(source, lcid);
-      if (!r.value) return r.code;
-      out.vt = VT_I4;
-      out.lVal = *r.value;
-      return S_OK;
-    }
-    case VT_R8: {
-      const auto r = ToR8(source, lcid);
-      if (!r.value) return r.code;
-      out.vt = VT_R8;
-      out.dblVal = *r.value;
-      return S_OK;
-    }
-    case VT_CY: {
-      const auto r = ToCY(source, lcid);
-      if (!r.value) return r.code;
-      out.vt = VT_CY;
-      out.cyVal.int64 = *r.value;
-      return S_OK;
-    }
-    case VT_BSTR: {
-      const auto r = ToText(source, lcid);
-      if (!r.value) return r.code;
-      out.bstrVal = SysAllocStringLen(r.value->data(), static_cast<UINT>(r.value->size()));
-      if (!out.bstrVal) return E_OUTOFMEMORY;
-      out.vt = VT_BSTR;
-      return S_OK;
-    }
+    case VT_I4:
+      return Deliver(ToI4(source, lcid), out, vt, [](VARIANT& v, std::int32_t x) { return v.lVal = x, true; });
+    case VT_R8:
+      return Deliver(ToR8(source, lcid), out, vt, [](VARIANT& v, double x) { return v.dblVal = x, true; });
+    case VT_CY:
+      return Deliver(ToCY(source, lcid), out, vt,
+                     [](VARIANT& v, std::int64_t x) { return v.cyVal.int64 = x, true; });
+    case VT_BSTR:
+      return Deliver(ToText(source, lcid), out, vt, [](VARIANT& v, const std::u16string& x) {
+        v.bstrVal = SysAllocStringLen(x.data(), static_cast<UINT>(x.size()));
+        return v.bstrVal != nullptr;
+      });
     default: return E_NOTIMPL;
   }
 }

@@ -9,7 +9,7 @@
 
 namespace testing_support {
 
-inline std::string SystemText([[maybe_unused]] HRESULT code, std::string windowsText) {
+inline std::string SystemText([[maybe_unused]] HRESULT code, [[maybe_unused]] std::string windowsText) {
 #ifdef _WIN32
   return automation::ErrorText(code);
 #else

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ScriptedDispatch.h"
+#include "Variants.h"
 #include "automation/OleText.h"
 #include "automation/OleVariant.h"
 #include "rtl/Errors.h"
@@ -17,28 +18,7 @@ namespace {
 
 using automation::OleVariant;
 using automation::ToInt32;
-using testing_support::ScriptedDispatch;
-
-OleVariant Make(VARTYPE vt, auto assign) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = vt;
-  assign(v);
-  return OleVariant::Adopt(v);
-}
-
-OleVariant I4(LONG value) {
-  return Make(VT_I4, [&](VARIANT& v) { v.lVal = value; });
-}
-OleVariant R8(double value) {
-  return Make(VT_R8, [&](VARIANT& v) { v.dblVal = value; });
-}
-OleVariant Text(const char* utf8) {
-  return Make(VT_BSTR, [&](VARIANT& v) {
-    const auto text = automation::OleFromUtf8(utf8);
-    v.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  });
-}
+using namespace testing_support;
 
 TEST(OleVariantTest, StartsEmptyAndOwnsWhatItHolds) {
   ScriptedDispatch object;
@@ -57,7 +37,7 @@ TEST(OleVariantTest, StartsEmptyAndOwnsWhatItHolds) {
     EXPECT_EQ(object.References(), 3u);
     EXPECT_TRUE(copy.IsEmpty());  // NOLINT(bugprone-use-after-move): a moved-from variant is empty
 
-    moved = I4(3);  // replacing the object releases it
+    moved = I4Variant(3);  // replacing the object releases it
     EXPECT_EQ(object.References(), 2u);
     held.Receive();  // handing out the variant for a result clears it first
     EXPECT_TRUE(held.IsEmpty());
@@ -72,7 +52,7 @@ TEST(OleVariantTest, StartsEmptyAndOwnsWhatItHolds) {
 }
 
 TEST(OleVariantTest, CopiesOwnTheirOwnText) {
-  OleVariant original = Text("JED");
+  OleVariant original = TextVariant("JED");
   OleVariant copy = original;
   ASSERT_EQ(copy.Type(), VT_BSTR);
   EXPECT_NE(copy.Value().bstrVal, original.Value().bstrVal);
@@ -94,24 +74,24 @@ TEST(ToInt32Test, ConvertsAsThePlatformDoes) {
   byRef.plVal = &referenced;
 
   const std::vector<IntegerRow> rows = {
-      {"integer", I4(-5), -5},
+      {"integer", I4Variant(-5), -5},
       {"empty reads as zero", OleVariant(), 0},
       {"integer by reference", OleVariant::Adopt(byRef), -17},
-      {"fraction below a half", R8(2.4999), 2},
-      {"half rounds to even, down", R8(2.5), 2},
-      {"half rounds to even, up", R8(3.5), 4},
-      {"negative half rounds to even", R8(-2.5), -2},
-      {"largest integer", R8(2147483647.0), std::numeric_limits<int32_t>::max()},
-      {"smallest integer", R8(-2147483648.0), std::numeric_limits<int32_t>::min()},
-      {"rounds up out of range", R8(2147483647.5), std::nullopt},
-      {"far out of range", R8(1e10), std::nullopt},
-      {"not a number", R8(std::nan("")), std::nullopt},
-      {"boolean true", Make(VT_BOOL, [](VARIANT& v) { v.boolVal = VARIANT_TRUE; }), -1},
-      {"currency rounds half to even", Make(VT_CY, [](VARIANT& v) { v.cyVal.int64 = 25000; }), 2},
-      {"text", Text(" 12 "), 12},
-      {"text with a fraction", Text("7.5"), 8},
-      {"text that is no number", Text("twelve"), std::nullopt},
-      {"null", Make(VT_NULL, [](VARIANT&) {}), std::nullopt},
+      {"fraction below a half", R8Variant(2.4999), 2},
+      {"half rounds to even, down", R8Variant(2.5), 2},
+      {"half rounds to even, up", R8Variant(3.5), 4},
+      {"negative half rounds to even", R8Variant(-2.5), -2},
+      {"largest integer", R8Variant(2147483647.0), std::numeric_limits<int32_t>::max()},
+      {"smallest integer", R8Variant(-2147483648.0), std::numeric_limits<int32_t>::min()},
+      {"rounds up out of range", R8Variant(2147483647.5), std::nullopt},
+      {"far out of range", R8Variant(1e10), std::nullopt},
+      {"not a number", R8Variant(std::nan("")), std::nullopt},
+      {"boolean true", BoolVariant(true), -1},
+      {"currency rounds half to even", CyVariant(25000), 2},
+      {"text", TextVariant(" 12 "), 12},
+      {"text with a fraction", TextVariant("7.5"), 8},
+      {"text that is no number", TextVariant("twelve"), std::nullopt},
+      {"null", NullVariant(), std::nullopt},
   };
   for (const IntegerRow& row : rows) {
     SCOPED_TRACE(row.label);

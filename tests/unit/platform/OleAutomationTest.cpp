@@ -12,12 +12,14 @@
 
 #include "automation/OleText.h"
 #include "automation/OleVariant.h"
+#include "../automation/Variants.h"
 
 namespace {
 
 using automation::OleFromUtf8;
 using automation::OleVariant;
 using automation::Utf8FromBstr;
+using namespace testing_support;
 
 // A counted object for watching AddRef and Release.
 class Counted final : public IUnknown {
@@ -31,10 +33,6 @@ public:
   ULONG references = 1;
 };
 
-BSTR NewBstr(const char* utf8) {
-  const auto text = OleFromUtf8(utf8);
-  return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-}
 
 // ---- BSTR ---------------------------------------------------------------------------------------------
 
@@ -145,47 +143,6 @@ struct ConversionRow {
   Expected expected;
 };
 
-OleVariant Source(VARTYPE vt, auto assign) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = vt;
-  assign(v);
-  return OleVariant::Adopt(v);
-}
-OleVariant FromI2(SHORT x) {
-  return Source(VT_I2, [&](VARIANT& v) { v.iVal = x; });
-}
-OleVariant FromI4(LONG x) {
-  return Source(VT_I4, [&](VARIANT& v) { v.lVal = x; });
-}
-OleVariant FromUI1(BYTE x) {
-  return Source(VT_UI1, [&](VARIANT& v) { v.bVal = x; });
-}
-OleVariant FromR4(float x) {
-  return Source(VT_R4, [&](VARIANT& v) { v.fltVal = x; });
-}
-OleVariant FromR8(double x) {
-  return Source(VT_R8, [&](VARIANT& v) { v.dblVal = x; });
-}
-OleVariant FromDate(double x) {
-  return Source(VT_DATE, [&](VARIANT& v) { v.date = x; });
-}
-OleVariant FromCy(LONGLONG x) {
-  return Source(VT_CY, [&](VARIANT& v) { v.cyVal.int64 = x; });
-}
-OleVariant FromBool(bool x) {
-  return Source(VT_BOOL, [&](VARIANT& v) { v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE; });
-}
-OleVariant FromText(const char* x) {
-  return Source(VT_BSTR, [&](VARIANT& v) { v.bstrVal = NewBstr(x); });
-}
-OleVariant Null() {
-  return Source(VT_NULL, [](VARIANT&) {});
-}
-OleVariant Error() {
-  return Source(VT_ERROR, [](VARIANT& v) { v.scode = E_FAIL; });
-}
-
 void ExpectConversion(const ConversionRow& row, LCID lcid = LOCALE_USER_DEFAULT) {
   SCOPED_TRACE(row.label);
   VARIANT out;
@@ -218,76 +175,76 @@ void ExpectConversion(const ConversionRow& row, LCID lcid = LOCALE_USER_DEFAULT)
 
 TEST(ChangeTypeTest, ToInteger) {
   const ConversionRow rows[] = {
-      {"I2", FromI2(-3), VT_I4, I4(-3)},
-      {"UI1", FromUI1(200), VT_I4, I4(200)},
+      {"I2", I2Variant(-3), VT_I4, I4(-3)},
+      {"UI1", UI1Variant(200), VT_I4, I4(200)},
       {"empty", OleVariant(), VT_I4, I4(0)},
-      {"true", FromBool(true), VT_I4, I4(-1)},
-      {"2.5 to even", FromR8(2.5), VT_I4, I4(2)},
-      {"3.5 to even", FromR8(3.5), VT_I4, I4(4)},
-      {"-0.5 to even", FromR8(-0.5), VT_I4, I4(0)},
-      {"-1.5 to even", FromR8(-1.5), VT_I4, I4(-2)},
-      {"just below a half", FromR8(0.49999999999999994), VT_I4, I4(0)},
-      {"single 1.5", FromR4(1.5f), VT_I4, I4(2)},
-      {"date 2.5", FromDate(2.5), VT_I4, I4(2)},
-      {"top of the range", FromR8(2147483647.49), VT_I4, I4(2147483647)},
-      {"rounds past the top", FromR8(2147483647.5), VT_I4, Fails(DISP_E_OVERFLOW)},
-      {"bottom half rounds to even inside", FromR8(-2147483648.5), VT_I4, I4(-2147483647 - 1)},
-      {"below the bottom", FromR8(-2147483648.51), VT_I4, Fails(DISP_E_OVERFLOW)},
-      {"currency 1.5", FromCy(15000), VT_I4, I4(2)},
-      {"currency 2.5", FromCy(25000), VT_I4, I4(2)},
-      {"currency -1.5", FromCy(-15000), VT_I4, I4(-2)},
-      {"currency too large", FromCy(30000000000000), VT_I4, Fails(DISP_E_OVERFLOW)},
-      {"text", FromText("-42"), VT_I4, I4(-42)},
-      {"text with thousands", FromText("1,234"), VT_I4, I4(1234)},
-      {"text 2.5 to even", FromText("2.5"), VT_I4, I4(2)},
-      {"text too large", FromText("3000000000"), VT_I4, Fails(DISP_E_OVERFLOW)},
-      {"text no number", FromText("x1"), VT_I4, Fails(DISP_E_TYPEMISMATCH)},
-      {"null", Null(), VT_I4, Fails(DISP_E_TYPEMISMATCH)},
-      {"error value", Error(), VT_I4, Fails(DISP_E_TYPEMISMATCH)},
+      {"true", BoolVariant(true), VT_I4, I4(-1)},
+      {"2.5 to even", R8Variant(2.5), VT_I4, I4(2)},
+      {"3.5 to even", R8Variant(3.5), VT_I4, I4(4)},
+      {"-0.5 to even", R8Variant(-0.5), VT_I4, I4(0)},
+      {"-1.5 to even", R8Variant(-1.5), VT_I4, I4(-2)},
+      {"just below a half", R8Variant(0.49999999999999994), VT_I4, I4(0)},
+      {"single 1.5", R4Variant(1.5f), VT_I4, I4(2)},
+      {"date 2.5", DateVariant(2.5), VT_I4, I4(2)},
+      {"top of the range", R8Variant(2147483647.49), VT_I4, I4(2147483647)},
+      {"rounds past the top", R8Variant(2147483647.5), VT_I4, Fails(DISP_E_OVERFLOW)},
+      {"bottom half rounds to even inside", R8Variant(-2147483648.5), VT_I4, I4(-2147483647 - 1)},
+      {"below the bottom", R8Variant(-2147483648.51), VT_I4, Fails(DISP_E_OVERFLOW)},
+      {"currency 1.5", CyVariant(15000), VT_I4, I4(2)},
+      {"currency 2.5", CyVariant(25000), VT_I4, I4(2)},
+      {"currency -1.5", CyVariant(-15000), VT_I4, I4(-2)},
+      {"currency too large", CyVariant(30000000000000), VT_I4, Fails(DISP_E_OVERFLOW)},
+      {"text", TextVariant("-42"), VT_I4, I4(-42)},
+      {"text with thousands", TextVariant("1,234"), VT_I4, I4(1234)},
+      {"text 2.5 to even", TextVariant("2.5"), VT_I4, I4(2)},
+      {"text too large", TextVariant("3000000000"), VT_I4, Fails(DISP_E_OVERFLOW)},
+      {"text no number", TextVariant("x1"), VT_I4, Fails(DISP_E_TYPEMISMATCH)},
+      {"null", NullVariant(), VT_I4, Fails(DISP_E_TYPEMISMATCH)},
+      {"error value", ErrorVariant(E_FAIL), VT_I4, Fails(DISP_E_TYPEMISMATCH)},
   };
   for (const auto& row : rows) ExpectConversion(row);
 }
 
 TEST(ChangeTypeTest, ToCurrency) {
   const ConversionRow rows[] = {
-      {"I2", FromI2(3), VT_CY, Cy(30000)},
-      {"I4", FromI4(-2), VT_CY, Cy(-20000)},
-      {"UI1", FromUI1(1), VT_CY, Cy(10000)},
-      {"single 0.85 is a little above", FromR4(0.85f), VT_CY, Cy(8500)},
-      {"double 0.85", FromR8(0.85), VT_CY, Cy(8500)},
-      {"double 0.8499", FromR8(0.8499), VT_CY, Cy(8499)},
-      {"double 8.5", FromR8(8.5), VT_CY, Cy(85000)},
-      {"double too large", FromR8(1e20), VT_CY, Fails(DISP_E_OVERFLOW)},
-      {"date", FromDate(0.86), VT_CY, Cy(8600)},
-      {"true", FromBool(true), VT_CY, Cy(-10000)},
-      {"false", FromBool(false), VT_CY, Cy(0)},
+      {"I2", I2Variant(3), VT_CY, Cy(30000)},
+      {"I4", I4Variant(-2), VT_CY, Cy(-20000)},
+      {"UI1", UI1Variant(1), VT_CY, Cy(10000)},
+      {"single 0.85 is a little above", R4Variant(0.85f), VT_CY, Cy(8500)},
+      {"double 0.85", R8Variant(0.85), VT_CY, Cy(8500)},
+      {"double 0.8499", R8Variant(0.8499), VT_CY, Cy(8499)},
+      {"double 8.5", R8Variant(8.5), VT_CY, Cy(85000)},
+      {"double too large", R8Variant(1e20), VT_CY, Fails(DISP_E_OVERFLOW)},
+      {"date", DateVariant(0.86), VT_CY, Cy(8600)},
+      {"true", BoolVariant(true), VT_CY, Cy(-10000)},
+      {"false", BoolVariant(false), VT_CY, Cy(0)},
       {"empty", OleVariant(), VT_CY, Cy(0)},
-      {"text 0.85", FromText("0.85"), VT_CY, Cy(8500)},
-      {"text with blanks and sign", FromText("  -1.5  "), VT_CY, Cy(-15000)},
-      {"comma is the thousands separator", FromText("0,85"), VT_CY, Cy(850000)},
-      {"text with an exponent", FromText("1e2"), VT_CY, Cy(1000000)},
-      {"text rounded to four places", FromText("1.23456"), VT_CY, Cy(12346)},
-      {"text too large", FromText("922337203685478"), VT_CY, Fails(DISP_E_OVERFLOW)},
-      {"text no number", FromText("abc"), VT_CY, Fails(DISP_E_TYPEMISMATCH)},
-      {"empty text", FromText(""), VT_CY, Fails(DISP_E_TYPEMISMATCH)},
-      {"two decimal separators", FromText("0.8.5"), VT_CY, Fails(DISP_E_TYPEMISMATCH)},
-      {"null", Null(), VT_CY, Fails(DISP_E_TYPEMISMATCH)},
+      {"text 0.85", TextVariant("0.85"), VT_CY, Cy(8500)},
+      {"text with blanks and sign", TextVariant("  -1.5  "), VT_CY, Cy(-15000)},
+      {"comma is the thousands separator", TextVariant("0,85"), VT_CY, Cy(850000)},
+      {"text with an exponent", TextVariant("1e2"), VT_CY, Cy(1000000)},
+      {"text rounded to four places", TextVariant("1.23456"), VT_CY, Cy(12346)},
+      {"text too large", TextVariant("922337203685478"), VT_CY, Fails(DISP_E_OVERFLOW)},
+      {"text no number", TextVariant("abc"), VT_CY, Fails(DISP_E_TYPEMISMATCH)},
+      {"empty text", TextVariant(""), VT_CY, Fails(DISP_E_TYPEMISMATCH)},
+      {"two decimal separators", TextVariant("0.8.5"), VT_CY, Fails(DISP_E_TYPEMISMATCH)},
+      {"null", NullVariant(), VT_CY, Fails(DISP_E_TYPEMISMATCH)},
   };
   for (const auto& row : rows) ExpectConversion(row);
 }
 
 TEST(ChangeTypeTest, ToDoubleAndText) {
   const ConversionRow rows[] = {
-      {"text to double", FromText("0.85"), VT_R8, R8(0.85)},
-      {"currency to double", FromCy(8500), VT_R8, R8(0.85)},
-      {"integer to double", FromI4(-7), VT_R8, R8(-7.0)},
-      {"text too large for a double", FromText("1e400"), VT_R8, Fails(DISP_E_OVERFLOW)},
-      {"integer to text", FromI4(-12), VT_BSTR, Text("-12")},
-      {"double to text", FromR8(0.85), VT_BSTR, Text("0.85")},
-      {"third to text", FromR8(1.0 / 3.0), VT_BSTR, Text("0.333333333333333")},
-      {"large double to text", FromR8(1e20), VT_BSTR, Text("1E+20")},
-      {"currency to text", FromCy(8500), VT_BSTR, Text("0.85")},
-      {"text to text", FromText("same"), VT_BSTR, Text("same")},
+      {"text to double", TextVariant("0.85"), VT_R8, R8(0.85)},
+      {"currency to double", CyVariant(8500), VT_R8, R8(0.85)},
+      {"integer to double", I4Variant(-7), VT_R8, R8(-7.0)},
+      {"text too large for a double", TextVariant("1e400"), VT_R8, Fails(DISP_E_OVERFLOW)},
+      {"integer to text", I4Variant(-12), VT_BSTR, Text("-12")},
+      {"double to text", R8Variant(0.85), VT_BSTR, Text("0.85")},
+      {"third to text", R8Variant(1.0 / 3.0), VT_BSTR, Text("0.333333333333333")},
+      {"large double to text", R8Variant(1e20), VT_BSTR, Text("1E+20")},
+      {"currency to text", CyVariant(8500), VT_BSTR, Text("0.85")},
+      {"text to text", TextVariant("same"), VT_BSTR, Text("same")},
   };
   for (const auto& row : rows) ExpectConversion(row);
 }
@@ -318,7 +275,7 @@ TEST(ChangeTypeTest, FailureLeavesTheDestinationAlone) {
   VariantInit(&out);
   out.vt = VT_I4;
   out.lVal = 99;
-  OleVariant bad = FromText("nope");
+  OleVariant bad = TextVariant("nope");
   EXPECT_EQ(VariantChangeTypeEx(&out, const_cast<VARIANT*>(&bad.Value()), LOCALE_USER_DEFAULT, 0, VT_I4),
             DISP_E_TYPEMISMATCH);
   EXPECT_EQ(out.vt, VT_I4);
