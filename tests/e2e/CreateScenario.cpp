@@ -56,7 +56,7 @@ Level ReadLevel(const std::wstring& path) {
         }
     }
     if (file.contains("selection")) level.selection = file["selection"].get<std::vector<int>>();
-    if (file.contains("current")) level.current = file["current"].get<int>();
+    if (file.contains("current")) level.current = file["current"].at("sector").get<int>();
     return level;
 }
 
@@ -190,17 +190,50 @@ void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved) {
     checks.Note(std::to_string(adjoined) + " of the " + std::to_string(newSurfaces) + " new surfaces are adjoined");
 }
 
+// Figures of the sample room (docs/examples/room.json) worked out by hand. With all six boxes selected
+// the selection reaches from z = -0.5 (under the floor) to 4.5 (over the ceiling), so with a length of
+// 0.5 every face looking down extends up to z = 5.0 and every face looking up extends down to z = -1.0.
+// Each box has one face of each kind, bottom (surface 0) before top (surface 1): two new sectors a box.
+void CheckSampleFigures(Checks& checks, const Level& saved) {
+    if (!checks.Equal("sectors after CREATE on the sample room", saved.sectors.size(), size_t{18})) return;
+    const struct {
+        size_t sector, vertex;
+        Vertex at;
+    } vertices[] = {
+        {6, 0, {0.0, 0.0, -0.5}}, // from the floor's bottom: its first corner, and that corner on the far plane
+        {6, 4, {0.0, 0.0, 5.0}},
+        {7, 0, {0.0, 0.0, 0.0}},  // from the floor's top
+        {7, 4, {0.0, 0.0, -1.0}},
+        {9, 4, {0.0, 0.0, -1.0}}, // from the ceiling's top
+        {16, 5, {0.0, 8.5, 5.0}}, // from the back wall's bottom, its second corner on the far plane
+    };
+    for (const auto& v : vertices) {
+        checks.That(saved.sectors[v.sector].vertices.at(v.vertex) == v.at,
+                    "vertex " + std::to_string(v.vertex) + " of sector " + std::to_string(v.sector));
+    }
+    checks.That(saved.sectors[6].surfaces[0].adjoin == SurfaceRef{0, 0} &&
+                    saved.sectors[17].surfaces[0].adjoin == SurfaceRef{5, 1},
+                "the near faces of sectors 6 and 17 adjoin the floor's bottom and the back wall's top");
+}
+
 } // namespace
 
 void CreateInvertedSectors(Context& context) {
     Checks& checks = context.checks;
-    const Level given = ReadLevel(context.level);
+    // Every sector of the level selected, in order.
+    Level given = ReadLevel(context.level);
+    given.selection.clear();
+    std::wstring all;
+    for (size_t s = 0; s < given.sectors.size(); ++s) {
+        given.selection.push_back(static_cast<int>(s));
+        all += (s ? L"," : L"") + std::to_wstring(s);
+    }
     const std::wstring saved = context.OutFile(context.name + L"-level.json");
     const std::wstring picture = context.OutFile(context.name + L"-level.svg");
     std::filesystem::remove(std::filesystem::path(saved));
 
     Editor::Register(context);
-    Editor editor(context, L"--save-on-exit " + Quote(saved) + L" --svg " + Quote(picture));
+    Editor editor(context, L"--select " + all + L" --save-on-exit " + Quote(saved) + L" --svg " + Quote(picture));
     Process vorlane = Process::Start(context.vorlane, L"");
     const Form form = WaitForForm(vorlane);
     const HWND create = form["CreateButton"], edit = form["OffsetBox"];
@@ -240,7 +273,9 @@ void CreateInvertedSectors(Context& context) {
     checks.Equal("Vorlane's exit code", vorlane.WaitExit(10000, "Vorlane.exe after closing"), DWORD{0});
     editor.Close(checks);
     if (!checks.That(std::filesystem::exists(std::filesystem::path(saved)), "edsim saved the level")) return;
-    CheckSavedLevel(checks, given, ReadLevel(saved));
+    const Level result = ReadLevel(saved);
+    CheckSavedLevel(checks, given, result);
+    CheckSampleFigures(checks, result);
 }
 
 } // namespace e2e

@@ -19,12 +19,8 @@ void Editor::Unregister(const Context& context) { RunEditor(context, L"/unregist
 
 Editor::Editor(const Context& context, const std::wstring& arguments)
     : process_(Process::Start(context.edsim, Quote(context.level) + L" " + arguments)) {
-    WaitFor(kEditorTimeoutMs, [&] {
-        const std::vector<HWND> windows = TopWindows(process_.Id());
-        window_ = windows.empty() ? nullptr : windows.front();
-        return window_ != nullptr || !process_.Running();
-    });
-    if (!window_) throw Fatal("edsim's window did not appear (is the level readable?)");
+    // Its class object is registered before its window shows.
+    window_ = WaitForTopWindow(process_.Id(), L"EdsimLevelWindow", kEditorTimeoutMs, "edsim's window");
 }
 
 void Editor::Close(Checks& checks) {

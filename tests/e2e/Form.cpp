@@ -87,7 +87,7 @@ Form WaitForForm(const Process& vorlane) {
         for (HWND window : TopWindows(vorlane.Id())) {
             if (ClassOf(window) == L"#32770") {
                 unexpectedBox = ReadMessageBox(window).text;
-                return true;
+                if (!unexpectedBox.empty()) return true; // else a box on its way out
             }
             if (TextOf(window) == kMainCaption) {
                 form.window = window;

@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 
 namespace e2e {
 namespace {
@@ -122,27 +124,22 @@ std::wstring ClassOf(HWND window) {
 
 LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &result))
-        throw Fatal("window did not answer message " + std::to_string(message));
+    // Wine's SendMessageTimeout returns 0 also when the answer is 0; only the error code tells a failure.
+    SetLastError(0);
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &result) &&
+        GetLastError() != 0 && IsWindow(window)) {
+        throw Fatal("window did not answer message " + std::to_string(message) + " (error " +
+                    std::to_string(GetLastError()) + ")");
+    }
     return static_cast<LRESULT>(result);
 }
 
 std::wstring TextOf(HWND window) {
     const auto length = static_cast<size_t>(Ask(window, WM_GETTEXTLENGTH));
     std::wstring text(length + 1, L'\0');
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
-                             SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied))
-        throw Fatal("window did not answer WM_GETTEXT");
-    text.resize(static_cast<size_t>(copied));
+    const auto copied = static_cast<size_t>(Ask(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data())));
+    text.resize(std::min(copied, length));
     return text;
-}
-
-void SetText(HWND window, const std::wstring& text) {
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
-                             kMessageTimeoutMs, &result))
-        throw Fatal("window did not answer WM_SETTEXT");
 }
 
 LONG_PTR Style(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }

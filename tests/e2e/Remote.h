@@ -32,14 +32,15 @@ std::vector<HWND> Descendants(HWND parent);
 std::wstring ClassOf(HWND window);
 // The window's text by WM_GETTEXT, which unlike GetWindowText also reads another process's controls.
 std::wstring TextOf(HWND window);
-void SetText(HWND window, const std::wstring& text);
 LONG_PTR Style(HWND window);
 LONG_PTR ExStyle(HWND window);
 // The window's rectangle relative to the client area of ancestor.
 RECT RectIn(HWND window, HWND ancestor);
 RECT OuterRect(HWND window);
 RECT ClientRect(HWND window);
-// Sends a message that carries no pointers, with a time-out so a hung target cannot hang the driver.
+// Sends a message with a time-out, so a hung target cannot hang the driver; throws Fatal when the window
+// does not answer. A window that has gone answers 0. Pointer arguments only for the messages the system
+// marshals (text messages).
 LRESULT Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
 // The keyboard focus of another thread's input state (GetFocus only sees the caller's own).

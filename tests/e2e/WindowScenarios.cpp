@@ -138,6 +138,11 @@ void CheckColours(Context& context, const Form& form, const Density& density) {
         ClientToScreen(relativeTo, &p);
         return p;
     };
+    // At another density the window keeps its size, so part of the controls may lie under the scroll
+    // bars or beyond them; only what shows is looked at.
+    RECT visible = ClientRect(form.window);
+    MapWindowPoints(form.window, HWND_DESKTOP, reinterpret_cast<POINT*>(&visible), 2);
+    auto shows = [&](POINT p) { return PtInRect(&visible, p) != FALSE; };
     checks.Equal("background colour at (3, 3)", capture.At(screen(form.window, 3, 3)), kMaroon);
     checks.Equal("background colour at (100, 60)", capture.At(screen(form.window, density.Scale(100), density.Scale(60))),
                  kMaroon);
@@ -148,7 +153,9 @@ void CheckColours(Context& context, const Form& form, const Density& density) {
         int yellow = 0, other = 0;
         for (int y = rect.top; y < rect.bottom; ++y) {
             for (int x = rect.left; x < rect.right; ++x) {
-                const COLORREF colour = capture.At(screen(form.controls[i], x, y));
+                const POINT p = screen(form.controls[i], x, y);
+                if (!shows(p)) continue;
+                const COLORREF colour = capture.At(p);
                 yellow += colour == kYellow;
                 other += colour != kYellow && colour != kMaroon;
             }
@@ -162,7 +169,10 @@ void CheckColours(Context& context, const Form& form, const Density& density) {
     const HWND picture = form["UlmarLinkPic"];
     int differing = 0;
     for (int y = 0; y < logo.height; ++y) {
-        for (int x = 0; x < logo.width; ++x) differing += capture.At(screen(picture, x, y)) != logo.At(x, y);
+        for (int x = 0; x < logo.width; ++x) {
+            const POINT p = screen(picture, x, y);
+            differing += shows(p) && capture.At(p) != logo.At(x, y);
+        }
     }
     checks.That(differing == 0, "the logo is drawn unscaled from the picture's top-left corner (" +
                                     std::to_string(differing) + " pixels differ)");
@@ -328,6 +338,7 @@ void UncomparableVersion(Context& context) {
     checks.That(view.buttons == std::vector<std::wstring>{L"OK"}, "the error report has one button, OK");
     Capture::Of(OuterRect(box)).SavePng(context.OutFile(context.name + L".png"));
     PressOk(box);
+    WaitFor(kReactionMs, [&] { return !IsWindow(box); });
 
     const Form form = WaitForForm(vorlane);
     checks.That(IsWindowVisible(form.window), "after the error report the main window runs");
