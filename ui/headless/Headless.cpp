@@ -182,6 +182,11 @@ void PressSpace() {
   if (focused->Kind() == ControlKind::CheckBox) static_cast<CheckBox*>(focused)->Click();
 }
 
+void PressEnter() {
+  Control* focused = PeerOf(MainForm()).Focused();
+  if (focused && focused->Kind() == ControlKind::Button) static_cast<Button*>(focused)->Click();
+}
+
 void Type(std::string_view text) {
   Control* focused = PeerOf(MainForm()).Focused();
   if (!focused || focused->Kind() != ControlKind::Edit) throw std::logic_error("typing needs the focus on an edit box");

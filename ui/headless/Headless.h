@@ -32,8 +32,8 @@ struct Box {
   friend bool operator==(const Box&, const Box&) = default;
 };
 
-// Destroys every form of the application and forgets every box, address, posted action, quit request
-// and density setting. Call it between tests.
+// Destroys every form of the application, clears its title, and forgets every box, address, posted
+// action, quit request, box observer and density setting. Call it between tests.
 void Reset();
 
 // The display density for forms created from now on: pixels per inch, and the text height that the
@@ -50,6 +50,8 @@ void DoubleClick(Image& image);
 void PressTab(bool shift = false);
 // The space bar clicks the focused button or check box.
 void PressSpace();
+// Enter clicks the focused push button, and does nothing elsewhere (there is no default button).
+void PressEnter();
 // Types into the main form's focused edit box: the typed text replaces the selection. Throws std::logic_error
 // when the focus is not on an edit box.
 void Type(std::string_view text);

@@ -151,6 +151,8 @@ public:
   void RemoveTool(HWND control);
   void UpdateScrollBars();
   void MoveFocus(bool backward);
+  // Enter clicks the focused push button; false when the focus is elsewhere.
+  bool PressEnter();
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   // The form behind a top-level window of ours, or null.
@@ -348,6 +350,13 @@ void FormWindow::MoveFocus(bool backward) {
   if (FocusControl* next = form_.NextInTabOrder(current ? &current->Model() : nullptr, backward)) next->SetFocus();
 }
 
+bool FormWindow::PressEnter() {
+  ControlWindow* focused = Child(GetFocus());
+  if (!focused || focused->Model().Kind() != ControlKind::Button) return false;
+  static_cast<Button&>(focused->Model()).Click();
+  return true;
+}
+
 void FormWindow::Activated(bool active) {
   if (!active) {
     HWND focus = GetFocus();
@@ -504,12 +513,14 @@ bool FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
   }
 }
 
-// The loop moves the focus by Tab itself, in the form's tab order, as the dialog manager would in a dialog.
-bool RouteTab(const MSG& message) {
-  if (message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
+// The loop handles the form's navigation keys itself, as the dialog manager would in a dialog: Tab moves
+// the focus in the form's tab order, Enter clicks the focused push button.
+bool RouteKey(const MSG& message) {
+  if (message.message != WM_KEYDOWN || (message.wParam != VK_TAB && message.wParam != VK_RETURN)) return false;
   if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
   FormWindow* form = FormWindow::From(GetAncestor(message.hwnd, GA_ROOT));
   if (!form) return false;
+  if (message.wParam == VK_RETURN) return form->PressEnter();
   form->MoveFocus(GetKeyState(VK_SHIFT) < 0);
   return true;
 }
@@ -555,7 +566,7 @@ public:
   void RunLoop() override {
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-      if (RouteTab(message)) continue;
+      if (RouteKey(message)) continue;
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }

@@ -23,9 +23,10 @@
 // first hinted control; one tool per control with a hint, TTF_IDISHWND | TTF_SUBCLASS, uId the control's
 // window, text the hint. Controls without a hint, and the form itself, have no tool.
 //
-// Keyboard: Tab and Shift+Tab are handled by the message loop (post WM_KEYDOWN VK_TAB, or send real
-// input; a WM_KEYDOWN sent straight to a control bypasses the loop). The focus moves in tab order; an
-// edit box selects its whole text when the focus arrives by key or by the program, not by a click.
+// Keyboard: Tab, Shift+Tab and Enter are handled by the message loop (post WM_KEYDOWN, or send real
+// input; a WM_KEYDOWN sent straight to a control bypasses the loop). Tab moves the focus in tab order;
+// Enter clicks the focused push button (there is no default button). An edit box selects its whole
+// text when the focus arrives by key or by the program, not by a click.
 // The first activation of a form focuses its first control in tab order.
 //
 // Message boxes are the system's MessageBox (dialog class "#32770"), task-modal, with no owner (so

@@ -172,11 +172,15 @@ TEST_F(Toolkit, TypingReplacesTheSelection) {
   EXPECT_THROW(headless::Type("x"), std::logic_error);
 }
 
-TEST_F(Toolkit, SpaceClicksTheFocusedButtonOrCheckBox) {
+TEST_F(Toolkit, SpaceClicksTheFocusedButtonOrCheckBoxAndEnterOnlyTheFocusedButton) {
   CreateAndShow();
   headless::PressSpace();
-  EXPECT_EQ(form->events.back(), "go");
-  headless::PressTab(true);
+  headless::PressEnter();
+  EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "go"), 2);
+  headless::PressTab();
+  headless::PressEnter();
+  EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "go"), 2) << "no default button";
+  headless::PressTab();
   headless::PressSpace();
   EXPECT_FALSE(form->Check->Checked());
   headless::Click(*form->Check);

@@ -217,7 +217,16 @@ TEST_F(Win32Toolkit, FirstActivationFocusesTheFirstControlInTabOrderAndTabWalksT
         EXPECT_EQ(GetFocus(), check);
         PostMessageW(check, WM_KEYDOWN, VK_TAB, 0);
       },
-      [&] { EXPECT_EQ(GetFocus(), go) << "Tab wraps around"; },
+      [&] {
+        EXPECT_EQ(GetFocus(), go) << "Tab wraps around";
+        PostMessageW(go, WM_KEYDOWN, VK_RETURN, 0);
+      },
+      [&] {
+        EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "go"), 1) << "Enter clicks the focused button";
+        PostMessageW(go, WM_KEYDOWN, VK_TAB, 0);
+        PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+      },
+      [&] { EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "go"), 1) << "no default button"; },
   }));
 }
 
