@@ -121,7 +121,7 @@ FONT = {
 
 def make_logo():
     width, height = 90, 30
-    # Palette: 0-63 a maroon ramp for the background, 64-127 a yellow-to-orange ramp for the letters,
+    # Palette: 0-63 a maroon ramp (0 is the window's maroon), 64-127 a yellow-to-orange ramp for the letters,
     # 128 black, 129 white, the rest grey steps so that every entry is a defined colour.
     palette = []
     for i in range(64):
@@ -135,7 +135,8 @@ def make_logo():
         palette.append((g, g, g))
     BG, INK, SHADOW, LIGHT = 0, 64, 128, 129
 
-    pixels = [[BG + min(63, y * 2) for _ in range(width)] for y in range(height)]
+    # The window's own maroon, so that the logo stands on the window without a visible edge.
+    pixels = [[BG] * width for _ in range(height)]
 
     # The prism glyph on the left.
     glyph = [[None] * 26 for _ in range(26)]
