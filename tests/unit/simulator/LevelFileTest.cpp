@@ -1,0 +1,223 @@
+// Level files and pictures.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "Fixtures.h"
+#include "simulator/LevelFile.h"
+#include "simulator/LevelPicture.h"
+
+namespace simulator {
+namespace {
+
+using testing::ErrorOf;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Document Assorted() {
+  Document d = testing::TwoBoxes();
+  const double inf = std::numeric_limits<double>::infinity();
+  d.level.Link({0, testing::kRightFace}, {1, testing::kLeftFace});
+  const int32_t odd = d.level.AddSector();
+  for (Vec3 p : {Vec3{0.1, -0.0, 1e-300}, Vec3{std::numeric_limits<double>::quiet_NaN(), inf, -inf},
+                 Vec3{123456789.125, 2.5e17, -7}})
+    d.level.AddVertex(odd, p);
+  d.level.AddSurface(odd);  // empty
+  const SurfaceRef tri{odd, d.level.AddSurface(odd)};
+  for (int32_t v : {2, 0, 1}) d.level.InsertVertex(tri, 0, v);
+  d.level.AddSector();  // empty sector
+  d.selection = {2, 0};
+  d.currentSector = 2;
+  d.currentSurface = 1;
+  return d;
+}
+
+TEST(LevelFile, RoundTripKeepsEverythingAndTheBytes) {
+  const Document original = Assorted();
+  const std::string text = FormatLevel(original);
+  const Document loaded = ParseLevel(text, "assorted.json");
+  EXPECT_EQ(FormatLevel(loaded), text);
+
+  ASSERT_EQ(loaded.level.SectorCount(), 4);
+  for (int32_t s = 0; s < 4; ++s) {
+    const Sector& a = original.level.GetSector(s);
+    const Sector& b = loaded.level.GetSector(s);
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    for (size_t v = 0; v < a.vertices.size(); ++v) {
+      const double pa[] = {a.vertices[v].x, a.vertices[v].y, a.vertices[v].z};
+      const double pb[] = {b.vertices[v].x, b.vertices[v].y, b.vertices[v].z};
+      for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(std::memcmp(&pa[i], &pb[i], sizeof(double)) == 0 || (std::isnan(pa[i]) && std::isnan(pb[i])))
+            << "sector " << s << " vertex " << v;
+    }
+    ASSERT_EQ(a.surfaces.size(), b.surfaces.size());
+    for (size_t f = 0; f < a.surfaces.size(); ++f) {
+      EXPECT_EQ(a.surfaces[f].vertices, b.surfaces[f].vertices);
+      EXPECT_EQ(a.surfaces[f].adjoin, b.surfaces[f].adjoin);
+    }
+  }
+  EXPECT_EQ(loaded.selection, original.selection);
+  EXPECT_EQ(loaded.currentSector, 2);
+  EXPECT_EQ(loaded.currentSurface, 1);
+  EXPECT_EQ(loaded.level.SectorsBeforeEdit(), 4);
+}
+
+TEST(LevelFile, FormatIsSmallAndReadable) {
+  Document d;
+  AddBox(d.level, {0, 0, 0}, {1, 1, 0.5});
+  d.level.AddSector();
+  d.selection = {1};
+  const std::string text = FormatLevel(d);
+  EXPECT_NE(text.find("        [1.0, 1.0, 0.5],\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("        {\"vertices\": [0, 3, 2, 1]},\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("    {\n      \"vertices\": [],\n      \"surfaces\": []\n    }\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  \"selection\": [1]\n}\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("current"), std::string::npos) << "no current sector, nothing written";
+  EXPECT_EQ(FormatLevel(Document{}), "{\n  \"sectors\": [],\n  \"selection\": []\n}\n");
+}
+
+TEST(LevelFile, LoadedFacesAreFoundByTheAdjoinSearch) {
+  Document loaded = ParseLevel(FormatLevel(testing::TwoBoxes()), "two.json");
+  EXPECT_EQ(loaded.level.Adjoin({0, testing::kRightFace}), (SurfaceRef{1, testing::kLeftFace}));
+}
+
+TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
+  const std::string box =
+      R"({"vertices": [[0,0,0],[1,0,0],[1,1,0]], "surfaces": [{"vertices": [0, 1, 2]}]})";
+  const struct {
+    const char* label;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"not JSON", "{\n  \"sectors\": [,]\n}", "bad.json: parse error at line 2, column 15: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"},
+      {"not an object", "[]", "bad.json: expected an object"},
+      {"no sectors", "{}", "bad.json: missing \"sectors\""},
+      {"unknown member", R"({"sectors": [], "colour": 1})", "bad.json: unknown member \"colour\""},
+      {"sector not an object", R"({"sectors": [3]})", "bad.json: sectors[0]: expected an object"},
+      {"two coordinates", R"({"sectors": [{"vertices": [[0, 1]], "surfaces": []}]})",
+       "bad.json: sectors[0].vertices[0]: expected three coordinates [x, y, z]"},
+      {"coordinate as text", R"({"sectors": [{"vertices": [[0, "1", 2]], "surfaces": []}]})",
+       "bad.json: sectors[0].vertices[0][1]: expected a number (or \"NaN\", \"Infinity\", \"-Infinity\")"},
+      {"vertex out of range", R"({"sectors": [{"vertices": [[0,0,0]], "surfaces": [{"vertices": [0, 1]}]}]})",
+       "bad.json: sectors[0].surfaces[0].vertices[1]: vertex index 1 is out of range (sector 0 has 1 vertex)"},
+      {"fractional index", R"({"sectors": [{"vertices": [[0,0,0]], "surfaces": [{"vertices": [0.5]}]}]})",
+       "bad.json: sectors[0].surfaces[0].vertices[0]: expected a whole number from -2147483648 to 2147483647"},
+      {"huge index", R"({"sectors": [], "selection": [4294967296]})",
+       "bad.json: selection[0]: expected a whole number from -2147483648 to 2147483647"},
+      {"selection out of range", R"({"sectors": [)" + box + R"(], "selection": [0, 1]})",
+       "bad.json: selection[1]: sector index 1 is out of range (the level has 1 sector)"},
+      {"selected twice", R"({"sectors": [)" + box + "," + box + R"(], "selection": [1, 0, 1]})",
+       "bad.json: selection[2]: sector 1 is selected twice"},
+      {"current sector", R"({"sectors": [)" + box + R"(], "current": {"sector": 1, "surface": 0}})",
+       "bad.json: current: sector index 1 is out of range (the level has 1 sector)"},
+      {"current surface", R"({"sectors": [)" + box + R"(], "current": {"sector": 0, "surface": 1}})",
+       "bad.json: current: surface index 1 is out of range (sector 0 has 1 surface)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(ErrorOf([&] { ParseLevel(c.text, "bad.json"); }), c.message);
+  }
+
+  auto adjoined = [](const std::string& first, const std::string& second) {
+    return R"({"sectors": [{"vertices": [[0,0,0],[1,0,0],[1,1,0]], "surfaces": [{"vertices": [0, 1, 2], "adjoin": )" +
+           first + R"(}]}, {"vertices": [[0,0,0],[1,1,0],[1,0,0]], "surfaces": [{"vertices": [0, 1, 2])" + second +
+           R"(}]}]})";
+  };
+  const struct {
+    const char* label;
+    std::string text;
+    std::string message;
+  } adjoins[] = {
+      {"to a missing surface", adjoined("[1, 1]", ""),
+       "bad.json: sectors[0].surfaces[0].adjoin: surface index 1 is out of range (sector 1 has 1 surface)"},
+      {"to a missing sector", adjoined("[2, 0]", ""),
+       "bad.json: sectors[0].surfaces[0].adjoin: sector index 2 is out of range (the level has 2 sectors)"},
+      {"one way only", adjoined("[1, 0]", ""), "bad.json: sectors[0].surfaces[0].adjoin: sector 1 surface 0 does not adjoin sector 0 surface 0 back"},
+      {"to its own sector", adjoined("[0, 0]", ""),
+       "bad.json: sectors[0].surfaces[0].adjoin: a surface cannot adjoin a surface of its own sector"},
+      {"not a pair", adjoined("[1]", ""), "bad.json: sectors[0].surfaces[0].adjoin: expected [sector, surface]"},
+  };
+  for (const auto& c : adjoins) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(ErrorOf([&] { ParseLevel(c.text, "bad.json"); }), c.message);
+  }
+  EXPECT_EQ(ParseLevel(adjoined("[1, 0]", R"(, "adjoin": [0, 0])"), "good.json").level.GetSurface({1, 0}).adjoin,
+            (SurfaceRef{0, 0}));
+}
+
+TEST(LevelFile, SavesAndLoadsFiles) {
+  const std::string path = (std::filesystem::temp_directory_path() / "edsim-level-test.json").string();
+  const Document d = Assorted();
+  SaveLevelFile(path, d);
+  EXPECT_EQ(ReadFile(path), FormatLevel(d));
+  EXPECT_EQ(FormatLevel(LoadLevelFile(path)), FormatLevel(d));
+  std::filesystem::remove(path);
+  EXPECT_EQ(ErrorOf([&] { LoadLevelFile(path); }), path + ": cannot open the file");
+}
+
+TEST(LevelFile, RefusesToSaveWhatItCouldNotLoad) {
+  Document d = testing::TwoBoxes();
+  d.selection = {0, 5};
+  EXPECT_EQ(ErrorOf([&] { FormatLevel(d); }), "level: selection[1]: sector index 5 is out of range (the level has 2 sectors)");
+}
+
+// The sample level: a room of six boxes (floor, ceiling, four walls), each with 8 vertices and 6
+// quadrilaterals whose Newell normals point out of the box, written in the canonical form.
+TEST(SampleLevel, IsARoomOfSixClosedBoxes) {
+  const std::string text = ReadFile(EDSIM_SAMPLE_LEVEL);
+  const Document room = ParseLevel(text, "room.json");
+  EXPECT_EQ(FormatLevel(room), text);
+  ASSERT_EQ(room.level.SectorCount(), 6);
+  for (int32_t s = 0; s < 6; ++s) {
+    SCOPED_TRACE(s);
+    const Sector& sector = room.level.GetSector(s);
+    ASSERT_EQ(sector.vertices.size(), 8u);
+    ASSERT_EQ(sector.surfaces.size(), 6u);
+    Vec3 centre;
+    for (const Vec3& p : sector.vertices) centre = {centre.x + p.x / 8, centre.y + p.y / 8, centre.z + p.z / 8};
+    for (int32_t f = 0; f < 6; ++f) {
+      ASSERT_EQ(sector.surfaces[f].vertices.size(), 4u);
+      Vec3 mid;
+      for (const Vec3& p : room.level.Corners({s, f})) mid = {mid.x + p.x / 4, mid.y + p.y / 4, mid.z + p.z / 4};
+      const Vec3 n = room.level.Normal({s, f});
+      EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0, 1e-12);
+      EXPECT_GT(n.x * (mid.x - centre.x) + n.y * (mid.y - centre.y) + n.z * (mid.z - centre.z), 0) << "surface " << f;
+    }
+  }
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(LevelPicture, ShowsThreeViewsNewSectorsAndAdjoins) {
+  Document d = ParseLevel(FormatLevel(testing::TwoBoxes()), "two.json");
+  const int32_t made = AddBox(d.level, {2, 0, 0}, {3, 1, 1});
+  d.level.Adjoin({made, testing::kLeftFace});
+  d.selection = {0};
+  const std::string svg = RenderSvg(d);
+  EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
+  for (const char* view : {">top (x, y)<", ">front (x, z)<", ">side (y, z)<"}) EXPECT_EQ(Count(svg, view), 1u) << view;
+  EXPECT_EQ(Count(svg, "fill=\"#ff9900\""), 3u * 6) << "the new sector's six faces in each view";
+  EXPECT_EQ(Count(svg, "stroke-dasharray"), 3u * 2) << "the two adjoined faces in each view";
+  EXPECT_EQ(Count(svg, "stroke-width=\"2.5\""), 3u * 6) << "the selected sector";
+  for (const char* label : {">0</text>", ">1</text>", ">2</text>"}) EXPECT_EQ(Count(svg, label), 3u) << label;
+  EXPECT_NE(svg.find("3 sectors, 1 made since loading"), std::string::npos);
+  EXPECT_EQ(RenderSvg(d), svg) << "the same level gives the same picture";
+}
+
+}  // namespace
+}  // namespace simulator
