@@ -1,11 +1,15 @@
-// The extension-length grammar.
+// The number helpers: the extension-length grammar, comparisons that refuse NaN, checked addition.
 
+#include "rtl/CheckedInt.h"
+#include "rtl/Errors.h"
+#include "rtl/FloatCompare.h"
 #include "rtl/TextToFloat.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -97,6 +101,38 @@ TEST(TextToFloat, AcceptsExactlyTheGrammarAndGivesTheNearestDouble) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(*actual), std::bit_cast<std::uint64_t>(*c.expected))
           << *actual << " instead of " << *c.expected;
     }
+  }
+}
+
+TEST(FloatCompare, RefusesNotANumberOnEitherSide) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const auto& compare : {rtl::Greater, rtl::Less, rtl::Unequal}) {
+    EXPECT_THROW(compare(nan, 0.0), rtl::InvalidOperation);
+    EXPECT_THROW(compare(1.0, nan), rtl::InvalidOperation);
+  }
+  try {
+    rtl::Less(nan, nan);
+    FAIL() << "no error";
+  } catch (const rtl::InvalidOperation& error) {
+    EXPECT_EQ(error.Message(), "Invalid floating point operation");
+  }
+  EXPECT_FALSE(rtl::Unequal(-0.0, 0.0));
+  EXPECT_FALSE(rtl::Greater(-0.0, 0.0));
+  EXPECT_TRUE(rtl::Unequal(1e-300, 0.0));
+}
+
+TEST(CheckedAdd, RaisesIntegerOverflowInsteadOfWrapping) {
+  constexpr int32_t max = std::numeric_limits<int32_t>::max(), min = std::numeric_limits<int32_t>::min();
+  EXPECT_EQ(rtl::CheckedAdd(max - 1, 1), max);
+  EXPECT_EQ(rtl::CheckedAdd(min, max), -1);
+  EXPECT_THROW(rtl::CheckedAdd(max, 1), rtl::IntOverflow);
+  EXPECT_THROW(rtl::CheckedAdd(1 << 30, 1 << 30), rtl::IntOverflow);
+  EXPECT_THROW(rtl::CheckedAdd(min, -1), rtl::IntOverflow);
+  try {
+    rtl::CheckedAdd(max, max);
+    FAIL() << "no error";
+  } catch (const rtl::IntOverflow& error) {
+    EXPECT_EQ(error.Message(), "Integer overflow");
   }
 }
 
