@@ -58,7 +58,7 @@ public:
   }
   void PictureDblClick(ui::Object*) {
     events.push_back("picture");
-    ui::App().OpenUrl("https://example.org/");
+    if (onPicture) onPicture();
   }
 
   ui::Image* Picture;
@@ -73,6 +73,7 @@ public:
   // What the handlers saw and do; set by the tests before the handlers run.
   static inline std::function<void()> onCreate;
   std::function<void()> onGo;
+  std::function<void()> onPicture;
   std::vector<std::string> events;
   ui::Object* createSender = nullptr;
   std::size_t controlsAtCreate = 0;

@@ -269,6 +269,7 @@ TEST_F(Toolkit, ClosingAnotherFormRequestsNothing) {
 
 TEST_F(Toolkit, MessageBoxesAndOpenedAddressesAreRecordedInOrder) {
   Create();
+  form->onPicture = [] { ui::App().OpenUrl("https://example.org/"); };
   ui::App().ShowMessage("INVALID EXTENSION LENGTH");
   ui::App().ShowException(rtl::Exception("Call failed"));
   headless::DoubleClick(*form->Picture);

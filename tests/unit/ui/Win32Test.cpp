@@ -10,6 +10,7 @@
 #include <deque>
 #include <iterator>
 #include <functional>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -128,15 +129,18 @@ TEST_F(Win32Toolkit, ControlsAreStandardWindowsInCreationOrder) {
     ui::Bounds place;
     const wchar_t* text;
   };
+  // Laid out for 96 pixels per inch and text 13 pixels high; the windows sit at the display's density.
+  const ui::Scaling& density = form->Density();
+  const int editHeight = ui::EditHeight(density.TextHeight());
   const Row rows[] = {
-      {form->Picture, L"Static", SS_TYPEMASK, SS_OWNERDRAW, false, {110, 10, 90, 30}, L""},
-      {form->Go, L"Button", BS_TYPEMASK, BS_PUSHBUTTON, true, {115, 80, 71, 21}, L"GO"},
+      {form->Picture, L"Static", SS_TYPEMASK, SS_OWNERDRAW, false, density.ControlBounds({110, 10, 90, 30}), L""},
+      {form->Go, L"Button", BS_TYPEMASK, BS_PUSHBUTTON, true, density.ControlBounds({115, 80, 71, 21}), L"GO"},
       {form->Caption, L"Static", SS_TYPEMASK, SS_LEFT, false, form->Caption->BoundsRect(), L"OFFSET"},
-      {form->X, L"Button", BS_TYPEMASK, BS_RADIOBUTTON, false, {10, 30, 21, 21}, L"X"},
-      {form->Y, L"Button", BS_TYPEMASK, BS_RADIOBUTTON, false, {40, 30, 21, 21}, L"Y"},
-      {form->Z, L"Button", BS_TYPEMASK, BS_RADIOBUTTON, false, {70, 30, 21, 21}, L"Z"},
-      {form->Box, L"Edit", 0, 0, true, {10, 80, 81, 21}, L"0.2"},
-      {form->Check, L"Button", BS_TYPEMASK, BS_CHECKBOX, true, {118, 53, 17, 15}, L"Check"},
+      {form->X, L"Button", BS_TYPEMASK, BS_RADIOBUTTON, false, density.ControlBounds({10, 30, 21, 21}), L"X"},
+      {form->Y, L"Button", BS_TYPEMASK, BS_RADIOBUTTON, false, density.ControlBounds({40, 30, 21, 21}), L"Y"},
+      {form->Z, L"Button", BS_TYPEMASK, BS_RADIOBUTTON, false, density.ControlBounds({70, 30, 21, 21}), L"Z"},
+      {form->Box, L"Edit", 0, 0, true, {density.Length(10), density.Length(80), density.Length(81), editHeight}, L"0.2"},
+      {form->Check, L"Button", BS_TYPEMASK, BS_CHECKBOX, true, density.ControlBounds({118, 53, 17, 15}), L"Check"},
   };
   ASSERT_EQ(std::size(rows), children.size());
   for (std::size_t i = 0; i < children.size(); ++i) {
@@ -163,17 +167,43 @@ TEST_F(Win32Toolkit, ControlsAreStandardWindowsInCreationOrder) {
   EXPECT_EQ(SendMessageW(Child(form->Check), BM_GETCHECK, 0, 0), BST_CHECKED);
 }
 
+// What the font a window draws with measures, by the system's own measure.
+struct Measured {
+  int ppi;
+  int fontHeight;  // character height
+  SIZE extent;     // of the window's text
+};
+
+Measured Measure(HWND window, const wchar_t* text) {
+  HDC dc = GetDC(window);
+  const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  Measured measured{GetDeviceCaps(dc, LOGPIXELSY), metrics.tmHeight - metrics.tmInternalLeading, {}};
+  GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &measured.extent);
+  SelectObject(dc, previous);
+  ReleaseDC(window, dc);
+  return measured;
+}
+
+TEST_F(Win32Toolkit, TheDensityIsTheDisplaysAndTheFontsFollowIt) {
+  const Measured box = Measure(Child(form->Box), L"0.2");
+  EXPECT_EQ(form->Density().PixelsPerInch(), box.ppi);
+  EXPECT_EQ(form->Density().TextHeight(), box.extent.cy) << "measured on the form's font";
+  EXPECT_EQ(form->FormFont().height, ui::MulDiv(11, box.ppi, 96));
+  EXPECT_EQ(form->Caption->EffectiveFont().height, form->Density().Length(11));
+  if (box.ppi == 96) {
+    EXPECT_EQ(form->Density().TextHeight(), 13) << "the laid-out font is 13 pixels high";
+  }
+}
+
 TEST_F(Win32Toolkit, LabelsSizeThemselvesToTheirText) {
   HWND label = Child(form->Caption);
-  HDC dc = GetDC(label);
-  const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
-  SIZE extent{};
-  GetTextExtentPoint32W(dc, L"OFFSET", 6, &extent);
-  SelectObject(dc, previous);
-  ReleaseDC(label, dc);
-  EXPECT_EQ(PlaceOf(label), (ui::Bounds{10, 60, extent.cx, extent.cy}));
-  EXPECT_EQ(extent.cy, 13) << "the laid-out font is 13 pixels high";
-  EXPECT_NEAR(extent.cx, 48, 2) << "about the laid-out width";
+  const SIZE extent = Measure(label, L"OFFSET").extent;
+  EXPECT_EQ(PlaceOf(label), (ui::Bounds{form->Density().Length(10), form->Density().Length(60), extent.cx, extent.cy}));
+  if (form->Density().TextHeight() == ui::DesignTextHeight) {
+    EXPECT_NEAR(extent.cx, 48, 2) << "about the laid-out width";
+  }
 }
 
 TEST_F(Win32Toolkit, TooltipsHoldOneToolPerControlWithAHint) {
@@ -286,18 +316,42 @@ TEST_F(Win32Toolkit, ButtonAndCheckBoxClicksReachTheForm) {
   }));
 }
 
+TEST_F(Win32Toolkit, APictureAnswersADoubleClickNotAClickAndShowsAPointingHand) {
+  HWND picture = Child(form->Picture);
+  EXPECT_TRUE(Run({
+      [&] {
+        PostMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageW(picture, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+      },
+      [&] {
+        EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "picture"), 0);
+        PostMessageW(picture, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageW(picture, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+      },
+      [&] {
+        EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "picture"), 1);
+        EXPECT_TRUE(SendMessageW(picture, WM_SETCURSOR, reinterpret_cast<WPARAM>(picture), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+      },
+  }));
+}
+
 TEST_F(Win32Toolkit, ScrollBarsAppearWhenTheClientAreaGetsSmallerThanTheControls) {
-  HWND go = Child(form->Go);
-  EXPECT_EQ(StyleOf(hwnd) & (WS_HSCROLL | WS_VSCROLL), 0);
+  HWND go = Child(form->Go), x = Child(form->X);
+  const ui::Bounds goPlace = form->Go->BoundsRect(), xPlace = form->X->BoundsRect();
+  if (form->Density().TextHeight() == ui::DesignTextHeight) {
+    EXPECT_EQ(StyleOf(hwnd) & (WS_HSCROLL | WS_VSCROLL), 0) << "the laid-out window shows every control";
+  }
   SetWindowPos(hwnd, nullptr, 0, 0, 120, 90, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(StyleOf(hwnd) & (WS_HSCROLL | WS_VSCROLL), WS_HSCROLL | WS_VSCROLL);
-  EXPECT_EQ(PlaceOf(go), (ui::Bounds{115, 80, 71, 21})) << "controls keep their places";
+  EXPECT_EQ(PlaceOf(go), goPlace) << "controls keep their places";
   SendMessageW(hwnd, WM_HSCROLL, SB_LINEDOWN, 0);
-  EXPECT_EQ(PlaceOf(go).left, 115 - 8) << "scrolling moves the controls as a whole";
-  EXPECT_EQ(PlaceOf(Child(form->X)).left, 10 - 8);
-  SetWindowPos(hwnd, nullptr, 0, 0, 218, 138, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(PlaceOf(go).left, goPlace.left - 8) << "scrolling moves the controls as a whole";
+  EXPECT_EQ(PlaceOf(x).left, xPlace.left - 8);
+  EXPECT_EQ(PlaceOf(x).top, xPlace.top);
+  SetWindowPos(hwnd, nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(StyleOf(hwnd) & (WS_HSCROLL | WS_VSCROLL), 0);
-  EXPECT_EQ(PlaceOf(go), (ui::Bounds{115, 80, 71, 21})) << "without bars nothing stays scrolled";
+  EXPECT_EQ(PlaceOf(go), goPlace) << "without bars nothing stays scrolled";
 }
 
 TEST_F(Win32Toolkit, ClosingTheWindowHidesItAndEndsTheLoop) {
