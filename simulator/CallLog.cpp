@@ -44,7 +44,7 @@ std::string ValueText(VARTYPE kind, const VARIANT& v) {
     case VT_NULL: return "null";
     case VT_I2: return "i2 " + std::to_string(v.iVal);
     case VT_I4: return std::to_string(v.lVal);
-    case VT_R4: return "r4 " + FormatDouble(v.fltVal);
+    case VT_R4: return "r4 " + FormatSingle(v.fltVal);
     case VT_R8: return FormatDouble(v.dblVal);
     case VT_CY: return "cy " + Currency(v.cyVal.int64);
     case VT_DATE: return "date " + FormatDouble(v.date);

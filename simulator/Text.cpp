@@ -5,7 +5,10 @@
 
 namespace simulator {
 
-std::string FormatDouble(double value) {
+namespace {
+
+template <typename Real>
+std::string Format(Real value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
   char buffer[32];
@@ -14,6 +17,11 @@ std::string FormatDouble(double value) {
   if (text.find_first_of(".e") == std::string::npos) text += ".0";
   return text;
 }
+
+}  // namespace
+
+std::string FormatDouble(double value) { return Format(value); }
+std::string FormatSingle(float value) { return Format(value); }
 
 std::string Counted(size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);

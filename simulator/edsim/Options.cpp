@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <tuple>
 
 #include "simulator/LevelFile.h"
 #include "simulator/VariantText.h"
@@ -78,6 +79,7 @@ Options ParseOptions(std::span<const std::string> args) {
 }
 
 void ApplySelection(const Options& options, Document& document) {
+  const auto before = std::tuple(document.selection, document.currentSector, document.currentSurface);
   if (options.select) document.selection = *options.select;
   if (options.current) {
     document.currentSector = *options.current;
@@ -87,6 +89,7 @@ void ApplySelection(const Options& options, Document& document) {
   try {
     CheckDocument(document, "the command line");
   } catch (const LevelFileError& e) {
+    std::tie(document.selection, document.currentSector, document.currentSurface) = before;
     throw OptionsError(e.Message());
   }
 }
