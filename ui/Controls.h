@@ -132,7 +132,7 @@ public:
   int GroupIndex() const { return groupIndex_; }
 
   // User action: a press. An up button goes down and releases the one that was down; pressing the
-  // down button of a group leaves it down; a button outside any group toggles.
+  // down button of a group leaves it down; a button outside any group springs back up.
   void Click();
 
 private:

@@ -2,6 +2,7 @@
 // A form laid out like the tool's window, with handlers that record what they saw: the picture
 // first, the focusable controls created out of tab order.
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -69,6 +70,10 @@ public:
   ui::SpeedButton* Z;
   ui::Edit* Box;
   ui::CheckBox* Check;
+
+  int Count(const std::string& event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+  }
 
   // What the handlers saw and do; set by the tests before the handlers run.
   static inline std::function<void()> onCreate;

@@ -176,10 +176,10 @@ TEST_F(Toolkit, SpaceClicksTheFocusedButtonOrCheckBoxAndEnterOnlyTheFocusedButto
   CreateAndShow();
   headless::PressSpace();
   headless::PressEnter();
-  EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "go"), 2);
+  EXPECT_EQ(form->Count("go"), 2);
   headless::PressTab();
   headless::PressEnter();
-  EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "go"), 2) << "no default button";
+  EXPECT_EQ(form->Count("go"), 2) << "no default button";
   headless::PressTab();
   headless::PressSpace();
   EXPECT_FALSE(form->Check->Checked());
@@ -206,7 +206,7 @@ TEST_F(Toolkit, AnErrorInAHandlerIsReportedOnceAndTheProgramGoesOn) {
   form->onGo = nullptr;
   headless::Click(*form->Go);
   EXPECT_EQ(headless::Boxes().size(), 3u) << "the next click runs normally";
-  EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "go"), 4);
+  EXPECT_EQ(form->Count("go"), 4);
 }
 
 TEST_F(Toolkit, AnErrorInOnCreateIsReportedAndCreationContinues) {

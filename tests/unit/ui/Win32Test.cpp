@@ -55,6 +55,13 @@ std::pair<DWORD, DWORD> EditSelection(HWND edit) {
   return {start, end};
 }
 
+// Posts a press and release of the left button at a point of the window, as a click or the second
+// click of a double click.
+void PostClick(HWND window, UINT press = WM_LBUTTONDOWN, int x = 5, int y = 5) {
+  PostMessageW(window, press, MK_LBUTTON, MAKELPARAM(x, y));
+  PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
 // Steps run one per timer tick inside the application's message loop; messages a step posts are
 // served before the next step, since timers come last in the queue. After the last step the loop
 // is asked to end.
@@ -252,21 +259,18 @@ TEST_F(Win32Toolkit, FirstActivationFocusesTheFirstControlInTabOrderAndTabWalksT
         PostMessageW(go, WM_KEYDOWN, VK_RETURN, 0);
       },
       [&] {
-        EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "go"), 1) << "Enter clicks the focused button";
+        EXPECT_EQ(form->Count("go"), 1) << "Enter clicks the focused button";
         PostMessageW(go, WM_KEYDOWN, VK_TAB, 0);
         PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
       },
-      [&] { EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "go"), 1) << "no default button"; },
+      [&] { EXPECT_EQ(form->Count("go"), 1) << "no default button"; },
   }));
 }
 
 TEST_F(Win32Toolkit, ClickingTheEditFocusesItWithoutSelectingButTheProgramSelectsAll) {
   HWND box = Child(form->Box);
   EXPECT_TRUE(Run({
-      [&] {
-        PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(70, 5));
-        PostMessageW(box, WM_LBUTTONUP, 0, MAKELPARAM(70, 5));
-      },
+      [&] { PostClick(box, WM_LBUTTONDOWN, 70); },
       [&] {
         EXPECT_EQ(GetFocus(), box);
         const auto [start, end] = EditSelection(box);
@@ -304,7 +308,7 @@ TEST_F(Win32Toolkit, ButtonAndCheckBoxClicksReachTheForm) {
         SetWindowTextW(box, L"1.5");
       },
       [&] {
-        EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "go"), 1);
+        EXPECT_EQ(form->Count("go"), 1);
         EXPECT_FALSE(form->Check->Checked());
         EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
         EXPECT_EQ(form->Box->Text(), "1.5") << "the edit box's text follows the window";
@@ -319,17 +323,13 @@ TEST_F(Win32Toolkit, ButtonAndCheckBoxClicksReachTheForm) {
 TEST_F(Win32Toolkit, APictureAnswersADoubleClickNotAClickAndShowsAPointingHand) {
   HWND picture = Child(form->Picture);
   EXPECT_TRUE(Run({
+      [&] { PostClick(picture); },
       [&] {
-        PostMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-        PostMessageW(picture, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(form->Count("picture"), 0);
+        PostClick(picture, WM_LBUTTONDBLCLK);
       },
       [&] {
-        EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "picture"), 0);
-        PostMessageW(picture, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
-        PostMessageW(picture, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-      },
-      [&] {
-        EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "picture"), 1);
+        EXPECT_EQ(form->Count("picture"), 1);
         EXPECT_TRUE(SendMessageW(picture, WM_SETCURSOR, reinterpret_cast<WPARAM>(picture), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
         EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
       },
