@@ -89,8 +89,10 @@ bool StartsWith(std::u16string_view text, std::size_t at, const std::u16string& 
   return !part.empty() && text.substr(at, part.size()) == part;
 }
 
-// Blanks, an optional sign, digits in which the thousands separator may appear anywhere after the first
-// digit, an optional decimal separator with more digits, an optional exponent, blanks.
+// Blanks; digits in which the thousands separator may appear anywhere after the first digit, an optional
+// decimal separator with more digits, an optional exponent; blanks. A sign may lead or trail the number,
+// or parentheses enclose it to make it negative. Not taken, though Windows takes them: the currency
+// symbol and the &H and &O forms.
 std::optional<Decimal> ParseDecimal(std::u16string_view text, LCID lcid) {
   std::u16string decimalSeparator, thousandSeparator;
   if (!standin::NumberSeparators(lcid, decimalSeparator, thousandSeparator)) return std::nullopt;
@@ -98,7 +100,10 @@ std::optional<Decimal> ParseDecimal(std::u16string_view text, LCID lcid) {
   Decimal number;
   std::size_t i = 0;
   while (i < text.size() && IsBlank(text[i])) ++i;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) number.negative = text[i++] == u'-';
+  auto isSign = [&] { return i < text.size() && (text[i] == u'+' || text[i] == u'-'); };
+  const bool parenthesised = i < text.size() && text[i] == u'(';
+  const bool leadingSign = !parenthesised && isSign();
+  if (parenthesised || leadingSign) number.negative = text[i++] != u'+';
 
   bool anyDigit = false;
   auto takeDigit = [&](char16_t c, bool fraction) {
@@ -132,6 +137,12 @@ std::optional<Decimal> ParseDecimal(std::u16string_view text, LCID lcid) {
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
       exponent = std::min(kCap, exponent * 10 + (text[i] - u'0'));
     number.exponent += negativeExponent ? -exponent : exponent;
+  }
+  if (parenthesised) {
+    if (i >= text.size() || text[i] != u')') return std::nullopt;
+    ++i;
+  } else if (!leadingSign && isSign()) {
+    number.negative = text[i++] == u'-';
   }
   while (i < text.size() && IsBlank(text[i])) ++i;
   if (i != text.size()) return std::nullopt;
