@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 
 namespace ui {
 
@@ -34,6 +35,11 @@ Bounds Scaling::ControlBounds(Bounds design) const {
 int EditHeight(int textHeight) {
   constexpr int borderAndMargins = 8;
   return textHeight + borderAndMargins;
+}
+
+std::ostream& operator<<(std::ostream& out, const ScrollBarsNeeded& bars) {
+  return out << (bars.horizontal ? "horizontal" : "no horizontal") << " and "
+             << (bars.vertical ? "vertical" : "no vertical") << " scroll bar";
 }
 
 ScrollBarsNeeded NeededScrollBars(Size client, Size extent, Size barThickness) {

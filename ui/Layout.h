@@ -2,6 +2,8 @@
 // Layout arithmetic that both backends share: scaling a layout made for 96 pixels per inch and a
 // text height of 13 to the display's density, the edit box's height, and when scroll bars are needed.
 
+#include <iosfwd>
+
 #include "ui/Types.h"
 
 namespace ui {
@@ -46,6 +48,7 @@ struct ScrollBarsNeeded {
   bool vertical = false;
   friend constexpr bool operator==(const ScrollBarsNeeded&, const ScrollBarsNeeded&) = default;
 };
+std::ostream& operator<<(std::ostream& out, const ScrollBarsNeeded& bars);
 
 // Which scroll bars a client area of `client` (measured without scroll bars) needs to reach `extent`.
 // A bar takes room from the other direction, so one bar can make the other necessary.

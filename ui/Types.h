@@ -2,6 +2,7 @@
 // Plain values shared by the toolkit's interface: colours, rectangles, fonts, mouse pointers.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 namespace ui {
@@ -58,6 +59,9 @@ struct Font {
   Color color = Black;
   friend bool operator==(const Font&, const Font&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const Size& size);
+std::ostream& operator<<(std::ostream& out, const Bounds& bounds);
 
 enum class Cursor : std::uint8_t { Default, HandPoint };
 

@@ -1,6 +1,7 @@
 #include "ui/headless/Headless.h"
 
 #include <deque>
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -132,6 +133,15 @@ Form& MainForm() {
 }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+  return out << (box.kind == backend::BoxKind::Error ? "error report" : "message box") << " \"" << box.caption
+             << "\": \"" << box.text << '"';
+}
+
+std::ostream& operator<<(std::ostream& out, const Selection& selection) {
+  return out << "selection from " << selection.start << ", length " << selection.length;
+}
 
 void Reset() {
   App().DestroyForms();

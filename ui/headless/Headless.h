@@ -3,7 +3,8 @@
 // memory, and a test works them as a user would and reads what the user would see.
 //
 // Rules this backend follows, like the real one:
-//   - message boxes are modal and are dismissed at once with OK; each is recorded in order;
+//   - a message box is modal: the call returns once it is dismissed, here at once with OK; every box
+//     is recorded in order;
 //   - a termination request is a flag, reached by Run once no posted action is left before it;
 //   - every handler runs inside the application's error guard;
 //   - the first time a form is shown, the focus goes to the first control in tab order;
@@ -13,6 +14,7 @@
 // their laid-out size.
 
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,7 @@ struct Box {
   std::string text;
   friend bool operator==(const Box&, const Box&) = default;
 };
+std::ostream& operator<<(std::ostream& out, const Box& box);
 
 // Destroys every form of the application, clears its title, and forgets every box, address, posted
 // action, quit request, box observer and density setting. Call it between tests.
@@ -80,6 +83,7 @@ struct Selection {
   int length = 0;
   friend bool operator==(const Selection&, const Selection&) = default;
 };
+std::ostream& operator<<(std::ostream& out, const Selection& selection);
 // Positions in bytes of the edit box's text.
 Selection EditSelection(const Edit& edit);
 
