@@ -316,9 +316,11 @@ inline constexpr USHORT VARIANT_ALPHABOOL = 0x2;
 inline constexpr USHORT VARIANT_NOUSEROVERRIDE = 0x4;
 inline constexpr USHORT VARIANT_LOCALBOOL = 0x10;
 
-// Conversions implemented: the identity for every kind above; to VT_I4 and VT_R8 from the numeric kinds,
-// VT_EMPTY, VT_BOOL and VT_BSTR; to VT_CY from the same; to VT_BSTR from the numeric kinds. Other
-// conversions that Windows makes return E_NOTIMPL here; those it refuses return DISP_E_TYPEMISMATCH.
+// Conversions implemented: the identity for every kind above; to VT_EMPTY; to VT_I4, VT_R8 and VT_CY from
+// the numeric kinds (VT_I2, VT_I4, VT_UI1, VT_R4, VT_R8, VT_CY, VT_DATE), VT_EMPTY, VT_BOOL and VT_BSTR;
+// to VT_BSTR from the numeric kinds but VT_DATE. A reference (VT_BYREF) is read through. Other
+// conversions that Windows makes, an object's value property among them, return E_NOTIMPL here; those
+// it refuses (from VT_NULL, VT_ERROR, VT_UNKNOWN) return DISP_E_TYPEMISMATCH.
 HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, VARIANTARG* pvarSrc, LCID lcid, USHORT wFlags, VARTYPE vt);
 
 // ---- COM library --------------------------------------------------------------------------------------
