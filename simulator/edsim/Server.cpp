@@ -53,13 +53,13 @@ public:
                               520, 360, nullptr, nullptr, instance, this);
     if (!window_) throw rtl::Exception("Cannot create the window");
     editor_.OnChange([this] { ScheduleRefresh(); });
-    ShowWindow(window_, SW_SHOWNORMAL);
   }
   ~LevelWindow() { editor_.OnChange(nullptr); }
   LevelWindow(const LevelWindow&) = delete;
   LevelWindow& operator=(const LevelWindow&) = delete;
 
   HWND Handle() const { return window_; }
+  void Show() const { ShowWindow(window_, SW_SHOWNORMAL); }
 
 private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -148,7 +148,9 @@ int Serve(const Options& options, Document document) {
     const HWND handle = window.Handle();
     editor.OnLastRelease([handle] { PostMessageW(handle, WM_CLOSE, 0, 0); });
   }
+  // Clients may attach as soon as the window shows: a driver waits for it.
   const DWORD cookie = RegisterClassObject(editor, CLSCTX_LOCAL_SERVER);
+  window.Show();
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

@@ -1,9 +1,10 @@
 #pragma once
 // Windows only: edsim as the "JED.App" local server, with a small window that lists the level.
 //
-// Serve() registers the class object (REGCLS_MULTIPLEUSE), shows the window and runs the message loop,
-// on which every client call arrives. It ends when the window is closed (by the user, by WM_CLOSE from
-// a test driver, or by `edsim --quit`); when COM started it for a client (-Embedding) it also ends when
+// Serve() registers the class object (REGCLS_MULTIPLEUSE), then shows the window, so that a client may
+// attach as soon as the window is there, and runs the message loop, on which every client call arrives.
+// It ends when the window is closed (by the user, by WM_CLOSE from a test driver, or by
+// `edsim --quit`); when COM started it for a client (-Embedding) it also ends when
 // the last automation object is released. On the way out it writes --svg and --save-on-exit, after the
 // class object is revoked, so the files hold the level as the last client left it.
 

@@ -1,0 +1,178 @@
+// edsim.exe as a real COM local server, seen from another process: registered in the prefix by
+// `edsim /register`, attached to by ProgID, a vertex read by reference, a sector built and adjoined,
+// the level saved on `edsim --quit`; then started by COM itself for a client, and ended when the client
+// lets go; then unregistered.
+//
+//   edsim_cross_process <scenario> --out DIR --edsim EXE --level FILE [--ppi N]   (as run-case calls it)
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "automation/Attach.h"
+#include "automation/AutomationError.h"
+#include "automation/OleText.h"
+#include "automation/Unique.h"
+#include "simulator/LevelFile.h"
+#include "simulator/Registration.h"
+#include "simulator/edsim/Server.h"
+
+namespace {
+
+using automation::OleVariant;
+using automation::Ref;
+using automation::ToInt32;
+
+constexpr DWORD kTimeoutMs = 20000;
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
+  if (!ok) ++failures;
+}
+
+struct HandleTraits {
+  using Type = HANDLE;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Free(Type handle) noexcept { CloseHandle(handle); }
+};
+using Handle = automation::Unique<HandleTraits>;
+
+// Starts `command`; returns the process.
+Handle Start(const std::string& command) {
+  std::wstring line = automation::OleFromUtf8(command);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    throw rtl::Exception("cannot start " + command);
+  CloseHandle(info.hThread);
+  return Handle(info.hProcess);
+}
+
+DWORD WaitExit(const Handle& process) {
+  if (WaitForSingleObject(process.Get(), kTimeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  DWORD code = 0;
+  GetExitCodeProcess(process.Get(), &code);
+  return code;
+}
+
+DWORD Run(const std::string& command) { return WaitExit(Start(command)); }
+
+bool WaitFor(const std::function<bool()>& condition) {
+  for (DWORD waited = 0; waited < kTimeoutMs; waited += 50) {
+    if (condition()) return true;
+    Sleep(50);
+  }
+  return condition();
+}
+
+bool EditorWindowShown() { return FindWindowW(simulator::kServerWindowClass, nullptr) != nullptr; }
+
+// Eight corners and six outward faces, in the order the simulator's boxes use, made by calls.
+int32_t AddBoxByCalls(const OleVariant& app, double x0, double y0, double z0, double x1, double y1, double z1) {
+  const OleVariant level = app.Get("Level");
+  int32_t index = ToInt32(level.Get("AddSector"));
+  const OleVariant sector = level.Get("GetSector", Ref(index));
+  for (double z : {z0, z1}) {
+    const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (const auto& c : corners) {
+      double x = c[0], y = c[1], zz = z;
+      sector.Call("AddVertex", Ref(x), Ref(y), Ref(zz));
+    }
+  }
+  const int32_t faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+  for (const auto& face : faces) {
+    const OleVariant surface = sector.Get("GetSurface", ToInt32(sector.Get("AddSurface")));
+    for (int32_t p = 0; p < 4; ++p) surface.Call("InsertVertex", p, face[p]);
+    surface.Call("Update");
+  }
+  sector.Call("Update");
+  return index;
+}
+
+void ServeARunningEditor(const std::string& edsim, const std::string& level, const std::string& saved) {
+  const Handle server = Start("\"" + edsim + "\" \"" + level + "\" --save-on-exit \"" + saved + "\"");
+  Check(WaitFor(EditorWindowShown), "edsim shows its window");
+  {
+    const OleVariant app = automation::AttachToServer(simulator::kEditorProgId);
+    Check(ToInt32(app.Get("Level").Get("AddSector")) == 6, "the running edsim, with the sample room, is attached");
+
+    int32_t floor = 0;
+    const OleVariant sector = app.Get("Level").Get("GetSector", Ref(floor));
+    double x = 0, y = 0, z = -1;
+    sector.Call("GetVertex", 6, Ref(x), Ref(y), Ref(z));
+    Check(x == 10.0 && y == 8.0 && z == 0.0, "GetVertex writes the doubles passed by reference");
+    Check(floor == 0, "a by-reference index comes back unchanged");
+
+    // A slab on the floor: its bottom face has the floor's top face's corners in the opposite order.
+    int32_t slab = AddBoxByCalls(app, 0, 0, 0, 10, 8, 1);
+    app.Put("MapMode", 1);
+    app.Call("SetCurSF", Ref(slab), 0);
+    app.Call("SendKey", 0, 65);
+    app.Put("MapMode", 0);
+
+    std::string error;
+    try {
+      (void)app.Get("Level").Get("GetSector", 99);
+    } catch (const automation::AutomationError& e) {
+      error = e.Message();
+    }
+    Check(error == "GetSector: sector index 99 is out of range (the level has 8 sectors)",
+          "a refused call crosses with its description: " + error);
+  }
+  Check(Run("\"" + edsim + "\" --quit") == 0, "edsim --quit closes the running edsim");
+  Check(WaitExit(server) == 0, "edsim ends with exit code 0");
+
+  const simulator::Document document = simulator::LoadLevelFile(saved);
+  Check(document.level.SectorCount() == 8, "the saved level holds the two sectors made");
+  Check(document.level.GetSurface({7, 0}).adjoin == simulator::SurfaceRef{0, 1} &&
+            document.level.GetSurface({0, 1}).adjoin == simulator::SurfaceRef{7, 0},
+        "the slab's bottom and the floor's top are adjoined both ways");
+}
+
+void StartedByCom() {
+  Check(!EditorWindowShown(), "no edsim runs");
+  {
+    const OleVariant app = automation::AttachToServer(simulator::kEditorProgId);
+    Check(EditorWindowShown(), "attaching starts the registered edsim");
+    Check(ToInt32(app.Get("CurSC")) == -1 && ToInt32(app.Get("Level").Get("AddSector")) == 0,
+          "an edsim started by COM holds an empty level");
+  }
+  Check(WaitFor([] { return !EditorWindowShown(); }), "it ends when its client lets go");
+}
+
+std::string Option(int argc, char** argv, const char* name) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == name) return argv[i + 1];
+  throw rtl::Exception(std::string("missing ") + name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const std::string edsim = Option(argc, argv, "--edsim");
+    const std::string level = Option(argc, argv, "--level");
+    const std::string saved = Option(argc, argv, "--out") + "\\edsim-saved.json";
+    if (FAILED(CoInitialize(nullptr))) throw rtl::Exception("cannot initialise COM");
+    Check(Run("\"" + edsim + "\" /register") == 0, "edsim /register");
+    ServeARunningEditor(edsim, level, saved);
+    StartedByCom();
+    Check(Run("\"" + edsim + "\" /unregister") == 0, "edsim /unregister");
+    HRESULT code = S_OK;
+    try {
+      (void)automation::AttachToServer(simulator::kEditorProgId);
+    } catch (const automation::AutomationError& e) {
+      code = e.Code();
+    }
+    Check(code == CO_E_CLASSSTRING, "after /unregister JED.App is unknown");
+    CoUninitialize();
+  } catch (const rtl::Exception& e) {
+    std::printf("FAILED: %s\n", e.Message().c_str());
+    ++failures;
+  }
+  std::printf("%d failed\n", failures);
+  return failures ? 1 : 0;
+}
