@@ -23,6 +23,8 @@ namespace {
 constexpr DWORD kRunTimeoutMs = 120000;
 constexpr double kOffset = 0.5;
 constexpr const wchar_t* kOffsetText = L"0.5";
+constexpr const wchar_t* kInvalid = L"INVALID EXTENSION LENGTH";
+constexpr const wchar_t* kNotPositive = L"CANNOT HAVE ZERO OR NEGATIVE EXTENSION VALUE";
 
 using Vertex = std::array<double, 3>;
 using SurfaceRef = std::array<int, 2>; // sector, surface
@@ -216,6 +218,56 @@ void CheckSampleFigures(Checks& checks, const Level& saved) {
                 "the near faces of sectors 6 and 17 adjoin the floor's bottom and the back wall's top");
 }
 
+// What one press of CREATE led to: a box (left open for the caller), or a run that showed WAIT on the
+// button and then CREATE again.
+struct Press {
+    HWND box = nullptr;
+    bool sawWait = false;
+    bool finished = false;
+    ULONGLONG ms = 0;
+};
+
+Press PressCreate(const Form& form, DWORD pid) {
+    const HWND create = form["CreateButton"];
+    Press press;
+    const ULONGLONG start = GetTickCount64();
+    // Posted: the run keeps the tool busy, and a box would block a sent click.
+    PostMessageW(create, BM_CLICK, 0, 0);
+    while (!press.box && !press.finished && GetTickCount64() - start < kRunTimeoutMs) {
+        const std::wstring caption = TextOf(create);
+        press.sawWait = press.sawWait || caption == L"WAIT";
+        press.finished = press.sawWait && caption == L"CREATE";
+        for (HWND window : TopWindows(pid)) {
+            if (ClassOf(window) == L"#32770" && !ReadMessageBox(window).text.empty()) press.box = window;
+        }
+        Sleep(10);
+    }
+    press.ms = GetTickCount64() - start;
+    return press;
+}
+
+// Starts the tool against the running editor; returns once its window is up with the focus on CREATE.
+Form StartTool(Process& vorlane) {
+    Form form = WaitForForm(vorlane);
+    BringToFront(form.window, form.threadId);
+    if (!WaitFor(5000, [&] { return FocusOf(form.threadId) == form["CreateButton"]; }))
+        throw Fatal("CREATE never got the focus");
+    return form;
+}
+
+// Types over the edit box's text, which must have the focus with its whole text selected.
+void TypeLength(Checks& checks, const Form& form, const std::wstring& text) {
+    const HWND edit = form["OffsetBox"];
+    TypeText(text);
+    checks.That(WaitFor(5000, [&] { return TextOf(edit) == text; }),
+                "the edit box reads \"" + Narrow(text) + "\" after typing (it reads \"" + Narrow(TextOf(edit)) + "\")");
+}
+
+void CloseTool(Checks& checks, const Form& form, Process& vorlane) {
+    PostMessageW(form.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    checks.Equal("Vorlane's exit code", vorlane.WaitExit(10000, "Vorlane.exe after closing"), DWORD{0});
+}
+
 } // namespace
 
 void CreateInvertedSectors(Context& context) {
@@ -235,47 +287,83 @@ void CreateInvertedSectors(Context& context) {
     Editor::Register(context);
     Editor editor(context, L"--select " + all + L" --save-on-exit " + Quote(saved) + L" --svg " + Quote(picture));
     Process vorlane = Process::Start(context.vorlane, L"");
-    const Form form = WaitForForm(vorlane);
-    const HWND create = form["CreateButton"], edit = form["OffsetBox"];
-    BringToFront(form.window, form.threadId);
-    if (!WaitFor(5000, [&] { return FocusOf(form.threadId) == create; })) throw Fatal("CREATE never got the focus");
+    const Form form = StartTool(vorlane);
 
     // Tab into the edit box, which selects its text, and type the length over it.
     PressKey(VK_TAB);
-    if (!WaitFor(5000, [&] { return FocusOf(form.threadId) == edit; })) throw Fatal("Tab did not reach the edit box");
-    TypeText(kOffsetText);
-    checks.That(WaitFor(5000, [&] { return TextOf(edit) == kOffsetText; }),
-                "the edit box reads " + Narrow(kOffsetText) + " after typing (it reads \"" + Narrow(TextOf(edit)) + "\")");
+    if (!WaitFor(5000, [&] { return FocusOf(form.threadId) == form["OffsetBox"]; }))
+        throw Fatal("Tab did not reach the edit box");
+    TypeLength(checks, form, kOffsetText);
 
-    // Posted: the run keeps the tool busy, and a message box would block a sent click.
-    const ULONGLONG start = GetTickCount64();
-    PostMessageW(create, BM_CLICK, 0, 0);
-    bool sawWait = false, done = false;
-    while (!done && GetTickCount64() - start < kRunTimeoutMs) {
-        const std::wstring caption = TextOf(create);
-        sawWait = sawWait || caption == L"WAIT";
-        done = sawWait && caption == L"CREATE";
-        for (HWND window : TopWindows(vorlane.Id())) {
-            if (ClassOf(window) == L"#32770") {
-                checks.That(false, "a box appeared during the run: " + Narrow(ReadMessageBox(window).text));
-                PressOk(window);
-                done = true;
-            }
-        }
-        Sleep(10);
+    const Press press = PressCreate(form, vorlane.Id());
+    if (press.box) {
+        checks.That(false, "a box appeared during the run: " + Narrow(ReadMessageBox(press.box).text));
+        PressOk(press.box);
     }
-    checks.That(sawWait, "the button reads WAIT while the run goes on");
-    checks.That(done, "the button reads CREATE again after the run");
-    checks.Note("the run took " + std::to_string(GetTickCount64() - start) + " ms");
+    checks.That(press.sawWait, "the button reads WAIT while the run goes on");
+    checks.That(press.finished, "the button reads CREATE again after the run");
+    checks.Note("the run took " + std::to_string(press.ms) + " ms");
     Capture::Of(OuterRect(form.window)).SavePng(context.OutFile(context.name + L".png"));
-
-    PostMessageW(form.window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    checks.Equal("Vorlane's exit code", vorlane.WaitExit(10000, "Vorlane.exe after closing"), DWORD{0});
+    CloseTool(checks, form, vorlane);
     editor.Close(checks);
     if (!checks.That(std::filesystem::exists(std::filesystem::path(saved)), "edsim saved the level")) return;
     const Level result = ReadLevel(saved);
     CheckSavedLevel(checks, given, result);
     CheckSampleFigures(checks, result);
+}
+
+void RefusedLengths(Context& context) {
+    Checks& checks = context.checks;
+    // Wine takes a program's locale from the Unix environment it was started in, so the driver is run in
+    // the comma locale and its programs inherit it.
+    wchar_t separator[8] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
+    if (std::wstring(separator) != L",") throw Fatal("this scenario needs a locale with the comma as decimal separator");
+
+    Editor::Register(context);
+    Editor editor(context, L"");
+    Process vorlane = Process::Start(context.vorlane, L"");
+    const Form form = StartTool(vorlane);
+    const HWND edit = form["OffsetBox"];
+    PressKey(VK_TAB);
+    if (!WaitFor(5000, [&] { return FocusOf(form.threadId) == edit; })) throw Fatal("Tab did not reach the edit box");
+
+    const struct {
+        const wchar_t* text;
+        const wchar_t* box; // nullptr: accepted, a run follows
+    } cases[] = {
+        {L"0.2", kInvalid},       // the full stop is no separator here
+        {L"-0", kNotPositive},
+        {L" ,", kNotPositive},     // a lone separator reads as 0
+        {L"1E400", kInvalid},      // too large for a double
+        {L"0,5", nullptr},
+    };
+    for (const auto& row : cases) {
+        TypeLength(checks, form, row.text);
+        const Press press = PressCreate(form, vorlane.Id());
+        const std::string what = "\"" + Narrow(row.text) + "\"";
+        if (!row.box) {
+            checks.That(!press.box && press.sawWait && press.finished, what + " is accepted and a run follows");
+            if (press.box) PressOk(press.box);
+            continue;
+        }
+        if (!checks.That(press.box != nullptr, what + " is refused with a box")) continue;
+        const MessageBoxView view = ReadMessageBox(press.box);
+        checks.Equal(what + ": the box's text", Narrow(view.text), Narrow(row.box));
+        checks.Equal(what + ": the box's caption", Narrow(view.caption), "Vorlane");
+        PressOk(press.box);
+        WaitFor(2000, [&] { return !IsWindow(press.box); });
+        // What a person types next must reach the tool, not another program's window.
+        if (!checks.That(GetForegroundWindow() == form.window, what + ": the tool's window is active again")) {
+            BringToFront(form.window, form.threadId);
+        }
+        // Back in the edit box with its whole text selected, so that typing replaces it.
+        checks.That(WaitFor(2000, [&] { return FocusOf(form.threadId) == edit; }), what + ": the focus is on the edit box");
+        checks.Equal(what + ": the selection", Ask(edit, EM_GETSEL), MAKELRESULT(0, TextOf(edit).size()));
+        checks.Equal(what + ": the button's caption", Narrow(TextOf(form["CreateButton"])), "CREATE");
+    }
+    CloseTool(checks, form, vorlane);
+    editor.Close(checks);
 }
 
 } // namespace e2e

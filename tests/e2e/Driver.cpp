@@ -23,6 +23,7 @@ const std::map<std::wstring, void (*)(Context&)> kScenarios = {
     {L"scaled-window", e2e::ScaledWindow},
     {L"resources", e2e::Resources},
     {L"create", e2e::CreateInvertedSectors},
+    {L"refused-lengths", e2e::RefusedLengths},
 };
 
 int Usage() {

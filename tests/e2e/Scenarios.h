@@ -33,5 +33,7 @@ void ScaledWindow(Context& context);
 void Resources(Context& context);
 // CREATE against the sample level: the saved level holds the inverted sectors and their adjoins.
 void CreateInvertedSectors(Context& context);
+// Extension lengths the tool refuses, in a locale with the comma as decimal separator.
+void RefusedLengths(Context& context);
 
 } // namespace e2e
