@@ -25,6 +25,8 @@ namespace ui::win32 {
 namespace {
 
 constexpr int ScrollLine = 8;
+// The tool record every version of the common controls accepts.
+const UINT ToolInfoSize = TTTOOLINFOW_V2_SIZE;
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
@@ -241,7 +243,7 @@ void ControlWindow::Draw(const DRAWITEMSTRUCT& item, HBRUSH background) const {
   BITMAP info{};
   GetObjectW(bitmap_.get(), sizeof info, &info);
   UniqueDc memory(CreateCompatibleDC(item.hDC));
-  Selection selected(memory.get(), bitmap_.get());
+  SelectedObject selected(memory.get(), bitmap_.get());
   BitBlt(item.hDC, 0, 0, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
 }
 
@@ -328,7 +330,7 @@ void FormWindow::AddTool(HWND control, const std::string& hint) {
   }
   std::wstring text = Widen(hint);
   TOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
+  tool.cbSize = ToolInfoSize;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = Hwnd();
   tool.uId = reinterpret_cast<UINT_PTR>(control);
@@ -339,7 +341,7 @@ void FormWindow::AddTool(HWND control, const std::string& hint) {
 void FormWindow::RemoveTool(HWND control) {
   if (!tooltip_) return;
   TOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
+  tool.cbSize = ToolInfoSize;
   tool.hwnd = Hwnd();
   tool.uId = reinterpret_cast<UINT_PTR>(control);
   SendMessageW(tooltip_.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
@@ -546,7 +548,7 @@ public:
 
   int TextHeight(const Font& font) override {
     const UniqueFont made = MakeFont(font);
-    Selection selected(dc_.get(), made.get());
+    SelectedObject selected(dc_.get(), made.get());
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc_.get(), &metrics);
     return metrics.tmHeight;
@@ -554,7 +556,7 @@ public:
 
   std::optional<Size> MeasureText(const Font& font, const std::string& text) override {
     const UniqueFont made = MakeFont(font);
-    Selection selected(dc_.get(), made.get());
+    SelectedObject selected(dc_.get(), made.get());
     std::wstring wide = Widen(text);
     RECT rect{};
     DrawTextW(dc_.get(), wide.c_str(), static_cast<int>(wide.size()), &rect, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);

@@ -40,12 +40,12 @@ using UniqueBitmap = Unique<HBITMAP, &DeleteObject>;
 using UniqueDc = Unique<HDC, &DeleteDC>;
 
 // Selects a GDI object into a device context for one scope.
-class Selection {
+class SelectedObject {
 public:
-  Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
-  Selection(const Selection&) = delete;
-  Selection& operator=(const Selection&) = delete;
-  ~Selection() { SelectObject(dc_, previous_); }
+  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+  ~SelectedObject() { SelectObject(dc_, previous_); }
 
 private:
   HDC dc_;
