@@ -9,6 +9,7 @@
 
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
+#include "simulator/ComObject.h"
 #include "simulator/Session.h"
 #include "simulator/Text.h"
 
@@ -284,27 +285,10 @@ void FillException(EXCEPINFO* info, const std::string& description, HRESULT scod
   info->scode = scode;
 }
 
-class AutomationObject final : public IDispatch {
+class AutomationObject final : public ComObject<IDispatch, IID_IDispatch> {
 public:
   AutomationObject(std::shared_ptr<Session> session, ObjectId id) : session_(std::move(session)), id_(id) {
     session_->live.emplace(this, id_);
-  }
-
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
 
   STDMETHODIMP GetTypeInfoCount(UINT* count) override {
@@ -402,7 +386,7 @@ private:
     Fault fault;
   };
 
-  ~AutomationObject() {
+  ~AutomationObject() override {
     session_->live.erase(this);
     if (session_->live.empty() && session_->onLastRelease) session_->onLastRelease();
   }
@@ -452,7 +436,6 @@ private:
 
   std::shared_ptr<Session> session_;
   ObjectId id_;
-  ULONG references_ = 1;
 };
 
 }  // namespace

@@ -273,8 +273,9 @@ Document LoadLevelFile(const std::string& path) {
   return ParseLevel(text.str(), path);
 }
 
-void SaveLevelFile(const std::string& path, const Document& document) {
-  const std::string text = FormatLevel(document);
+void SaveLevelFile(const std::string& path, const Document& document) { WriteTextFile(path, FormatLevel(document)); }
+
+void WriteTextFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush())
     throw LevelFileError(path + ": cannot write the file");

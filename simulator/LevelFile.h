@@ -24,6 +24,8 @@ Document ParseLevel(std::string_view text, const std::string& source);
 std::string FormatLevel(const Document& document);
 
 Document LoadLevelFile(const std::string& path);
+// Writes the text to the file, replacing it; throws LevelFileError naming the file.
+void WriteTextFile(const std::string& path, const std::string& text);
 void SaveLevelFile(const std::string& path, const Document& document);
 
 // Throws LevelFileError when the document could not be written to a file and read back: an index out of

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <utility>
@@ -144,11 +143,6 @@ private:
 
 std::string RenderSvg(const Document& document) { return Painter(document).Paint(); }
 
-void SaveSvgFile(const std::string& path, const Document& document) {
-  const std::string text = RenderSvg(document);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush())
-    throw LevelFileError(path + ": cannot write the file");
-}
+void SaveSvgFile(const std::string& path, const Document& document) { WriteTextFile(path, RenderSvg(document)); }
 
 }  // namespace simulator

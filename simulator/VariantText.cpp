@@ -1,8 +1,8 @@
 #include "simulator/VariantText.h"
 
-#include <charconv>
 
 #include "automation/OleText.h"
+#include "simulator/Text.h"
 
 namespace simulator {
 
@@ -11,9 +11,7 @@ namespace {
 template <typename T>
 T Number(std::string_view text, const std::string& what) {
   T value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty())
-    throw VariantTextError("\"" + std::string(text) + "\" is not a valid " + what);
+  if (!ReadNumber(text, value)) throw VariantTextError("\"" + std::string(text) + "\" is not a valid " + what);
   return value;
 }
 

@@ -1,11 +1,10 @@
 #include "simulator/edsim/Options.h"
 
 #include <algorithm>
-#include <charconv>
-#include <limits>
 #include <tuple>
 
 #include "simulator/LevelFile.h"
+#include "simulator/Text.h"
 #include "simulator/VariantText.h"
 
 namespace simulator {
@@ -20,9 +19,7 @@ namespace {
 template <typename T>
 T Number(std::string_view text, const std::string& what) {
   T value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty())
-    throw OptionsError(what + ": \"" + std::string(text) + "\" is not a valid number");
+  if (!ReadNumber(text, value)) throw OptionsError(what + ": \"" + std::string(text) + "\" is not a valid number");
   return value;
 }
 

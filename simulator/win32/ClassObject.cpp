@@ -1,32 +1,16 @@
 #include "simulator/win32/ClassObject.h"
 
 #include "automation/AutomationError.h"
+#include "simulator/ComObject.h"
 #include "simulator/Registration.h"
 
 namespace simulator {
 
 namespace {
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public ComObject<IClassFactory, IID_IClassFactory> {
 public:
   explicit ClassFactory(Editor& editor) : editor_(editor) {}
-
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
-      *object = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
     if (!object) return E_POINTER;
@@ -38,10 +22,7 @@ public:
   STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 
 private:
-  ~ClassFactory() = default;
-
   Editor& editor_;
-  ULONG references_ = 1;
 };
 
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// The reference counting and QueryInterface that every COM object of the simulator shares: an object
+// offers IUnknown and its one interface, and deletes itself when its last reference goes.
+
+#include "platform/com.h"
+
+namespace simulator {
+
+template <typename Interface, const IID& kInterfaceId>
+class ComObject : public Interface {
+public:
+  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, kInterfaceId)) {
+      *object = static_cast<Interface*>(this);
+      this->AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+protected:
+  ComObject() = default;
+  virtual ~ComObject() = default;
+
+private:
+  ULONG references_ = 1;  // the creator's
+};
+
+}  // namespace simulator
