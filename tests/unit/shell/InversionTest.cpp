@@ -502,7 +502,7 @@ struct LengthCase {
   const char* text;
   Verdict verdict;
   double value = 0;  // OffsetValue afterwards, for Runs and NotPositive
-  const char16_t* separator = u".";
+  const char* separator = ".";
 };
 
 TEST_F(Inversion, TheExtensionLengthIsCheckedBeforeAnyEditorCall) {
@@ -527,21 +527,20 @@ TEST_F(Inversion, TheExtensionLengthIsCheckedBeforeAnyEditorCall) {
       {"- 1", Verdict::Invalid},
       {"1E400", Verdict::Invalid},
       {"-1E400", Verdict::Invalid},
-#ifndef _WIN32
-      {"0,2", Verdict::Runs, 0.2, u","},
-      {"0.2", Verdict::Invalid, 0, u","},
-      {",", Verdict::NotPositive, 0, u","},
-      {"-1,5", Verdict::NotPositive, -1.5, u","},
-      {"1E400", Verdict::Invalid, 0, u","},
-      {"1E-400", Verdict::NotPositive, 0, u","},
-#endif
+      {"0,2", Verdict::Runs, 0.2, ","},
+      {"0.2", Verdict::Invalid, 0, ","},
+      {",", Verdict::NotPositive, 0, ","},
+      {"-1,5", Verdict::NotPositive, -1.5, ","},
+      {"1E400", Verdict::Invalid, 0, ","},
+      {"1E-400", Verdict::NotPositive, 0, ","},
   };
   Select({simulator::AddBox(Level(), {0, 0, 0}, {1, 1, 1})});
+  int applied = 0;
   for (const LengthCase& c : cases) {
-    SCOPED_TRACE(std::string("\"") + c.text + "\"");
-#ifndef _WIN32
-    standin::ScopedDecimalSeparator separator(c.separator);
-#endif
+    SCOPED_TRACE(std::string("\"") + c.text + "\" with the separator " + c.separator);
+    const WithDecimalSeparator locale(c.separator);
+    if (!locale.Applies()) continue;
+    ++applied;
     const size_t boxesBefore = Boxes().size();
     editor.Log().Clear();
     OffsetValue = 12345;
@@ -569,6 +568,7 @@ TEST_F(Inversion, TheExtensionLengthIsCheckedBeforeAnyEditorCall) {
       EXPECT_EQ(OffsetValue, 12345) << "a text that does not convert changed the stored length";
     }
   }
+  EXPECT_GT(applied, 0) << "no case is written for this process's decimal separator";
 }
 
 #ifndef _WIN32

@@ -95,6 +95,33 @@ inline int32_t AddSector(simulator::Level& level, const std::vector<Vec3>& verti
   return sector;
 }
 
+// A case written for one decimal separator in the user's regional settings. Natively the separator is
+// set for the scope; on Windows the case applies only when the process runs with that separator (the
+// tests run once per locale).
+class WithDecimalSeparator {
+public:
+  explicit WithDecimalSeparator(const std::string& separator)
+#ifdef _WIN32
+      : applies_(UserSeparator() == separator) {}
+#else
+      : scope_(automation::OleFromUtf8(separator)) {}
+#endif
+  bool Applies() const { return applies_; }
+
+private:
+#ifdef _WIN32
+  static std::string UserSeparator() {
+    WCHAR buffer[8] = {};
+    const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8);
+    return length > 1 ? automation::Utf8FromOle(automation::OleStringView(buffer, length - 1)) : ".";
+  }
+  bool applies_;
+#else
+  standin::ScopedDecimalSeparator scope_;
+  bool applies_ = true;
+#endif
+};
+
 // A fresh toolkit, COM apartment and module state for every test.
 class ShellTest : public ::testing::Test {
 protected:

@@ -163,7 +163,7 @@ struct VersionCase {
   std::function<OleVariant()> version;
   Outcome outcome;
   std::string errorText = {};
-  std::u16string decimalSeparator = u".";
+  std::string decimalSeparator = ".";
 };
 
 const std::vector<VersionCase>& VersionCases() {
@@ -187,11 +187,11 @@ const std::vector<VersionCase>& VersionCases() {
       {"date 0.85", [] { return Date(0.85); }, Outcome::TooOld},
       {"text 0.85", [] { return Text("0.85"); }, Outcome::Runs},
       {"text 0.8499", [] { return Text("0.8499"); }, Outcome::TooOld},
-#ifndef _WIN32
-      {"text 0,85 with the comma separator", [] { return Text("0,85"); }, Outcome::Runs, {}, u","},
-#endif
-      // The comma is then the thousands separator: 85.
-      {"text 0,85 with the full stop separator", [] { return Text("0,85"); }, Outcome::Runs},
+      // The other mark is the thousands separator: 85.
+      {"text 0,85 with the full stop separator, read as 85", [] { return Text("0,85"); }, Outcome::Runs},
+      {"text 0,85 with the comma separator", [] { return Text("0,85"); }, Outcome::Runs, {}, ","},
+      {"text 0,8499 with the comma separator", [] { return Text("0,8499"); }, Outcome::TooOld, {}, ","},
+      {"text 0.85 with the comma separator, read as 85", [] { return Text("0.85"); }, Outcome::Runs, {}, ","},
       {"null", [] { return Null(); }, Outcome::TooOld},
       {"true", [] { return Bool(true); }, Outcome::TooOld},
       {"false", [] { return Bool(false); }, Outcome::TooOld},
@@ -210,9 +210,8 @@ class VersionCheck : public ShellTest, public ::testing::WithParamInterface<size
 TEST_P(VersionCheck, ByKindOfValue) {
   const VersionCase& row = VersionCases()[GetParam()];
   SCOPED_TRACE(row.label);
-#ifndef _WIN32
-  standin::ScopedDecimalSeparator separator(row.decimalSeparator);
-#endif
+  const WithDecimalSeparator locale(row.decimalSeparator);
+  if (!locale.Applies()) GTEST_SKIP() << "written for the decimal separator " << row.decimalSeparator;
   simulator::Editor editor;
   editor.SetVersion(row.version());
   RegisterEditor(editor);
