@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <numbers>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ simulator::Document Polygon(int n) {
   const int32_t sector = document.level.AddSector();
   const int32_t surface = document.level.AddSurface(sector);
   for (int i = 0; i < n; ++i) {
-    const double angle = 6.283185307179586 * i / n;
+    const double angle = 2 * std::numbers::pi * i / n;
     document.level.AddVertex(sector, {std::cos(angle), std::sin(angle), 1.0});
     document.level.InsertVertex({sector, surface}, i, i);
   }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ShellFixture.h"
-#include "rtl/Errors.h"
 
 namespace shelltest {
 namespace {
