@@ -74,7 +74,7 @@ void PressOk(HWND box);
 // Real input through the system's input queue: the cursor moves, the window under it gets the clicks.
 void ClickAt(POINT screen);
 void ClickCentre(HWND window);
-void PressKey(WORD virtualKey);
+void PressKey(WORD virtualKey, bool shift = false);
 // Types the text into whatever has the keyboard focus, one character at a time.
 void TypeText(const std::wstring& text);
 // Makes the window the foreground window and waits until its thread reports it active.

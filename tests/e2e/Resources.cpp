@@ -75,4 +75,39 @@ Dib LoadBitmapResource(const std::wstring& exe, LPCWSTR name) {
     return dib;
 }
 
+std::vector<COLORREF> DrawIconResource(const std::wstring& exe, LPCWSTR name, int size) {
+    const ResourceFile file(exe);
+    HICON icon = static_cast<HICON>(LoadImageW(file.Module(), name, IMAGE_ICON, size, size, 0));
+    if (!icon) throw Fatal("cannot load the icon " + Narrow(name));
+
+    // Drawn on black and on white: a pixel that differs between the two is (partly) transparent.
+    auto draw = [&](COLORREF background) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof info.bmiHeader, size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        HBRUSH brush = CreateSolidBrush(background);
+        const RECT all{0, 0, size, size};
+        FillRect(dc, &all, brush);
+        DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+        std::vector<COLORREF> pixels;
+        const auto* bgra = static_cast<const BYTE*>(bits);
+        for (int i = 0; i < size * size; ++i) pixels.push_back(RGB(bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i]));
+        DeleteObject(brush);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return pixels;
+    };
+    std::vector<COLORREF> pixels = draw(RGB(0, 0, 0));
+    const std::vector<COLORREF> onWhite = draw(RGB(255, 255, 255));
+    DestroyIcon(icon);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (pixels[i] != onWhite[i]) pixels[i] = kTransparent;
+    }
+    return pixels;
+}
+
 } // namespace e2e

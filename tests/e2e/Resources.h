@@ -21,6 +21,7 @@ public:
     std::vector<WORD> Languages(LPCWSTR type, LPCWSTR name) const;
     // Names (or ordinals, shown as "#n") of the resources of a type, in the file's order.
     std::vector<std::wstring> Names(LPCWSTR type) const;
+    HMODULE Module() const { return module_; }
 
 private:
     HMODULE module_;
@@ -38,5 +39,10 @@ struct Dib {
     COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
 };
 Dib LoadBitmapResource(const std::wstring& exe, LPCWSTR name);
+
+// An icon resource as the system draws it at size x size pixels, top row first, kTransparent where the
+// icon lets the background through.
+inline constexpr COLORREF kTransparent = 0xFF000000;
+std::vector<COLORREF> DrawIconResource(const std::wstring& exe, LPCWSTR name, int size);
 
 } // namespace e2e

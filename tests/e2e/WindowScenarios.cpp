@@ -7,6 +7,7 @@
 #include "Resources.h"
 #include "Scenarios.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace e2e {
@@ -24,6 +25,11 @@ std::string Hex(LONG_PTR value) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
     return text;
+}
+
+std::string Colour(COLORREF colour) {
+    return "RGB(" + std::to_string(GetRValue(colour)) + ", " + std::to_string(GetGValue(colour)) + ", " +
+           std::to_string(GetBValue(colour)) + ")";
 }
 
 bool HasMainWindow(DWORD pid) {
@@ -75,8 +81,6 @@ void CheckFrame(Checks& checks, const Form& form) {
                 "main window: sizeable frame, system menu, minimise and maximise (style " + Hex(style) + ")");
     checks.That(!(style & WS_CHILD) && !(ExStyle(form.window) & WS_EX_TOPMOST),
                 "main window is an ordinary top-level window");
-    const bool hasIcon = Ask(form.window, WM_GETICON, ICON_BIG) != 0 || GetClassLongPtrW(form.window, GCLP_HICON);
-    checks.That(hasIcon, "main window has an icon");
 }
 
 // Each control's class, place, text and style against the form description at the display's density.
@@ -143,9 +147,10 @@ void CheckColours(Context& context, const Form& form, const Density& density) {
     RECT visible = ClientRect(form.window);
     MapWindowPoints(form.window, HWND_DESKTOP, reinterpret_cast<POINT*>(&visible), 2);
     auto shows = [&](POINT p) { return PtInRect(&visible, p) != FALSE; };
-    checks.Equal("background colour at (3, 3)", capture.At(screen(form.window, 3, 3)), kMaroon);
-    checks.Equal("background colour at (100, 60)", capture.At(screen(form.window, density.Scale(100), density.Scale(60))),
-                 kMaroon);
+    for (const POINT empty : {POINT{3, 3}, POINT{density.Scale(100), density.Scale(60)}}) {
+        checks.Equal("background colour at (" + std::to_string(empty.x) + ", " + std::to_string(empty.y) + ")",
+                     Colour(capture.At(screen(form.window, empty.x, empty.y))), Colour(kMaroon));
+    }
 
     for (size_t i = 0; i < kControls.size(); ++i) {
         if (kControls[i].kind != Kind::Label) continue;
@@ -176,6 +181,27 @@ void CheckColours(Context& context, const Form& form, const Density& density) {
     }
     checks.That(differing == 0, "the logo is drawn unscaled from the picture's top-left corner (" +
                                     std::to_string(differing) + " pixels differ)");
+
+    // The window's icon is read off its caption (the system hands out no other process's icons): near the
+    // top-left corner the main icon shows at the small icon size. The caption scales the 32-pixel image
+    // its own way, so three in four of the icon's opaque pixels matching exactly count as the icon.
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    const std::vector<COLORREF> icon = DrawIconResource(context.vorlane, L"MAINICON", size);
+    const RECT outer = OuterRect(form.window);
+    const int clientTop = screen(form.window, 0, 0).y; // the icon lies wholly above the (maroon) client area
+    const auto opaque = std::count_if(icon.begin(), icon.end(), [](COLORREF c) { return c != kTransparent; });
+    long best = 0;
+    for (int top = outer.top; top + size <= clientTop; ++top) {
+        for (int left = outer.left; left < outer.left + 2 * size; ++left) {
+            long matching = 0;
+            for (int i = 0; i < size * size; ++i) {
+                matching += icon[i] != kTransparent && capture.At(POINT{left + i % size, top + i / size}) == icon[i];
+            }
+            best = std::max(best, matching);
+        }
+    }
+    checks.That(4 * best >= 3 * opaque, "the caption shows the main icon (" + std::to_string(best) + " of its " +
+                                            std::to_string(opaque) + " opaque pixels match)");
 }
 
 void CheckStartState(Checks& checks, const Form& form) {
@@ -256,6 +282,8 @@ void CheckKeyboard(Checks& checks, const Form& form) {
     checks.That(focusIs(check), "Tab from the edit box moves the focus to the check box");
     PressKey(VK_TAB);
     checks.That(focusIs(create), "Tab from the check box moves the focus back to CREATE");
+    PressKey(VK_TAB, true);
+    checks.That(focusIs(check), "Shift+Tab from CREATE moves the focus back to the check box");
 
     // A click in the edit box places the caret and selects nothing.
     const RECT rect = OuterRect(edit);
@@ -279,6 +307,20 @@ void CheckScrollBars(Checks& checks, const Form& form) {
     for (size_t i = 0; i < kControls.size(); ++i) {
         checks.Equal(std::string(kControls[i].name) + " after shrinking", Describe(RectIn(form.controls[i], form.window)),
                      Describe(before[i]));
+    }
+
+    // Scrolling moves the controls as a whole.
+    PostMessageW(form.window, WM_VSCROLL, SB_LINEDOWN, 0);
+    const HWND first = form.controls[0];
+    int dy = 0;
+    WaitFor(kReactionMs, [&] { return (dy = RectIn(first, form.window).top - before[0].top) != 0; });
+    if (checks.That(dy < 0, "scrolling down moves the controls up")) {
+        for (size_t i = 0; i < kControls.size(); ++i) {
+            RECT moved = before[i];
+            OffsetRect(&moved, 0, dy);
+            checks.Equal(std::string(kControls[i].name) + " after scrolling",
+                         Describe(RectIn(form.controls[i], form.window)), Describe(moved));
+        }
     }
     SetWindowPos(form.window, nullptr, 0, 0, 218, 138, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     checks.That(WaitFor(kReactionMs, [&] { return scrollBars() == 0; }),

@@ -6,6 +6,7 @@
 //   edsim_cross_process <scenario> --out DIR --edsim EXE --level FILE [--ppi N]   (as run-case calls it)
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -92,8 +93,10 @@ int32_t AddBoxByCalls(const OleVariant& app, double x0, double y0, double z0, do
   return index;
 }
 
-void ServeARunningEditor(const std::string& edsim, const std::string& level, const std::string& saved) {
-  const Handle server = Start("\"" + edsim + "\" \"" + level + "\" --save-on-exit \"" + saved + "\"");
+void ServeARunningEditor(const std::string& edsim, const std::string& level, const std::string& saved,
+                         const std::string& picture) {
+  const Handle server =
+      Start("\"" + edsim + "\" \"" + level + "\" --save-on-exit \"" + saved + "\" --svg \"" + picture + "\"");
   Check(WaitFor(EditorWindowShown), "edsim shows its window");
   {
     const OleVariant app = automation::AttachToServer(simulator::kEditorProgId);
@@ -130,6 +133,10 @@ void ServeARunningEditor(const std::string& edsim, const std::string& level, con
   Check(document.level.GetSurface({7, 0}).adjoin == simulator::SurfaceRef{0, 1} &&
             document.level.GetSurface({0, 1}).adjoin == simulator::SurfaceRef{7, 0},
         "the slab's bottom and the floor's top are adjoined both ways");
+  std::ifstream svg(picture);
+  std::string head;
+  std::getline(svg, head);
+  Check(head.rfind("<svg ", 0) == 0, "edsim drew the level on its way out");
 }
 
 void StartedByCom() {
@@ -155,10 +162,10 @@ int main(int argc, char** argv) {
   try {
     const std::string edsim = Option(argc, argv, "--edsim");
     const std::string level = Option(argc, argv, "--level");
-    const std::string saved = Option(argc, argv, "--out") + "\\edsim-saved.json";
+    const std::string out = Option(argc, argv, "--out");
     if (FAILED(CoInitialize(nullptr))) throw rtl::Exception("cannot initialise COM");
     Check(Run("\"" + edsim + "\" /register") == 0, "edsim /register");
-    ServeARunningEditor(edsim, level, saved);
+    ServeARunningEditor(edsim, level, out + "\\edsim-saved.json", out + "\\edsim-saved.svg");
     StartedByCom();
     Check(Run("\"" + edsim + "\" /unregister") == 0, "edsim /unregister");
     HRESULT code = S_OK;
