@@ -577,9 +577,12 @@ public:
   void PostQuit() override { PostQuitMessage(0); }
 
   void ShowBox(backend::BoxKind kind, const std::string& caption, const std::string& text) override {
-    // No owner and task-modal: centred on the screen, and every window of the program waits.
+    // No owner and task-modal: centred on the screen, and every window of the program waits. Without
+    // an owner nothing hands the activation back afterwards, so we do, as a modal dialog would.
+    const HWND active = GetActiveWindow();
     const UINT icon = kind == backend::BoxKind::Error ? MB_ICONERROR : 0;
     MessageBoxW(nullptr, Widen(text).c_str(), Widen(caption).c_str(), MB_OK | MB_TASKMODAL | icon);
+    if (active && IsWindow(active) && IsWindowVisible(active)) SetForegroundWindow(active);
   }
 
   void OpenUrl(const std::string& url) override {

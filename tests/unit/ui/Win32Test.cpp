@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <deque>
 #include <iterator>
+#include <stdexcept>
 #include <functional>
 #include <cwchar>
 #include <string>
@@ -43,6 +44,12 @@ ui::Bounds PlaceOf(HWND child) {
 
 BOOL CALLBACK FindTooltip(HWND window, LPARAM found) {
   if (ClassOf(window) != TOOLTIPS_CLASSW) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM found) {
+  if (ClassOf(window) != L"#32770" || !IsWindowVisible(window)) return TRUE;
   *reinterpret_cast<HWND*>(found) = window;
   return FALSE;
 }
@@ -334,6 +341,80 @@ TEST_F(Win32Toolkit, APictureAnswersADoubleClickNotAClickAndShowsAPointingHand) 
         EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
       },
   }));
+}
+
+// What a person sees of a message box of this thread.
+struct BoxView {
+  std::wstring caption;
+  std::wstring text;
+  bool icon = false;
+  int buttons = 0;
+  POINT centre{};
+  bool ownerEnabled = true;
+};
+
+BoxView Look(HWND box, HWND form) {
+  BoxView view;
+  wchar_t text[256] = {};
+  GetWindowTextW(box, text, 256);
+  view.caption = text;
+  for (HWND child : Children(box)) {
+    if (!IsWindowVisible(child)) continue;
+    const std::wstring cls = ClassOf(child);
+    if (cls == L"Button") ++view.buttons;
+    if (cls != L"Static") continue;
+    if ((StyleOf(child) & SS_TYPEMASK) == SS_ICON) {
+      view.icon = view.icon || SendMessageW(child, STM_GETICON, 0, 0) != 0;
+    } else if (GetWindowTextW(child, text, 256) > 0) {
+      view.text = text;
+    }
+  }
+  RECT rect{};
+  GetWindowRect(box, &rect);
+  view.centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  view.ownerEnabled = IsWindowEnabled(form);
+  return view;
+}
+
+TEST_F(Win32Toolkit, BoxesAreTaskModalCentredOnTheScreenAndGiveTheActivationBack) {
+  struct Row {
+    const char* label;
+    std::function<void()> show;
+    const wchar_t* text;
+    bool icon;
+  };
+  const Row rows[] = {
+      {"message", [] { ui::App().ShowMessage("INVALID EXTENSION LENGTH"); }, L"INVALID EXTENSION LENGTH", false},
+      {"error report", [] { ui::App().ShowException(std::runtime_error("Call failed")); }, L"Call failed.", true},
+  };
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    HWND box = nullptr;
+    BoxView view;
+    EXPECT_TRUE(Run({
+        row.show,  // returns once the next step has pressed OK
+        [&] {
+          EnumThreadWindows(GetCurrentThreadId(), &FindMessageBox, reinterpret_cast<LPARAM>(&box));
+          ASSERT_NE(box, nullptr);
+          view = Look(box, hwnd);
+          PostMessageW(box, WM_COMMAND, IDOK, 0);
+        },
+        [&] {
+          EXPECT_FALSE(IsWindow(box));
+          EXPECT_EQ(GetForegroundWindow(), hwnd);
+          EXPECT_EQ(GetFocus(), Child(form->Go)) << "the focus is where it was";
+        },
+    }));
+    EXPECT_EQ(view.caption, L"Vorlane");
+    EXPECT_EQ(view.text, row.text);
+    EXPECT_EQ(view.icon, row.icon);
+    EXPECT_EQ(view.buttons, 1);
+    EXPECT_FALSE(view.ownerEnabled) << "the program's windows wait for the box";
+    EXPECT_NEAR(view.centre.x, (work.left + work.right) / 2, 1);
+    EXPECT_NEAR(view.centre.y, (work.top + work.bottom) / 2, 1);
+  }
 }
 
 TEST_F(Win32Toolkit, ScrollBarsAppearWhenTheClientAreaGetsSmallerThanTheControls) {
