@@ -81,25 +81,31 @@ private:
     out_ += "<g>\n<text x=\"" + Num(left) + "\" y=\"" + Num(top - 10) + "\" font-weight=\"bold\">" + view.title + "</text>\n";
     out_ += "<rect x=\"" + Num(left) + "\" y=\"" + Num(top) + "\" width=\"" + Num(kPanel) + "\" height=\"" + Num(kPanel) +
             "\" fill=\"none\" stroke=\"#dddddd\"/>\n";
-    // Loaded sectors first, so that new ones and adjoins are drawn over them.
+    // Loaded sectors first, then new ones over them, then the adjoins over both.
     for (bool made : {false, true})
       for (int32_t s = 0; s < level().SectorCount(); ++s)
-        if ((s >= level().SectorsBeforeEdit()) == made) PaintSector(s, made, at);
+        if ((s >= level().SectorsBeforeEdit()) == made) PaintSurfaces(s, at, false);
+    for (int32_t s = 0; s < level().SectorCount(); ++s) PaintSurfaces(s, at, true);
     labelsAt_.clear();
     for (int32_t s = 0; s < level().SectorCount(); ++s) PaintLabel(s, at);
     out_ += "</g>\n";
   }
 
+  // Every surface of the sector as an outline in the sector's style; or, for `adjoins`, only the adjoined
+  // surfaces, traced dashed.
   template <typename At>
-  void PaintSector(int32_t s, bool made, const At& at) {
+  void PaintSurfaces(int32_t s, const At& at, bool adjoins) {
     const Sector& sector = level().GetSector(s);
+    const bool made = s >= level().SectorsBeforeEdit();
     const bool selected =
         std::find(document_.selection.begin(), document_.selection.end(), s) != document_.selection.end();
-    const std::string style = std::string(made ? " fill=\"#ff9900\" fill-opacity=\"0.15\" stroke=\"#d46a00\""
-                                               : " fill=\"none\" stroke=\"#555555\"") +
-                              " stroke-width=\"" + (selected ? "2.5" : "1") + "\"";
-    for (size_t f = 0; f < sector.surfaces.size(); ++f) {
-      const Surface& surface = sector.surfaces[f];
+    const std::string style =
+        adjoins ? " fill=\"none\" stroke=\"#1f5fd6\" stroke-dasharray=\"4 3\""
+                : std::string(made ? " fill=\"#ff9900\" fill-opacity=\"0.06\" stroke=\"#d46a00\""
+                                   : " fill=\"none\" stroke=\"#555555\"") +
+                      " stroke-width=\"" + (selected ? "2.5" : "1") + "\"";
+    for (const Surface& surface : sector.surfaces) {
+      if (adjoins && !surface.adjoin) continue;
       std::string points;
       bool drawable = !surface.vertices.empty();
       for (int32_t v : surface.vertices) {
@@ -108,10 +114,7 @@ private:
         const auto [x, y] = at(p);
         points += (points.empty() ? "" : " ") + Num(x) + "," + Num(y);
       }
-      if (!drawable) continue;
-      out_ += "<polygon points=\"" + points + "\"" + style + "/>\n";
-      if (surface.adjoin)
-        out_ += "<polygon points=\"" + points + "\" fill=\"none\" stroke=\"#1f5fd6\" stroke-dasharray=\"4 3\"/>\n";
+      if (drawable) out_ += "<polygon points=\"" + points + "\"" + style + "/>\n";
     }
   }
 
