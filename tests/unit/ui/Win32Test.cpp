@@ -376,6 +376,16 @@ BoxView Look(HWND box, HWND form) {
   return view;
 }
 
+// Reads the message box this thread shows and presses its OK; null `box` when there is none.
+BoxView ReadAndDismissBox(HWND form, HWND& box) {
+  box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindMessageBox, reinterpret_cast<LPARAM>(&box));
+  if (!box) return {};
+  const BoxView view = Look(box, form);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  return view;
+}
+
 TEST_F(Win32Toolkit, BoxesAreTaskModalCentredOnTheScreenAndGiveTheActivationBack) {
   struct Row {
     const char* label;
@@ -396,10 +406,8 @@ TEST_F(Win32Toolkit, BoxesAreTaskModalCentredOnTheScreenAndGiveTheActivationBack
     EXPECT_TRUE(Run({
         row.show,  // returns once the next step has pressed OK
         [&] {
-          EnumThreadWindows(GetCurrentThreadId(), &FindMessageBox, reinterpret_cast<LPARAM>(&box));
+          view = ReadAndDismissBox(hwnd, box);
           ASSERT_NE(box, nullptr);
-          view = Look(box, hwnd);
-          PostMessageW(box, WM_COMMAND, IDOK, 0);
         },
         [&] {
           EXPECT_FALSE(IsWindow(box));
@@ -415,6 +423,29 @@ TEST_F(Win32Toolkit, BoxesAreTaskModalCentredOnTheScreenAndGiveTheActivationBack
     EXPECT_NEAR(view.centre.x, (work.left + work.right) / 2, 1);
     EXPECT_NEAR(view.centre.y, (work.top + work.bottom) / 2, 1);
   }
+}
+
+TEST_F(Win32Toolkit, AnErrorInAClickHandlerIsReportedAndTheProgramGoesOn) {
+  HWND go = Child(form->Go);
+  HWND box = nullptr;
+  BoxView view;
+  EXPECT_TRUE(Run({
+      [&] {
+        form->onGo = [] { throw std::runtime_error("Boom"); };
+        PostMessageW(go, BM_CLICK, 0, 0);  // its error box runs the next step
+      },
+      [&] {
+        view = ReadAndDismissBox(hwnd, box);
+        ASSERT_NE(box, nullptr);
+      },
+      [&] {
+        form->onGo = nullptr;
+        SendMessageW(go, BM_CLICK, 0, 0);
+        EXPECT_EQ(form->Count("go"), 2) << "the next click runs normally";
+      },
+  }));
+  EXPECT_EQ(view.text, L"Boom.");
+  EXPECT_TRUE(view.icon);
 }
 
 TEST_F(Win32Toolkit, ScrollBarsAppearWhenTheClientAreaGetsSmallerThanTheControls) {
