@@ -12,6 +12,7 @@
 #include "simulator/ComObject.h"
 #include "simulator/Session.h"
 #include "simulator/Text.h"
+#include "simulator/VariantText.h"
 
 namespace simulator {
 
@@ -29,8 +30,6 @@ public:
 private:
   HRESULT code_;
 };
-
-std::string Ordinal(size_t i) { return "argument " + std::to_string(i + 1); }
 
 struct Member;
 
@@ -107,14 +106,9 @@ struct Call {
   OleVariant result;
 
   Document& document() const { return session->document; }
+  SurfaceRef surface() const { return {self.sector, self.surface}; }
   Level& level() const { return session->document.level; }
-  void Return(int32_t value) {
-    VARIANT raw;
-    VariantInit(&raw);
-    raw.vt = VT_I4;
-    raw.lVal = value;
-    result = OleVariant::Adopt(raw);
-  }
+  void Return(int32_t value) { result = I4Variant(value); }
   void Return(ObjectId id) { result = OleVariant(MakeObject(session, id)); }
   void Changed() const {
     if (session->onChange) session->onChange();
@@ -129,21 +123,24 @@ struct Member {
 };
 
 std::string Args::Name(size_t i) const {
-  return Ordinal(i) + (i < member_.params.size() ? std::string(" (") + member_.params[i] + ")" : "");
+  return "argument " + std::to_string(i + 1) + (i < member_.params.size() ? std::string(" (") + member_.params[i] + ")" : "");
 }
 
-int32_t SelectionKind(const Call& call) {
+// The editor's own keyboard command for "adjoin the current surface", in the map mode that has it.
+constexpr int32_t kAdjoinKey = 65;  // 'A'
+constexpr int32_t kAdjoinMapMode = 1;
+
+void RequireSectorSelection(const Call& call) {
   const int32_t kind = call.args.Int(0);
   if (kind != 0)
     throw CallError("only the sector selection (0) is kept, not " + std::to_string(kind), DISP_E_BADINDEX);
-  return kind;
 }
 
 const std::vector<Member> kApplication = {
     {"Version", {}, [](Call& c) { c.result = c.session->version; }},
     {"NMultiSelected", {"kind"},
      [](Call& c) {
-       SelectionKind(c);
+       RequireSectorSelection(c);
        c.Return(static_cast<int32_t>(c.document().selection.size()));
      }},
     {"GetSelectedSC", {"position"},
@@ -161,7 +158,7 @@ const std::vector<Member> kApplication = {
     {"SetCurSF", {"sector", "surface"},
      [](Call& c) {
        const SurfaceRef ref{c.args.Int(0), c.args.Int(1)};
-       c.level().GetSurface(ref);
+       c.level().GetSurface(ref);  // refuses a surface that does not exist
        c.document().currentSector = ref.sector;
        c.document().currentSurface = ref.surface;
        c.Changed();
@@ -170,7 +167,8 @@ const std::vector<Member> kApplication = {
      [](Call& c) {
        const int32_t shift = c.args.Int(0), key = c.args.Int(1);
        const Document& d = c.document();
-       if (shift == 0 && key == 'A' && c.session->mapMode == 1 && d.currentSector >= 0 && d.currentSurface >= 0) {
+       if (shift == 0 && key == kAdjoinKey && c.session->mapMode == kAdjoinMapMode && d.currentSector >= 0 &&
+           d.currentSurface >= 0) {
          c.level().Adjoin({d.currentSector, d.currentSurface});
          c.Changed();
        }
@@ -191,7 +189,7 @@ const std::vector<Member> kLevel = {
     {"GetSector", {"index"},
      [](Call& c) {
        const int32_t s = c.args.Int(0);
-       c.level().GetSector(s);
+       c.level().GetSector(s);  // refuses a sector that does not exist
        c.Return(ObjectId{ObjectKind::Sector, s});
      }},
     {"AddSector", {},
@@ -207,7 +205,7 @@ const std::vector<Member> kSector = {
     {"GetSurface", {"index"},
      [](Call& c) {
        const SurfaceRef ref{c.self.sector, c.args.Int(0)};
-       c.level().GetSurface(ref);
+       c.level().GetSurface(ref);  // refuses a surface that does not exist
        c.Return(ObjectId{ObjectKind::Surface, ref.sector, ref.surface});
      }},
     {"GetVertex", {"index", "x", "y", "z"},
@@ -238,25 +236,25 @@ const std::vector<Member> kSector = {
 
 const std::vector<Member> kSurface = {
     {"NVertices", {},
-     [](Call& c) { c.Return(static_cast<int32_t>(c.level().GetSurface({c.self.sector, c.self.surface}).vertices.size())); }},
+     [](Call& c) { c.Return(static_cast<int32_t>(c.level().GetSurface(c.surface()).vertices.size())); }},
     {"GetVertex", {"position"},
-     [](Call& c) { c.Return(c.level().SurfaceVertex({c.self.sector, c.self.surface}, c.args.Int(0))); }},
+     [](Call& c) { c.Return(c.level().SurfaceVertex(c.surface(), c.args.Int(0))); }},
     {"GetNormal", {"x", "y", "z"},
      [](Call& c) {
        double &x = c.args.Output(0), &y = c.args.Output(1), &z = c.args.Output(2);
-       const Vec3 n = c.level().Normal({c.self.sector, c.self.surface});
+       const Vec3 n = c.level().Normal(c.surface());
        x = n.x;
        y = n.y;
        z = n.z;
      }},
     {"InsertVertex", {"position", "vertex"},
      [](Call& c) {
-       c.level().InsertVertex({c.self.sector, c.self.surface}, c.args.Int(0), c.args.Int(1));
+       c.level().InsertVertex(c.surface(), c.args.Int(0), c.args.Int(1));
        c.Changed();
      }},
     {"Update", {},
      [](Call& c) {
-       c.level().UpdateSurface({c.self.sector, c.self.surface});
+       c.level().UpdateSurface(c.surface());
        c.Changed();
      }},
 };

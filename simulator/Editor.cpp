@@ -1,26 +1,15 @@
 #include "simulator/Editor.h"
 
 #include "simulator/Session.h"
+#include "simulator/VariantText.h"
 
 namespace simulator {
-
-namespace {
-
-automation::OleVariant DefaultVersion() {
-  VARIANT raw;
-  VariantInit(&raw);
-  raw.vt = VT_R8;
-  raw.dblVal = 0.9;
-  return automation::OleVariant::Adopt(raw);
-}
-
-}  // namespace
 
 Editor::Editor() : Editor(Document{}) {}
 
 Editor::Editor(Document document) : session_(std::make_shared<Session>()) {
   session_->document = std::move(document);
-  session_->version = DefaultVersion();
+  session_->version = R8Variant(0.9);
 }
 
 // Objects still alive keep the session; only the listeners, which may point into the caller, go.

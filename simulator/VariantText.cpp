@@ -61,4 +61,12 @@ automation::OleVariant ParseVariant(const std::string& text) {
   throw VariantTextError("unknown kind \"" + kind + "\" (r8, r4, cy, i2, i4, ui1, date, bool, str, null, empty)");
 }
 
+automation::OleVariant I4Variant(int32_t value) {
+  return Make(VT_I4, [&](VARIANT& v) { v.lVal = value; });
+}
+
+automation::OleVariant R8Variant(double value) {
+  return Make(VT_R8, [&](VARIANT& v) { v.dblVal = value; });
+}
+
 }  // namespace simulator

@@ -1,6 +1,7 @@
 #pragma once
-// Variants written as text, for edsim's --version and for tests that stage answers.
+// Variants from text, for edsim's --version and for tests that stage answers; and the plain kinds.
 
+#include <cstdint>
 #include <string>
 
 #include "automation/OleVariant.h"
@@ -18,5 +19,8 @@ public:
 // words null and empty. Numbers are read with a full stop whatever the locale; r8 and r4 also take nan,
 // inf and -inf.
 automation::OleVariant ParseVariant(const std::string& text);
+
+automation::OleVariant I4Variant(int32_t value);
+automation::OleVariant R8Variant(double value);
 
 }  // namespace simulator
