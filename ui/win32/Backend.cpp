@@ -71,13 +71,13 @@ LRESULT Shielded(F&& body) noexcept {
   return 0;
 }
 
-struct WindowSpec {
+struct StandardWindow {
   const wchar_t* className;
   DWORD style;
   DWORD exStyle;
 };
 
-WindowSpec SpecFor(ControlKind kind) {
+StandardWindow StandardWindowFor(ControlKind kind) {
   switch (kind) {
     case ControlKind::Label:
       return {L"Static", SS_LEFT | SS_NOPREFIX, 0};
@@ -185,11 +185,11 @@ private:
 // --- ControlWindow ---------------------------------------------------------------------------------
 
 ControlWindow::ControlWindow(FormWindow& form, Control& control, int id) : form_(form), control_(control) {
-  const WindowSpec spec = SpecFor(control.Kind());
+  const StandardWindow standard = StandardWindowFor(control.Kind());
   const Bounds& bounds = control.BoundsRect();
   const POINT scroll = form.ScrollOffset();
-  hwnd_.reset(CreateWindowExW(spec.exStyle, spec.className, Widen(control.Text()).c_str(),
-                              WS_CHILD | WS_VISIBLE | spec.style, bounds.left - scroll.x, bounds.top - scroll.y,
+  hwnd_.reset(CreateWindowExW(standard.exStyle, standard.className, Widen(control.Text()).c_str(),
+                              WS_CHILD | WS_VISIBLE | standard.style, bounds.left - scroll.x, bounds.top - scroll.y,
                               bounds.width, bounds.height, form.Hwnd(), reinterpret_cast<HMENU>(INT_PTR{id}),
                               Instance(), nullptr));
   if (!hwnd_) Fail("Creating a control");
