@@ -1,0 +1,62 @@
+// The owning template, through its two handle kinds: COM pointers and BSTRs.
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "ScriptedDispatch.h"
+#include "automation/OleText.h"
+#include "automation/Unique.h"
+
+namespace {
+
+using automation::AddRefTo;
+using automation::Bstr;
+using automation::ComPtr;
+using testing_support::ScriptedDispatch;
+
+TEST(UniqueTest, ComPtrHoldsExactlyOneReferencePerOwner) {
+  ScriptedDispatch a, b;
+  {
+    ComPtr<IDispatch> first = AddRefTo<IDispatch>(&a);
+    EXPECT_EQ(a.References(), 2u);
+    ComPtr<IDispatch> copy = first;
+    EXPECT_EQ(a.References(), 3u);
+    copy = copy;  // self-assignment keeps the reference
+    EXPECT_EQ(a.References(), 3u);
+
+    ComPtr<IDispatch> moved = std::move(copy);
+    EXPECT_FALSE(copy);  // NOLINT(bugprone-use-after-move): moved-from owners are empty
+    EXPECT_EQ(a.References(), 3u);
+
+    moved = AddRefTo<IDispatch>(&b);  // the old reference goes, the new one stays
+    EXPECT_EQ(a.References(), 2u);
+    EXPECT_EQ(b.References(), 2u);
+
+    IDispatch** out = moved.Put();  // an out-parameter frees what was held first
+    EXPECT_EQ(b.References(), 1u);
+    EXPECT_EQ(*out, nullptr);
+
+    IDispatch* released = first.Release();
+    EXPECT_FALSE(first);
+    EXPECT_EQ(a.References(), 2u);
+    ComPtr<IDispatch> readopted(released);
+  }
+  EXPECT_EQ(a.References(), 1u);
+  EXPECT_EQ(b.References(), 1u);
+}
+
+TEST(UniqueTest, BstrIsFreedOnceWhateverPathItTakes) {
+  Bstr text(SysAllocString(OLESTR("one")));
+  Bstr other = std::move(text);
+  EXPECT_FALSE(text);  // NOLINT(bugprone-use-after-move)
+  other = Bstr(SysAllocString(OLESTR("two")));
+  EXPECT_EQ(automation::Utf8FromBstr(other.Get()), "two");
+  *other.Put() = SysAllocString(OLESTR("three"));
+  EXPECT_EQ(automation::Utf8FromBstr(other.Get()), "three");
+  other.Reset();
+  EXPECT_FALSE(other);
+  // Leaks and double frees show under the sanitizers.
+}
+
+}  // namespace
