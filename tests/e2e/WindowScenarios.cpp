@@ -107,6 +107,7 @@ void CheckControls(Checks& checks, const Form& form, const Density& density) {
             break;
         case Kind::Toggle:
             checks.Equal(name + " class", Narrow(cls), "Button");
+            checks.That((style & BS_PUSHLIKE) != 0, name + " looks like a push button (style " + Hex(style) + ")");
             checks.That(!tabStop, name + " is not a tab stop");
             break;
         case Kind::PushButton:
@@ -118,7 +119,8 @@ void CheckControls(Checks& checks, const Form& form, const Density& density) {
             checks.Equal(name + " class", Narrow(cls), "Edit");
             checks.That(!(style & (ES_MULTILINE | ES_READONLY | ES_PASSWORD)) && (style & ES_AUTOHSCROLL),
                         name + " is a plain single-line edit box that scrolls (style " + Hex(style) + ")");
-            checks.Equal(name + " length limit", Ask(control, EM_GETLIMITTEXT) >= 0x7FFFFFFE, true);
+            checks.That(Ask(control, EM_GETLIMITTEXT) >= 0x7FFFFFFE,
+                        name + " has no length limit (it takes " + std::to_string(Ask(control, EM_GETLIMITTEXT)) + ")");
             checks.That(tabStop, name + " is a tab stop");
             break;
         case Kind::CheckBox:
@@ -131,8 +133,9 @@ void CheckControls(Checks& checks, const Form& form, const Density& density) {
     }
 }
 
-// The colours on screen: maroon background, yellow labels drawn transparently, the logo unscaled.
-void CheckColours(Context& context, const Form& form, const Density& density) {
+// What shows on screen: the maroon background, yellow labels drawn transparently, the logo unscaled and
+// the main icon in the caption. Saves the picture of the window.
+void CheckLook(Context& context, const Form& form, const Density& density) {
     Checks& checks = context.checks;
     const Capture capture = Capture::Of(OuterRect(form.window));
     capture.SavePng(context.OutFile(context.name + L".png"));
@@ -346,7 +349,7 @@ Form StartAndCheckLayout(Context& context, Process& vorlane) {
     WaitFor(kReactionMs, [&] { return FocusOf(form.threadId) == form["CreateButton"]; });
     CheckFrame(checks, form);
     CheckControls(checks, form, density);
-    CheckColours(context, form, density);
+    CheckLook(context, form, density);
     return form;
 }
 
