@@ -255,12 +255,19 @@ Form StartTool(Process& vorlane) {
     return form;
 }
 
+std::string Quoted(const std::wstring& text) {
+    std::string quoted(1, '"');
+    quoted += Narrow(text);
+    quoted += '"';
+    return quoted;
+}
+
 // Types over the edit box's text, which must have the focus with its whole text selected.
 void TypeLength(Checks& checks, const Form& form, const std::wstring& text) {
     const HWND edit = form["OffsetBox"];
     TypeText(text);
     checks.That(WaitFor(5000, [&] { return TextOf(edit) == text; }),
-                "the edit box reads \"" + Narrow(text) + "\" after typing (it reads \"" + Narrow(TextOf(edit)) + "\")");
+                "the edit box reads " + Quoted(text) + " after typing (it reads " + Quoted(TextOf(edit)) + ")");
 }
 
 void CloseTool(Checks& checks, const Form& form, Process& vorlane) {
@@ -341,7 +348,7 @@ void RefusedLengths(Context& context) {
     for (const auto& row : cases) {
         TypeLength(checks, form, row.text);
         const Press press = PressCreate(form, vorlane.Id());
-        const std::string what = "\"" + Narrow(row.text) + "\"";
+        const std::string what = Quoted(row.text);
         if (!row.box) {
             checks.That(!press.box && press.sawWait && press.finished, what + " is accepted and a run follows");
             if (press.box) PressOk(press.box);

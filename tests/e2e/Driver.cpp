@@ -3,6 +3,7 @@
 // check held, 1 otherwise, 2 for a bad command line.
 //
 //   e2e_driver SCENARIO --vorlane EXE --edsim EXE --level FILE --out DIR [--ppi N]
+//   e2e_driver record-url ADDRESS FILE     (the home-page scenario's stand-in browser)
 
 #include "Process.h"
 #include "Scenarios.h"
@@ -20,6 +21,7 @@ const std::map<std::wstring, void (*)(Context&)> kScenarios = {
     {L"old-editor", e2e::OldEditor},
     {L"uncomparable-version", e2e::UncomparableVersion},
     {L"main-window", e2e::MainWindow},
+    {L"home-page", e2e::HomePage},
     {L"scaled-window", e2e::ScaledWindow},
     {L"resources", e2e::Resources},
     {L"create", e2e::CreateInvertedSectors},
@@ -37,6 +39,7 @@ int Usage() {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 4 && std::wcscmp(argv[1], e2e::kRecordAddress) == 0) return e2e::RecordOpenedAddress(argv[2], argv[3]);
     if (argc < 2) return Usage();
     const auto scenario = kScenarios.find(argv[1]);
     if (scenario == kScenarios.end()) return Usage();

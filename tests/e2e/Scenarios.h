@@ -29,11 +29,18 @@ void UncomparableVersion(Context& context);
 void MainWindow(Context& context);
 // The main window's layout at the prefix's other density.
 void ScaledWindow(Context& context);
+// The logo: a single click does nothing, a double click has the shell open the home page.
+void HomePage(Context& context);
 // The program file's icon, logo, manifest and version block.
 void Resources(Context& context);
 // CREATE against the sample level: the saved level holds the inverted sectors and their adjoins.
 void CreateInvertedSectors(Context& context);
 // Extension lengths the tool refuses, in a locale with the comma as decimal separator.
 void RefusedLengths(Context& context);
+
+// The driver started as the shell's handler of https addresses: `e2e_driver record-url ADDRESS FILE`
+// writes the address and the show state it was started with into FILE.
+inline constexpr const wchar_t* kRecordAddress = L"record-url";
+int RecordOpenedAddress(const std::wstring& address, const std::wstring& record);
 
 } // namespace e2e

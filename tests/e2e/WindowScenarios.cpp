@@ -418,4 +418,65 @@ void ScaledWindow(Context& context) {
     editor.Close(context.checks);
 }
 
+void HomePage(Context& context) {
+    Checks& checks = context.checks;
+    // The shell opens https addresses with the command registered for them: here the driver itself,
+    // which writes down what it was given (see RecordOpenedAddress).
+    const std::wstring record = context.OutFile(context.name + L".txt");
+    DeleteFileW(record.c_str());
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring command = Quote(self) + L" " + kRecordAddress + L" \"%1\" " + Quote(record);
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, L"https\\shell\\open\\command", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS ||
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
+        throw Fatal("cannot register the https handler");
+    RegCloseKey(key);
+
+    Editor::Register(context);
+    Editor editor(context, L"");
+    Process vorlane = Process::Start(context.vorlane, L"");
+    const Form form = WaitForForm(vorlane);
+    BringToFront(form.window, form.threadId);
+    const HWND picture = form["UlmarLinkPic"];
+    auto opened = [&] { return GetFileAttributesW(record.c_str()) != INVALID_FILE_ATTRIBUTES; };
+
+    ClickCentre(picture);
+    Sleep(GetDoubleClickTime() + 500);
+    checks.That(!opened(), "a single click on the logo opens nothing");
+
+    ClickCentre(picture);
+    ClickCentre(picture);
+    if (checks.That(WaitFor(10000, opened), "a double click on the logo opens the home page")) {
+        Sleep(200); // the recorder may still be writing
+        std::wstring text(256, L'\0');
+        HANDLE file = CreateFileW(record.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        DWORD read = 0;
+        ReadFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr);
+        CloseHandle(file);
+        text.resize(read / sizeof(wchar_t));
+        checks.Equal("what the shell was asked to open, and the show state", Narrow(text),
+                     Narrow(std::wstring(kHomePage) + L" " + std::to_wstring(SW_SHOWNORMAL)));
+    }
+    checks.That(TopWindows(vorlane.Id()).size() == 1 && IsWindowVisible(form.window),
+                "the tool shows nothing else and goes on");
+    CloseAndExpectExit(checks, form, vorlane);
+    editor.Close(checks);
+}
+
+int RecordOpenedAddress(const std::wstring& address, const std::wstring& record) {
+    STARTUPINFOW startup{};
+    GetStartupInfoW(&startup);
+    const WORD show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
+    const std::wstring text = address + L" " + std::to_wstring(show);
+    HANDLE file = CreateFileW(record.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    const bool ok = file != INVALID_HANDLE_VALUE &&
+                    WriteFile(file, text.c_str(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return ok ? 0 : 1;
+}
+
 } // namespace e2e
