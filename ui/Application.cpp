@@ -24,7 +24,10 @@ Application& App() {
 
 Application::~Application() = default;
 
-void Application::SetTitle(std::string title) { title_ = std::move(title); }
+void Application::SetTitle(std::string title) {
+  title_ = std::move(title);
+  backend::Current().SetTitle(title_);
+}
 
 void Application::Adopt(std::unique_ptr<Form> form) {
   Form& created = *form;

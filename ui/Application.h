@@ -20,7 +20,7 @@ public:
   Application& operator=(const Application&) = delete;
   ~Application();
 
-  // The caption of every message box and error box.
+  // The text of the program's taskbar entry and the caption of every message box and error box.
   void SetTitle(std::string title);
   const std::string& Title() const { return title_; }
 

@@ -45,6 +45,8 @@ enum class BoxKind { Message, Error };
 class Backend {
 public:
   virtual ~Backend() = default;
+  // The application's title, which the taskbar shows.
+  virtual void SetTitle(const std::string& title) = 0;
   virtual int PixelsPerInch() = 0;
   // The cell height of a line of text in `font`.
   virtual int TextHeight(const Font& font) = 0;

@@ -92,6 +92,7 @@ State& Current() {
 
 class Backend final : public backend::Backend {
 public:
+  void SetTitle(const std::string&) override {}
   int PixelsPerInch() override { return Current().pixelsPerInch; }
   int TextHeight(const Font&) override { return Current().textHeight; }
   std::optional<Size> MeasureText(const Font&, const std::string&) override { return std::nullopt; }

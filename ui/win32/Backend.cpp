@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "rtl/Exception.h"
 #include "ui/Application.h"
@@ -72,6 +73,36 @@ LRESULT Shielded(F&& body) noexcept {
   }
   return 0;
 }
+
+// Window procedure into an object: the object comes with WM_NCCREATE (CreateWindowEx's last argument)
+// and stays in the window's user data.
+template <class Owner>
+Owner* OwnerOf(HWND hwnd, UINT message, LPARAM lParam) {
+  if (message == WM_NCCREATE)
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+  return reinterpret_cast<Owner*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+// The program's taskbar entry, captioned with the application's title: a window of no size that owns
+// every form (an owned window has no taskbar entry of its own). Minimising the main form minimises it,
+// which hides the forms; restoring it from the taskbar shows them again.
+class ApplicationWindow {
+public:
+  ApplicationWindow();
+  HWND Hwnd() const { return window_.get(); }
+  void SetTitle(const std::string& title) { SetWindowTextW(Hwnd(), Widen(title).c_str()); }
+
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+  bool Handle(UINT message, WPARAM wParam);
+
+  HWND hiddenForm_ = nullptr;  // the main form, while minimising hides it
+  UniqueWindow window_;
+};
+
+HWND ApplicationHwnd();
 
 struct StandardWindow {
   const wchar_t* className;
@@ -141,11 +172,8 @@ public:
     return std::make_unique<ControlWindow>(*this, control, FirstControlId + controlCount_++);
   }
   void CaptionChanged() override { SetWindowTextW(Hwnd(), Widen(form_.Caption()).c_str()); }
-  void Show() override {
-    ShowWindow(Hwnd(), SW_SHOWNORMAL);
-    UpdateWindow(Hwnd());
-  }
-  void Hide() override { ShowWindow(Hwnd(), SW_HIDE); }
+  void Show() override;
+  void Hide() override;
   bool Visible() const override { return IsWindowVisible(Hwnd()) != FALSE; }
 
   HWND Hwnd() const { return window_.get(); }
@@ -180,6 +208,7 @@ private:
   HWND savedFocus_ = nullptr;
   POINT scroll_{0, 0};
   bool updatingScrollBars_ = false;
+  bool showsTaskbarEntry_ = false;
   UniqueWindow window_;
   UniqueWindow tooltip_;  // after the window, so that it goes before it
 };
@@ -300,7 +329,8 @@ FormWindow::FormWindow(Form& form)
   const Bounds& bounds = form.BoundsRect();
   // WindowProc takes ownership of the window as soon as it exists.
   if (!CreateWindowExW(0, FormClassName, Widen(form.Caption()).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                       bounds.left, bounds.top, bounds.width, bounds.height, nullptr, nullptr, Instance(), this))
+                       bounds.left, bounds.top, bounds.width, bounds.height, ApplicationHwnd(), nullptr, Instance(),
+                       this))
     Fail("Creating a window");
   if (!form.Icon().empty()) {
     const std::wstring name = Widen(form.Icon());
@@ -315,6 +345,27 @@ FormWindow::FormWindow(Form& form)
 FormWindow::~FormWindow() {
   // From here on the window's messages go to the default procedure.
   SetWindowLongPtrW(Hwnd(), GWLP_USERDATA, 0);
+  if (showsTaskbarEntry_) ShowWindow(ApplicationHwnd(), SW_HIDE);
+}
+
+void FormWindow::Show() {
+  if (App().MainForm() == &form_ && !showsTaskbarEntry_) {
+    showsTaskbarEntry_ = true;
+    HWND application = ApplicationHwnd();
+    for (WPARAM which : {ICON_BIG, ICON_SMALL})
+      SendMessageW(application, WM_SETICON, which, SendMessageW(Hwnd(), WM_GETICON, which, 0));
+    ShowWindow(application, SW_SHOWNOACTIVATE);
+  }
+  ShowWindow(Hwnd(), SW_SHOWNORMAL);
+  UpdateWindow(Hwnd());
+}
+
+void FormWindow::Hide() {
+  ShowWindow(Hwnd(), SW_HIDE);
+  if (showsTaskbarEntry_) {
+    showsTaskbarEntry_ = false;
+    ShowWindow(ApplicationHwnd(), SW_HIDE);
+  }
 }
 
 FormWindow* FormWindow::From(HWND hwnd) {
@@ -440,15 +491,10 @@ void FormWindow::ScrollTo(POINT position) {
 }
 
 LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->window_.reset(hwnd);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  } else if (message == WM_NCDESTROY) {
-    // Destroyed without us (a failed creation): forget it.
-    if (auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) self->window_.release();
-  }
-  auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = OwnerOf<FormWindow>(hwnd, message, lParam);
+  if (self && message == WM_NCCREATE) self->window_.reset(hwnd);
+  // Destroyed without us (a failed creation): forget it.
+  if (self && message == WM_NCDESTROY) self->window_.release();
   LRESULT result = 0;
   if (self && Shielded([&] { return LRESULT{self->Handle(message, wParam, lParam, result)}; })) return result;
   return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -504,6 +550,10 @@ bool FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
     case WM_CLOSE:
       form_.Close();
       return true;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) != SC_MINIMIZE || App().MainForm() != &form_) return false;
+      ShowWindow(ApplicationHwnd(), SW_MINIMIZE);
+      return true;
     case WM_SIZE:
       UpdateScrollBars();
       return false;
@@ -511,6 +561,61 @@ bool FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
     case WM_VSCROLL:
       if (lParam != 0) return false;  // from a scroll bar control, not the window's own bars
       Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+      return true;
+    default:
+      return false;
+  }
+}
+
+// --- ApplicationWindow -----------------------------------------------------------------------------
+
+FormWindow* MainFormWindow() {
+  Form* form = App().MainForm();
+  return form ? &static_cast<FormWindow&>(form->Peer()) : nullptr;
+}
+
+ApplicationWindow::ApplicationWindow() {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = &WindowProc;
+  windowClass.hInstance = Instance();
+  windowClass.lpszClassName = ApplicationClassName;
+  if (!RegisterClassExW(&windowClass)) Fail("Registering the application's window class");
+  window_.reset(CreateWindowExW(0, ApplicationClassName, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                                GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
+                                nullptr, Instance(), this));
+  if (!window_) Fail("Creating the application's window");
+}
+
+LRESULT CALLBACK ApplicationWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = OwnerOf<ApplicationWindow>(hwnd, message, lParam);
+  if (self && Shielded([&] { return LRESULT{self->Handle(message, wParam)}; })) return 0;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+bool ApplicationWindow::Handle(UINT message, WPARAM wParam) {
+  FormWindow* main = MainFormWindow();
+  switch (message) {
+    case WM_ACTIVATE:
+      // Chosen from the taskbar: the main form takes the activation.
+      if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && main && IsWindowVisible(main->Hwnd()) &&
+          IsWindowEnabled(main->Hwnd()))
+        SetActiveWindow(main->Hwnd());
+      return true;
+    case WM_SIZE:
+      if (wParam == SIZE_MINIMIZED && main && IsWindowVisible(main->Hwnd())) {
+        hiddenForm_ = main->Hwnd();
+        ShowWindow(hiddenForm_, SW_HIDE);
+      } else if (wParam == SIZE_RESTORED && hiddenForm_) {
+        const HWND form = std::exchange(hiddenForm_, nullptr);
+        if (IsWindow(form)) {
+          ShowWindow(form, SW_SHOW);
+          SetActiveWindow(form);
+        }
+      }
+      return false;
+    case WM_CLOSE:
+      if (main) App().MainForm()->Close();
       return true;
     default:
       return false;
@@ -544,7 +649,11 @@ public:
     windowClass.lpszClassName = FormClassName;
     if (!RegisterClassExW(&windowClass)) Fail("Registering the form's window class");
     dc_.reset(CreateCompatibleDC(nullptr));
+    application_ = std::make_unique<ApplicationWindow>();
   }
+
+  HWND ApplicationHandle() const { return application_->Hwnd(); }
+  void SetTitle(const std::string& title) override { application_->SetTitle(title); }
 
   int PixelsPerInch() override { return GetDeviceCaps(dc_.get(), LOGPIXELSY); }
 
@@ -593,18 +702,29 @@ public:
 
 private:
   UniqueDc dc_;
+  std::unique_ptr<ApplicationWindow> application_;  // made once the process is set up for windows
 };
 
 }  // namespace
 
 }  // namespace ui::win32
 
-namespace ui::backend {
+namespace ui::win32 {
+namespace {
 
-Backend& Current() {
+Win32Backend& TheBackend() {
   // Never destroyed: forms may outlive every other static.
-  static auto* backend = new win32::Win32Backend;
+  static auto* backend = new Win32Backend;
   return *backend;
 }
+
+HWND ApplicationHwnd() { return TheBackend().ApplicationHandle(); }
+
+}  // namespace
+}  // namespace ui::win32
+
+namespace ui::backend {
+
+Backend& Current() { return win32::TheBackend(); }
 
 }  // namespace ui::backend

@@ -7,6 +7,11 @@
 // client area is smaller than the controls' extent; scrolling moves the controls as a whole.
 // Closing it (close box, system menu, Alt+F4) hides it and, for the main form, posts the quit request.
 //
+// Every form is owned by the application window: class "VorlaneApplication" (ApplicationClassName),
+// WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, no size, at the screen's centre, captioned with the
+// application's title ("Vorlane"). It is the taskbar entry, visible while the main form is shown;
+// minimising the main form minimises it and hides the form, restoring it shows the form again.
+//
 // Controls are child windows, in creation order (EnumChildWindows and GetWindow(GW_CHILD/GW_HWNDNEXT)
 // see that order), with control identifiers FirstControlId, FirstControlId + 1, ...:
 //   Label        "Static"  SS_LEFT | SS_NOPREFIX; sized to its text
@@ -35,6 +40,7 @@
 namespace ui::win32 {
 
 inline constexpr const wchar_t* FormClassName = L"VorlaneForm";
+inline constexpr const wchar_t* ApplicationClassName = L"VorlaneApplication";
 inline constexpr int FirstControlId = 100;
 
 }  // namespace ui::win32

@@ -134,6 +134,46 @@ TEST_F(Win32Toolkit, FormIsAHiddenSizeableTopLevelWindowAtItsBoundsUntilRun) {
   EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0) << "the icon resource is in this program";
 }
 
+TEST_F(Win32Toolkit, TheTaskbarEntryIsAnApplicationWindowCaptionedWithTheTitle) {
+  HWND application = GetWindow(hwnd, GW_OWNER);
+  ASSERT_NE(application, nullptr) << "an owned form has no taskbar entry of its own";
+  EXPECT_EQ(ClassOf(application), ui::win32::ApplicationClassName);
+  wchar_t text[32] = {};
+  GetWindowTextW(application, text, 32);
+  EXPECT_STREQ(text, L"Vorlane");
+  ui::App().SetTitle("Renamed");
+  GetWindowTextW(application, text, 32);
+  EXPECT_STREQ(text, L"Renamed");
+  ui::App().SetTitle("Vorlane");
+  EXPECT_FALSE(IsWindowVisible(application)) << "no entry before the main form shows";
+  RECT rect{};
+  GetWindowRect(application, &rect);
+  EXPECT_EQ(rect.right - rect.left, 0);
+  EXPECT_EQ(rect.bottom - rect.top, 0);
+  EXPECT_TRUE(Run({[&] { EXPECT_TRUE(IsWindowVisible(application)); }}));
+  form->Close();
+  EXPECT_FALSE(IsWindowVisible(application)) << "the entry goes with the main form";
+}
+
+TEST_F(Win32Toolkit, MinimisingTheMainFormMinimisesTheApplicationAndRestoringShowsItAgain) {
+  HWND application = GetWindow(hwnd, GW_OWNER);
+  EXPECT_TRUE(Run({
+      [&] {
+        SendMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        EXPECT_TRUE(IsIconic(application));
+        EXPECT_FALSE(IsWindowVisible(hwnd));
+        SendMessageW(application, WM_SYSCOMMAND, SC_RESTORE, 0);
+        EXPECT_FALSE(IsIconic(application));
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+        EXPECT_FALSE(IsIconic(hwnd));
+      },
+      [&] {
+        EXPECT_EQ(GetActiveWindow(), hwnd);
+        EXPECT_EQ(GetFocus(), Child(form->Go)) << "the focus is where it was";
+      },
+  }));
+}
+
 TEST_F(Win32Toolkit, ControlsAreStandardWindowsInCreationOrder) {
   struct Row {
     const ui::Control* control;
