@@ -291,7 +291,6 @@ void CreateInvertedSectors(Context& context) {
     const std::wstring picture = context.OutFile(context.name + L"-level.svg");
     std::filesystem::remove(std::filesystem::path(saved));
 
-    Editor::Register(context);
     Editor editor(context, L"--select " + all + L" --save-on-exit " + Quote(saved) + L" --svg " + Quote(picture));
     Process vorlane = Process::Start(context.vorlane, L"");
     const Form form = StartTool(vorlane);
@@ -327,7 +326,6 @@ void RefusedLengths(Context& context) {
     GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
     if (std::wstring(separator) != L",") throw Fatal("this scenario needs a locale with the comma as decimal separator");
 
-    Editor::Register(context);
     Editor editor(context, L"");
     Process vorlane = Process::Start(context.vorlane, L"");
     const Form form = StartTool(vorlane);

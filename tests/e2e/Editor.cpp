@@ -12,13 +12,17 @@ void RunEditor(const Context& context, const wchar_t* command) {
     if (code != 0) throw Fatal(Narrow(L"edsim " + std::wstring(command)) + " ended with " + std::to_string(code));
 }
 
+Process RegisterAndStart(const Context& context, const std::wstring& arguments) {
+    RunEditor(context, L"/register");
+    return Process::Start(context.edsim, Quote(context.level) + L" " + arguments);
+}
+
 } // namespace
 
-void Editor::Register(const Context& context) { RunEditor(context, L"/register"); }
 void Editor::Unregister(const Context& context) { RunEditor(context, L"/unregister"); }
 
 Editor::Editor(const Context& context, const std::wstring& arguments)
-    : process_(Process::Start(context.edsim, Quote(context.level) + L" " + arguments)) {
+    : process_(RegisterAndStart(context, arguments)) {
     // Its class object is registered before its window shows.
     window_ = WaitForTopWindow(process_.Id(), L"EdsimLevelWindow", kEditorTimeoutMs, "edsim's window");
 }

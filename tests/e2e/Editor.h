@@ -11,10 +11,10 @@ namespace e2e {
 
 class Editor {
 public:
-    static void Register(const Context& context);
     static void Unregister(const Context& context);
 
-    // Starts edsim.exe with the sample level and further arguments, and waits for its window.
+    // Registers edsim.exe as "JED.App", starts it with the sample level and further arguments, and waits
+    // for its window.
     Editor(const Context& context, const std::wstring& arguments);
     // Closes its window, after which it saves the level when it was told where, and checks that it ends
     // with exit code 0.

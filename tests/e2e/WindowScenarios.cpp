@@ -362,7 +362,6 @@ void NoEditor(Context& context) {
 }
 
 void OldEditor(Context& context) {
-    Editor::Register(context);
     // The double nearest to 0.85 lies below the exact 0.85 the tool requires.
     Editor editor(context, L"--version 0.85");
     Process vorlane = Process::Start(context.vorlane, L"");
@@ -372,7 +371,6 @@ void OldEditor(Context& context) {
 
 void UncomparableVersion(Context& context) {
     Checks& checks = context.checks;
-    Editor::Register(context);
     Editor editor(context, L"--version empty");
     Process vorlane = Process::Start(context.vorlane, L"");
     const HWND box = WaitForTopWindow(vorlane.Id(), L"#32770", 15000, "the error report");
@@ -392,7 +390,6 @@ void UncomparableVersion(Context& context) {
 }
 
 void MainWindow(Context& context) {
-    Editor::Register(context);
     Editor editor(context, L"");
     Process vorlane = Process::Start(context.vorlane, L"");
     const Form form = StartAndCheckLayout(context, vorlane);
@@ -407,7 +404,6 @@ void MainWindow(Context& context) {
 }
 
 void ScaledWindow(Context& context) {
-    Editor::Register(context);
     Editor editor(context, L"");
     Process vorlane = Process::Start(context.vorlane, L"");
     if (!context.checks.That(MeasureDensity().textHeight != 13,
@@ -435,7 +431,6 @@ void HomePage(Context& context) {
         throw Fatal("cannot register the https handler");
     RegCloseKey(key);
 
-    Editor::Register(context);
     Editor editor(context, L"");
     Process vorlane = Process::Start(context.vorlane, L"");
     const Form form = WaitForForm(vorlane);
