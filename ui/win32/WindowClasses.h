@@ -35,7 +35,8 @@
 // The first activation of a form focuses its first control in tab order.
 //
 // Message boxes are the system's MessageBox (dialog class "#32770"), task-modal, with no owner (so
-// centred on the screen): MB_OK for a message, MB_OK | MB_ICONERROR for the error report.
+// centred on the screen): MB_OK for a message, MB_OK | MB_ICONERROR for the error report. Once it is
+// dismissed, the window that was active before it is brought to the foreground again.
 
 namespace ui::win32 {
 
