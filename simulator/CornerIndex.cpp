@@ -45,23 +45,17 @@ size_t CornerIndex::RefHash::operator()(const SurfaceRef& r) const noexcept {
   return Mix(static_cast<uint32_t>(r.sector), static_cast<uint32_t>(r.surface));
 }
 
-std::vector<CornerIndex::Cell> CornerIndex::CellsOf(std::span<const Vec3> corners) {
-  std::vector<Cell> cells;
-  for (const Vec3& p : corners) {
-    const Cell cell{CellOf(p.x), CellOf(p.y), CellOf(p.z)};
-    if (std::find(cells.begin(), cells.end(), cell) == cells.end()) cells.push_back(cell);
-  }
-  return cells;
-}
+CornerIndex::Cell CornerIndex::CellAt(const Vec3& p) { return {CellOf(p.x), CellOf(p.y), CellOf(p.z)}; }
 
 void CornerIndex::Remove(SurfaceRef ref) {
   auto filed = filed_.find(ref);
   if (filed == filed_.end()) return;
-  for (const Cell& cell : CellsOf(filed->second)) {
-    auto bucket = cells_.find(cell);
-    auto& refs = bucket->second;
-    refs.erase(std::find(refs.begin(), refs.end(), ref));
-    if (refs.empty()) cells_.erase(bucket);
+  for (const Vec3& p : filed->second) {
+    auto bucket = cells_.find(CellAt(p));
+    if (bucket == cells_.end()) continue;  // a cell holding several of its corners, already emptied
+    auto& corners = bucket->second;
+    std::erase_if(corners, [&](const Corner& c) { return c.surface == ref; });
+    if (corners.empty()) cells_.erase(bucket);
   }
   filed_.erase(filed);
 }
@@ -69,25 +63,29 @@ void CornerIndex::Remove(SurfaceRef ref) {
 void CornerIndex::Replace(SurfaceRef ref, std::span<const Vec3> corners) {
   Remove(ref);
   if (corners.empty() || !std::all_of(corners.begin(), corners.end(), Finite)) return;
-  for (const Cell& cell : CellsOf(corners)) cells_[cell].push_back(ref);
+  const size_t n = corners.size();
+  for (size_t i = 0; i < n; ++i)
+    cells_[CellAt(corners[i])].push_back({ref, static_cast<int32_t>(i), corners[(i + n - 1) % n]});
   filed_.emplace(ref, std::vector<Vec3>(corners.begin(), corners.end()));
 }
 
-void CornerIndex::ForEachNear(const Vec3& point,
-                              const std::function<void(SurfaceRef, const std::vector<Vec3>&)>& visit) const {
+const std::vector<Vec3>& CornerIndex::Filed(SurfaceRef ref) const {
+  static const std::vector<Vec3> none;
+  const auto filed = filed_.find(ref);
+  return filed == filed_.end() ? none : filed->second;
+}
+
+void CornerIndex::ForEachNear(const Vec3& point, const std::function<void(const Corner&)>& visit) const {
   if (!Finite(point)) return;
   double xs[2], ys[2], zs[2];
   const int nx = NearCells(point.x, xs), ny = NearCells(point.y, ys), nz = NearCells(point.z, zs);
-  std::vector<SurfaceRef> found;
   for (int i = 0; i < nx; ++i)
     for (int j = 0; j < ny; ++j)
       for (int k = 0; k < nz; ++k) {
-        auto bucket = cells_.find(Cell{xs[i], ys[j], zs[k]});
-        if (bucket != cells_.end()) found.insert(found.end(), bucket->second.begin(), bucket->second.end());
+        const auto bucket = cells_.find(Cell{xs[i], ys[j], zs[k]});
+        if (bucket == cells_.end()) continue;
+        for (const Corner& corner : bucket->second) visit(corner);
       }
-  std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
-  for (const SurfaceRef& ref : found) visit(ref, filed_.at(ref));
 }
 
 }  // namespace simulator

@@ -3,9 +3,10 @@
 // level of fifty thousand sectors as in one of ten.
 //
 // Space is cut into cubic cells 2^-16 units wide (a power of two, so a coordinate's cell is exact). Each
-// surface is filed under the cell of every one of its corners. Two positions within the tolerance of
-// each other may still fall into neighbouring cells, so a lookup visits every cell that a point within
-// the tolerance could lie in: one cell, or up to eight next to a cell boundary.
+// corner of a surface is filed under its cell, together with the corner before it, so that a search can
+// rule out most surfaces that share one corner without fetching all of theirs. Two positions within the
+// tolerance of each other may still fall into neighbouring cells, so a lookup visits every cell that a
+// point within the tolerance could lie in: one cell, or up to eight next to a cell boundary.
 
 #include <cstdint>
 #include <functional>
@@ -36,11 +37,18 @@ public:
   // corner that is not finite is not filed: it cannot be the same position as anything.
   void Replace(SurfaceRef ref, std::span<const Vec3> corners);
 
-  // Calls visit once for every filed surface that has a corner in a cell near the point (a superset of
-  // the surfaces with a corner at that position within the tolerance), lowest reference first, with the
-  // corners it was filed with.
-  void ForEachNear(const Vec3& point,
-                   const std::function<void(SurfaceRef, const std::vector<Vec3>&)>& visit) const;
+  struct Corner {
+    SurfaceRef surface;
+    int32_t index;    // its position in the surface's list
+    Vec3 previous;    // the position of the corner before it, cyclically
+  };
+
+  // Calls visit for every filed corner in a cell near the point: a superset of the corners at that
+  // position within the tolerance, in no particular order.
+  void ForEachNear(const Vec3& point, const std::function<void(const Corner&)>& visit) const;
+
+  // The corners the surface was filed with (empty when it is not filed).
+  const std::vector<Vec3>& Filed(SurfaceRef ref) const;
 
 private:
   struct Cell {
@@ -54,10 +62,10 @@ private:
     size_t operator()(const SurfaceRef& r) const noexcept;
   };
 
-  static std::vector<Cell> CellsOf(std::span<const Vec3> corners);
+  static Cell CellAt(const Vec3& p);
   void Remove(SurfaceRef ref);
 
-  std::unordered_map<Cell, std::vector<SurfaceRef>, CellHash> cells_;
+  std::unordered_map<Cell, std::vector<Corner>, CellHash> cells_;
   std::unordered_map<SurfaceRef, std::vector<Vec3>, RefHash> filed_;
 };
 

@@ -133,17 +133,16 @@ std::optional<SurfaceRef> Level::FindAdjoinPartner(SurfaceRef ref) const {
   const size_t n = mine.size();
   if (n < 3) return std::nullopt;  // fewer than three corners make no face to adjoin
   std::optional<SurfaceRef> best;
-  corners_.ForEachNear(mine[0], [&](SurfaceRef other, const std::vector<Vec3>& theirs) {
-    if (best || other.sector == ref.sector || theirs.size() != n) return;
-    // Opposite cyclic order: mine[i] sits at theirs[(s - i) mod n] for one shift s.
-    for (size_t s = 0; s < n; ++s) {
-      bool all = true;
-      for (size_t i = 0; i < n && all; ++i) all = SamePosition(mine[i], theirs[(s + n - i) % n]);
-      if (all) {
-        best = other;
-        return;
-      }
-    }
+  // Opposite cyclic order: mine[i] sits at theirs[(s - i) mod n], where theirs[s] is at mine[0]; so the
+  // corner before theirs[s] is at mine[1].
+  corners_.ForEachNear(mine[0], [&](const CornerIndex::Corner& c) {
+    if (c.surface.sector == ref.sector || (best && !(c.surface < *best)) || !SamePosition(c.previous, mine[1])) return;
+    const std::vector<Vec3>& theirs = corners_.Filed(c.surface);
+    if (theirs.size() != n) return;
+    const auto s = static_cast<size_t>(c.index);
+    bool all = true;
+    for (size_t i = 0; i < n && all; ++i) all = SamePosition(mine[i], theirs[(s + n - i) % n]);
+    if (all) best = c.surface;
   });
   return best;
 }

@@ -188,6 +188,23 @@ TEST(LevelAdjoin, SeesCandidatesAsOfTheirLastUpdate) {
   EXPECT_EQ(level.FindAdjoinPartner({0, 0}), std::nullopt);
 }
 
+// A face smaller than a cell files all its corners in one cell; refiling it must clear every one of them.
+TEST(LevelAdjoin, RefilingASmallFaceLeavesNothingBehind) {
+  const double e = 1e-6;
+  Level level;
+  AddPolygon(level, {{0, 0, 0}, {e, 0, 0}, {e, e, 0}});
+  const int32_t tiny = AddPolygon(level, {{e, e, 0}, {e, 0, 0}, {0, 0, 0}});
+  level.UpdateSector(tiny);  // filed again over itself
+  EXPECT_EQ(level.FindAdjoinPartner({0, 0}), (SurfaceRef{tiny, 0}));
+  for (int32_t v = 0; v < 3; ++v) {
+    const Vec3 p = level.GetVertex(tiny, v);
+    level.SetVertex(tiny, v, {p.x + 5, p.y, p.z});
+  }
+  level.UpdateSector(tiny);
+  EXPECT_EQ(level.FindAdjoinPartner({0, 0}), std::nullopt);
+  EXPECT_EQ(level.FindAdjoinPartner({tiny, 0}), std::nullopt);
+}
+
 TEST(LevelAdjoin, RelinkingUnlinksTheFormerPartner) {
   const std::vector<Vec3> up = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
   const std::vector<Vec3> down = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
