@@ -17,15 +17,17 @@
 // without regard to case; an unknown name gives DISP_E_UNKNOWNNAME.
 //
 // SendKey(0, 65) with MapMode 1 adjoins the current surface (see Level::Adjoin); other keys, other shift
-// states and other map modes are accepted and do nothing. NMultiSelected and GetSelectedSC take the kind
-// of selection as their argument; only 0, sectors, is kept.
+// states and other map modes are accepted and do nothing. NMultiSelected takes the kind of selection as
+// its argument; only 0, sectors, is kept. AddVertex answers the new vertex's index.
 //
 // Every Get of Level, GetSector or GetSurface hands out a new object; objects count in LiveObjects() until
 // their last reference is released. Objects keep the editor's state alive, so releasing them after the
 // Editor is gone is safe. Single-threaded, like the apartment it serves.
 //
 // For tests (through this interface, not automation): the log of calls, the fault plan, the count of
-// live objects and a call budget.
+// live objects and a call budget. A test hands the editor to the tool either directly (Application()) or
+// by making attaching to "JED.App" in this process reach it (InProcessServer, simulator/Registration.h),
+// natively and under Wine alike.
 
 #include <cstdint>
 #include <functional>
