@@ -110,11 +110,13 @@ void WalkSelection(PerSector&& process) {
   }
 }
 
-// Points `reference` at the level's sector `index`. The reference is emptied before the call, so a
-// failed call leaves it empty rather than on the previous sector.
+// Points `reference` at the level's sector `index`, asking for the level afresh. The reference is
+// emptied just before the sector is asked for, so a failed call leaves it empty rather than on the
+// previous sector.
 void FetchSector(OleVariant& reference, int32_t& index) {
+  const OleVariant level = EditorApp.Get("Level");
   reference.Clear();
-  reference = EditorApp.Get("Level").Get("GetSector", Ref(index));
+  reference = level.Get("GetSector", Ref(index));
 }
 
 }  // namespace
