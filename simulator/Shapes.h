@@ -12,4 +12,8 @@ namespace simulator {
 // in opposite orders, so those faces adjoin. Returns the sector's index.
 int32_t AddBox(Level& level, Vec3 lo, Vec3 hi);
 
+// The corners of AddBox's surfaces, in the order made.
+inline constexpr int32_t kBoxFaces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                            {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+
 }  // namespace simulator

@@ -16,6 +16,7 @@
 #include "automation/Unique.h"
 #include "simulator/LevelFile.h"
 #include "simulator/Registration.h"
+#include "simulator/Shapes.h"
 #include "simulator/edsim/Server.h"
 
 namespace {
@@ -71,7 +72,7 @@ bool WaitFor(const std::function<bool()>& condition) {
 
 bool EditorWindowShown() { return FindWindowW(simulator::kServerWindowClass, nullptr) != nullptr; }
 
-// Eight corners and six outward faces, in the order the simulator's boxes use, made by calls.
+// The box that simulator::AddBox makes, made by calls instead.
 int32_t AddBoxByCalls(const OleVariant& app, double x0, double y0, double z0, double x1, double y1, double z1) {
   const OleVariant level = app.Get("Level");
   int32_t index = ToInt32(level.Get("AddSector"));
@@ -83,8 +84,7 @@ int32_t AddBoxByCalls(const OleVariant& app, double x0, double y0, double z0, do
       sector.Call("AddVertex", Ref(x), Ref(y), Ref(zz));
     }
   }
-  const int32_t faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-  for (const auto& face : faces) {
+  for (const auto& face : simulator::kBoxFaces) {
     const OleVariant surface = sector.Get("GetSurface", ToInt32(sector.Get("AddSurface")));
     for (int32_t p = 0; p < 4; ++p) surface.Call("InsertVertex", p, face[p]);
     surface.Call("Update");
