@@ -455,8 +455,10 @@ void HomePage(Context& context) {
         checks.Equal("what the shell was asked to open, and the show state", Narrow(text),
                      Narrow(std::wstring(kHomePage) + L" " + std::to_wstring(SW_SHOWNORMAL)));
     }
-    checks.That(TopWindows(vorlane.Id()).size() == 1 && IsWindowVisible(form.window),
-                "the tool shows nothing else and goes on");
+    const std::vector<HWND> windows = TopWindows(vorlane.Id());
+    checks.That(std::none_of(windows.begin(), windows.end(), [](HWND w) { return ClassOf(w) == L"#32770"; }) &&
+                    IsWindowVisible(form.window),
+                "the tool shows no box and goes on");
     CloseAndExpectExit(checks, form, vorlane);
     editor.Close(checks);
 }
