@@ -39,8 +39,7 @@ struct Sector {
 };
 struct Level {
     std::vector<Sector> sectors;
-    std::vector<int> selection;
-    int current = -1;
+    std::vector<int> selection; // the sectors edsim is told to select, in order
 };
 
 Level ReadLevel(const std::wstring& path) {
@@ -57,15 +56,14 @@ Level ReadLevel(const std::wstring& path) {
             if (surface.contains("adjoin")) f.adjoin = surface["adjoin"].get<SurfaceRef>();
         }
     }
-    if (file.contains("selection")) level.selection = file["selection"].get<std::vector<int>>();
-    if (file.contains("current")) level.current = file["current"].at("sector").get<int>();
     return level;
 }
 
 std::vector<Vertex> Corners(const Level& level, SurfaceRef ref) {
     const Sector& sector = level.sectors.at(static_cast<size_t>(ref[0]));
     std::vector<Vertex> corners;
-    for (int v : sector.surfaces.at(static_cast<size_t>(ref[1])).vertices) corners.push_back(sector.vertices.at(static_cast<size_t>(v)));
+    for (int v : sector.surfaces.at(static_cast<size_t>(ref[1])).vertices)
+        corners.push_back(sector.vertices.at(static_cast<size_t>(v)));
     return corners;
 }
 
@@ -89,7 +87,7 @@ struct Prism {
 
 // The inverted sectors the tool should add for the level's selection, along Z, in the order made.
 std::vector<Prism> ExpectedPrisms(const Level& level) {
-    const std::vector<int> walk = level.selection.empty() ? std::vector<int>{level.current} : level.selection;
+    const std::vector<int>& walk = level.selection;
     double maxZ = 0, minZ = 0;
     for (int s : walk) {
         for (const Vertex& v : level.sectors.at(static_cast<size_t>(s)).vertices) {
@@ -281,7 +279,6 @@ void CreateInvertedSectors(Context& context) {
     Checks& checks = context.checks;
     // Every sector of the level selected, in order.
     Level given = ReadLevel(context.level);
-    given.selection.clear();
     std::wstring all;
     for (size_t s = 0; s < given.sectors.size(); ++s) {
         given.selection.push_back(static_cast<int>(s));

@@ -7,18 +7,29 @@
 
 #include <algorithm>
 
-
 namespace e2e {
 namespace {
 
 constexpr UINT kMessageTimeoutMs = 5000;
 
+struct TopSearch {
+    DWORD pid;
+    bool visibleOnly;
+    std::vector<HWND> found;
+};
+
 BOOL CALLBACK CollectTop(HWND window, LPARAM param) {
-    auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(param);
+    auto* search = reinterpret_cast<TopSearch*>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    if (pid == found->first && IsWindowVisible(window)) found->second.push_back(window);
+    if (pid == search->pid && (!search->visibleOnly || IsWindowVisible(window))) search->found.push_back(window);
     return TRUE;
+}
+
+std::vector<HWND> TopWindowsOf(DWORD pid, bool visibleOnly) {
+    TopSearch search{pid, visibleOnly, {}};
+    EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 BOOL CALLBACK CollectChild(HWND window, LPARAM param) {
@@ -89,11 +100,7 @@ std::vector<Tool> ToolsOfControl(HWND tooltip, DWORD pid) {
 
 } // namespace
 
-std::vector<HWND> TopWindows(DWORD pid) {
-    std::pair<DWORD, std::vector<HWND>> found{pid, {}};
-    EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&found));
-    return found.second;
-}
+std::vector<HWND> TopWindows(DWORD pid) { return TopWindowsOf(pid, true); }
 
 HWND WaitForTopWindow(DWORD pid, const std::wstring& className, DWORD timeoutMs, const std::string& what) {
     HWND result = nullptr;
@@ -177,19 +184,10 @@ HWND ActiveOf(DWORD threadId) {
 
 std::vector<Tool> ToolsOf(DWORD pid) {
     std::vector<Tool> tools;
-    std::pair<DWORD, std::vector<HWND>> all{pid, {}};
-    // Tooltip windows are hidden until they pop up, so every window of the process is looked at.
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(param);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(window, &pid);
-            if (pid == found->first && ClassOf(window) == TOOLTIPS_CLASSW) found->second.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
-    for (HWND tooltip : all.second) {
-        for (Tool& tool : ToolsOfControl(tooltip, pid)) tools.push_back(std::move(tool));
+    // Tooltip windows stay hidden until they pop up.
+    for (HWND window : TopWindowsOf(pid, false)) {
+        if (ClassOf(window) != TOOLTIPS_CLASSW) continue;
+        for (Tool& tool : ToolsOfControl(window, pid)) tools.push_back(std::move(tool));
     }
     return tools;
 }
