@@ -361,7 +361,7 @@ void RefusedLengths(Context& context) {
         }
         // Back in the edit box with its whole text selected, so that typing replaces it.
         checks.That(WaitFor(2000, [&] { return FocusOf(form.threadId) == edit; }), what + ": the focus is on the edit box");
-        checks.Equal(what + ": the selection", Ask(edit, EM_GETSEL), MAKELRESULT(0, TextOf(edit).size()));
+        checks.Equal(what + ": the selection", SelectionOf(edit), WholeTextOf(edit));
         checks.Equal(what + ": the button's caption", Narrow(TextOf(form["CreateButton"])), "CREATE");
     }
     CloseTool(checks, form, vorlane);

@@ -149,6 +149,13 @@ std::wstring TextOf(HWND window) {
     return text;
 }
 
+std::string SelectionOf(HWND edit) {
+    const auto selection = static_cast<DWORD>(Ask(edit, EM_GETSEL));
+    return "from " + std::to_string(LOWORD(selection)) + " to " + std::to_string(HIWORD(selection));
+}
+
+std::string WholeTextOf(HWND edit) { return "from 0 to " + std::to_string(TextOf(edit).size()); }
+
 LONG_PTR Style(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }
 LONG_PTR ExStyle(HWND window) { return GetWindowLongPtrW(window, GWL_EXSTYLE); }
 

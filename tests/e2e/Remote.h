@@ -43,6 +43,11 @@ RECT ClientRect(HWND window);
 // marshals (text messages).
 LRESULT Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
+// An edit box's selection as "from START to END" (equal when only the caret shows).
+std::string SelectionOf(HWND edit);
+// The whole text of an edit box as a selection, as SelectionOf shows it.
+std::string WholeTextOf(HWND edit);
+
 // The keyboard focus of another thread's input state (GetFocus only sees the caller's own).
 HWND FocusOf(DWORD threadId);
 HWND ActiveOf(DWORD threadId);

@@ -278,8 +278,7 @@ void CheckKeyboard(Checks& checks, const Form& form) {
 
     PressKey(VK_TAB);
     if (checks.That(focusIs(edit), "Tab from CREATE moves the focus to the edit box")) {
-        const auto length = static_cast<LRESULT>(TextOf(edit).size());
-        checks.Equal("selection after tabbing into the edit box", Ask(edit, EM_GETSEL), MAKELRESULT(0, length));
+        checks.Equal("selection after tabbing into the edit box", SelectionOf(edit), WholeTextOf(edit));
     }
     PressKey(VK_TAB);
     checks.That(focusIs(check), "Tab from the edit box moves the focus to the check box");
@@ -293,7 +292,8 @@ void CheckKeyboard(Checks& checks, const Form& form) {
     ClickAt(POINT{rect.left + (rect.right - rect.left) * 3 / 4, (rect.top + rect.bottom) / 2});
     if (checks.That(focusIs(edit), "a click in the edit box gives it the focus")) {
         const auto selection = static_cast<DWORD>(Ask(edit, EM_GETSEL));
-        checks.That(LOWORD(selection) == HIWORD(selection), "a click in the edit box selects nothing");
+        checks.That(LOWORD(selection) == HIWORD(selection),
+                    "a click in the edit box selects nothing (selected " + SelectionOf(edit) + ")");
     }
 }
 
