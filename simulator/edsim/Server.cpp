@@ -1,6 +1,8 @@
 #include "simulator/edsim/Server.h"
 
 #include <cstdio>
+#include <cwchar>
+#include <vector>
 
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
@@ -139,6 +141,9 @@ std::wstring ModulePath() {
 }  // namespace
 
 int Serve(const Options& options, Document document) {
+  // COM may start a server while one that has just registered cannot be reached yet (Wine does); the
+  // client is then served by the one already there, and this one would only linger.
+  if (options.embedding && FindWindowW(kServerWindowClass, nullptr)) return 0;
   const ComApartment apartment;
   Editor editor(std::move(document));
   if (options.version) editor.SetVersion(ParseVariant(*options.version));
@@ -175,18 +180,33 @@ int UnregisterThisServer() {
 }
 
 int QuitRunningServer() {
-  const HWND window = FindWindowW(kServerWindowClass, nullptr);
-  if (!window) {
+  std::vector<HWND> windows;
+  EnumWindows(
+      [](HWND window, LPARAM list) -> BOOL {
+        wchar_t name[64];
+        if (GetClassNameW(window, name, 64) && std::wcscmp(name, kServerWindowClass) == 0)
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  if (windows.empty()) {
     std::fprintf(stderr, "edsim: no edsim is running\n");
     return 1;
   }
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  const automation::Unique<HandleTraits> handle(OpenProcess(SYNCHRONIZE, FALSE, process));
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  if (handle && WaitForSingleObject(handle.Get(), 30000) != WAIT_OBJECT_0) {
-    std::fprintf(stderr, "edsim: the running edsim did not end in time\n");
-    return 2;
+  std::vector<automation::Unique<HandleTraits>> processes;
+  for (const HWND window : windows) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    processes.emplace_back(OpenProcess(SYNCHRONIZE, FALSE, process));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  }
+  const DWORD deadline = GetTickCount() + 30000;
+  for (const auto& process : processes) {
+    const DWORD now = GetTickCount();
+    if (process && WaitForSingleObject(process.Get(), now < deadline ? deadline - now : 0) != WAIT_OBJECT_0) {
+      std::fprintf(stderr, "edsim: a running edsim did not end in time\n");
+      return 2;
+    }
   }
   return 0;
 }

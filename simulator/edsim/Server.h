@@ -5,8 +5,9 @@
 // attach as soon as the window is there, and runs the message loop, on which every client call arrives.
 // It ends when the window is closed (by the user, by WM_CLOSE from a test driver, or by
 // `edsim --quit`); when COM started it for a client (-Embedding) it also ends when
-// the last automation object is released. On the way out it writes --svg and --save-on-exit, after the
-// class object is revoked, so the files hold the level as the last client left it.
+// the last automation object is released, and it ends at once when another edsim already serves. On
+// the way out it writes --svg and --save-on-exit, after the class object is revoked, so the files hold
+// the level as the last client left it.
 
 #include "simulator/Document.h"
 #include "simulator/edsim/Options.h"
@@ -19,8 +20,8 @@ inline constexpr const wchar_t* kServerWindowClass = L"EdsimLevelWindow";
 int Serve(const Options& options, Document document);
 int RegisterThisServer();
 int UnregisterThisServer();
-// Closes the running edsim's window and waits (up to 30 s) for that process to end. 0 when it ended,
-// 1 when no edsim runs, 2 when it did not end in time.
+// Closes the window of every running edsim and waits (up to 30 s in all) for those processes to end.
+// 0 when they ended, 1 when no edsim runs, 2 when one did not end in time.
 int QuitRunningServer();
 
 }  // namespace simulator

@@ -95,6 +95,8 @@ int32_t AddBoxByCalls(const OleVariant& app, double x0, double y0, double z0, do
 
 void ServeARunningEditor(const std::string& edsim, const std::string& level, const std::string& saved,
                          const std::string& picture) {
+  DeleteFileA(saved.c_str());  // what an earlier run left must not pass for this run's
+  DeleteFileA(picture.c_str());
   const Handle server =
       Start("\"" + edsim + "\" \"" + level + "\" --save-on-exit \"" + saved + "\" --svg \"" + picture + "\"");
   Check(WaitFor(EditorWindowShown), "edsim shows its window");
