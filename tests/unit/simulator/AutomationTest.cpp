@@ -287,6 +287,26 @@ TEST_F(EditorAutomation, LiveObjectsCountEveryReferenceUntilReleased) {
   EXPECT_EQ(editor.LiveObjects(), 1);
 }
 
+TEST(EditorListeners, HearOfChangesAndOfTheLastRelease) {
+  Editor editor(testing::TwoBoxes());
+  int changes = 0, lastReleases = 0;
+  editor.OnChange([&] { ++changes; });
+  editor.OnLastRelease([&] { ++lastReleases; });
+  {
+    const OleVariant app = editor.Application();
+    const OleVariant sector = app.Get("Level").Get("GetSector", 0);
+    (void)sector.Get("NVertices");
+    (void)app.Get("MapMode");
+    EXPECT_EQ(changes, 0) << "reading changes nothing";
+    app.Put("MapMode", 1);
+    sector.Call("Update");
+    app.Call("SetCurSF", 1, 0);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(lastReleases, 0);
+  }
+  EXPECT_EQ(lastReleases, 1);
+}
+
 TEST(EditorLifetime, ObjectsOutliveTheirEditorSafely) {
   OleVariant sector;
   {
