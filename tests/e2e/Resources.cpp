@@ -21,28 +21,31 @@ std::vector<BYTE> ResourceFile::Bytes(LPCWSTR type, LPCWSTR name, WORD language)
     return std::vector<BYTE>(data, data + SizeofResource(module_, found));
 }
 
+namespace {
+
+// Resource enumeration callbacks are stdcall on 32-bit Windows, which lambdas cannot be.
+BOOL CALLBACK CollectLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR param) {
+    reinterpret_cast<std::vector<WORD>*>(param)->push_back(language);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) {
+    reinterpret_cast<std::vector<std::wstring>*>(param)->push_back(
+        IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<UINT_PTR>(name)) : std::wstring(name));
+    return TRUE;
+}
+
+} // namespace
+
 std::vector<WORD> ResourceFile::Languages(LPCWSTR type, LPCWSTR name) const {
     std::vector<WORD> languages;
-    EnumResourceLanguagesW(
-        module_, type, name,
-        [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR param) -> BOOL {
-            reinterpret_cast<std::vector<WORD>*>(param)->push_back(language);
-            return TRUE;
-        },
-        reinterpret_cast<LONG_PTR>(&languages));
+    EnumResourceLanguagesW(module_, type, name, CollectLanguage, reinterpret_cast<LONG_PTR>(&languages));
     return languages;
 }
 
 std::vector<std::wstring> ResourceFile::Names(LPCWSTR type) const {
     std::vector<std::wstring> names;
-    EnumResourceNamesW(
-        module_, type,
-        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) -> BOOL {
-            reinterpret_cast<std::vector<std::wstring>*>(param)->push_back(
-                IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<UINT_PTR>(name)) : std::wstring(name));
-            return TRUE;
-        },
-        reinterpret_cast<LONG_PTR>(&names));
+    EnumResourceNamesW(module_, type, CollectName, reinterpret_cast<LONG_PTR>(&names));
     return names;
 }
 
