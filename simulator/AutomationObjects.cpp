@@ -123,7 +123,8 @@ struct Member {
 };
 
 std::string Args::Name(size_t i) const {
-  return "argument " + std::to_string(i + 1) + (i < member_.params.size() ? std::string(" (") + member_.params[i] + ")" : "");
+  const std::string number = "argument " + std::to_string(i + 1);
+  return i < member_.params.size() ? number + " (" + member_.params[i] + ")" : number;
 }
 
 // The editor's own keyboard command for "adjoin the current surface", in the map mode that has it.

@@ -138,7 +138,8 @@ void LinkAdjoins(const Reader& reader, const std::vector<PendingAdjoin>& adjoins
       reader.Fail(a.where, e.Message());
     }
     if (a.to.sector == a.from.sector) reader.Fail(a.where, "a surface cannot adjoin a surface of its own sector");
-    const auto back = std::find_if(adjoins.begin(), adjoins.end(), [&](const PendingAdjoin& b) { return b.from == a.to; });
+    const auto back =
+        std::find_if(adjoins.begin(), adjoins.end(), [&](const PendingAdjoin& b) { return b.from == a.to; });
     if (back == adjoins.end() || back->to != a.from)
       reader.Fail(a.where, names(a.to) + " does not adjoin " + names(a.from) + " back");
     if (a.from < a.to) level.Link(a.from, a.to);
@@ -209,7 +210,8 @@ Document ParseLevel(std::string_view text, const std::string& source) {
 
   if (root.contains("selection")) {
     const json& selection = reader.Array(root["selection"], "selection");
-    for (size_t i = 0; i < selection.size(); ++i) document.selection.push_back(reader.Int32(selection[i], Item("selection", i)));
+    for (size_t i = 0; i < selection.size(); ++i)
+      document.selection.push_back(reader.Int32(selection[i], Item("selection", i)));
   }
   if (root.contains("current")) {
     const json& current = reader.Object(root["current"], "current", {"sector", "surface"});
@@ -249,7 +251,8 @@ std::string FormatLevel(const Document& document) {
       for (size_t p = 0; p < surface.vertices.size(); ++p) out += (p ? ", " : "") + std::to_string(surface.vertices[p]);
       out += "]";
       if (surface.adjoin)
-        out += ", \"adjoin\": [" + std::to_string(surface.adjoin->sector) + ", " + std::to_string(surface.adjoin->surface) + "]";
+        out += ", \"adjoin\": [" + std::to_string(surface.adjoin->sector) + ", " +
+               std::to_string(surface.adjoin->surface) + "]";
       out += "}";
     }
     out += sector.surfaces.empty() ? "]\n    }" : "\n      ]\n    }";

@@ -78,7 +78,8 @@ private:
     auto at = [&](const Vec3& p) {
       return std::pair{left + (p.*view.u - uMin) * scale_, top + (vMax - p.*view.v) * scale_};
     };
-    out_ += "<g>\n<text x=\"" + Num(left) + "\" y=\"" + Num(top - 10) + "\" font-weight=\"bold\">" + view.title + "</text>\n";
+    out_ += "<g>\n<text x=\"" + Num(left) + "\" y=\"" + Num(top - 10) + "\" font-weight=\"bold\">" + view.title +
+            "</text>\n";
     out_ += "<rect x=\"" + Num(left) + "\" y=\"" + Num(top) + "\" width=\"" + Num(kPanel) + "\" height=\"" + Num(kPanel) +
             "\" fill=\"none\" stroke=\"#dddddd\"/>\n";
     // Loaded sectors first, then new ones over them, then the adjoins over both.

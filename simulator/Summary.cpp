@@ -28,7 +28,8 @@ std::vector<std::string> Summarize(const Document& document, int32_t mapMode, in
     if (s >= level.SectorsBeforeEdit()) line += ", new";
     lines.push_back(line);
   }
-  if (shown < level.SectorCount()) lines.push_back("... and " + std::to_string(level.SectorCount() - shown) + " more sectors");
+  if (shown < level.SectorCount())
+    lines.push_back("... and " + std::to_string(level.SectorCount() - shown) + " more sectors");
   return lines;
 }
 

@@ -72,7 +72,8 @@ void WriteClass(const Root& root, const std::wstring& exePath) {
 
 void Remove(const Root& root) {
   RegDeleteTreeW(root.key, (root.prefix + (L"CLSID\\" + ClassIdText())).c_str());
-  if (GetDefault(root, L"JED.App\\CLSID") == ClassIdText()) RegDeleteTreeW(root.key, (std::wstring(root.prefix) + L"JED.App").c_str());
+  if (GetDefault(root, L"JED.App\\CLSID") == ClassIdText())
+    RegDeleteTreeW(root.key, (std::wstring(root.prefix) + L"JED.App").c_str());
 }
 
 bool ProgIdFound() {
