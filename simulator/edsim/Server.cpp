@@ -131,6 +131,13 @@ int WriteOnExit(const Options& options, const Document& document) {
   }
 }
 
+BOOL CALLBACK CollectServerWindow(HWND window, LPARAM windows) {
+  wchar_t name[64];
+  if (GetClassNameW(window, name, 64) && std::wcscmp(name, kServerWindowClass) == 0)
+    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+  return TRUE;
+}
+
 std::wstring ModulePath() {
   wchar_t path[MAX_PATH];
   const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -181,14 +188,7 @@ int UnregisterThisServer() {
 
 int QuitRunningServer() {
   std::vector<HWND> windows;
-  EnumWindows(
-      [](HWND window, LPARAM list) -> BOOL {
-        wchar_t name[64];
-        if (GetClassNameW(window, name, 64) && std::wcscmp(name, kServerWindowClass) == 0)
-          reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&windows));
+  EnumWindows(&CollectServerWindow, reinterpret_cast<LPARAM>(&windows));
   if (windows.empty()) {
     std::fprintf(stderr, "edsim: no edsim is running\n");
     return 1;
