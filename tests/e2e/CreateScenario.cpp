@@ -244,6 +244,16 @@ Press PressCreate(const Form& form, DWORD pid) {
     return press;
 }
 
+// Selects every sector of the level, in order; returns the selection as edsim's --select takes it.
+std::wstring SelectAll(Level& level) {
+    std::wstring list;
+    for (size_t s = 0; s < level.sectors.size(); ++s) {
+        level.selection.push_back(static_cast<int>(s));
+        list += (s ? L"," : L"") + std::to_wstring(s);
+    }
+    return list;
+}
+
 // Starts the tool against the running editor; returns once its window is up with the focus on CREATE.
 Form StartTool(Process& vorlane) {
     Form form = WaitForForm(vorlane);
@@ -277,13 +287,8 @@ void CloseTool(Checks& checks, const Form& form, Process& vorlane) {
 
 void CreateInvertedSectors(Context& context) {
     Checks& checks = context.checks;
-    // Every sector of the level selected, in order.
     Level given = ReadLevel(context.level);
-    std::wstring all;
-    for (size_t s = 0; s < given.sectors.size(); ++s) {
-        given.selection.push_back(static_cast<int>(s));
-        all += (s ? L"," : L"") + std::to_wstring(s);
-    }
+    const std::wstring all = SelectAll(given);
     const std::wstring saved = context.OutFile(context.name + L"-level.json");
     const std::wstring picture = context.OutFile(context.name + L"-level.svg");
     std::filesystem::remove(std::filesystem::path(saved));
@@ -366,6 +371,36 @@ void RefusedLengths(Context& context) {
     }
     CloseTool(checks, form, vorlane);
     editor.Close(checks);
+}
+
+void EditorLostDuringRun(Context& context) {
+    Checks& checks = context.checks;
+    Level given = ReadLevel(context.level);
+    Editor editor(context, L"--select " + SelectAll(given));
+    Process vorlane = Process::Start(context.vorlane, L"");
+    const Form form = StartTool(vorlane);
+    const HWND create = form["CreateButton"];
+
+    PostMessageW(create, BM_CLICK, 0, 0);
+    if (!WaitFor(10000, [&] { return TextOf(create) == L"WAIT"; })) throw Fatal("the run never started");
+    Sleep(700); // into the building: the whole run takes some seconds
+    if (!checks.That(TextOf(create) == L"WAIT", "the run is still going 0.7 s after it started")) return;
+    editor.Crash();
+
+    const HWND box = WaitForTopWindow(vorlane.Id(), L"#32770", 30000, "the error report for the lost editor");
+    const MessageBoxView view = ReadMessageBox(box);
+    checks.Note("the error report reads " + Quoted(view.text));
+    checks.Equal("error report caption", Narrow(view.caption), "Vorlane");
+    checks.That(view.hasIcon && !view.text.empty(), "the error report shows an icon and a text");
+    Capture::Of(OuterRect(box)).SavePng(context.OutFile(context.name + L".png"));
+    PressOk(box);
+    checks.That(WaitFor(5000, [&] { return TextOf(create) == L"CREATE"; }), "after the failed run the button reads CREATE");
+
+    // The tool goes on: the next press is a new run, which finds the editor gone and says so.
+    const Press press = PressCreate(form, vorlane.Id());
+    if (checks.That(press.box != nullptr, "the next press runs again and reports the lost editor")) PressOk(press.box);
+    checks.That(WaitFor(5000, [&] { return TextOf(create) == L"CREATE"; }), "the button reads CREATE again");
+    CloseTool(checks, form, vorlane);
 }
 
 } // namespace e2e

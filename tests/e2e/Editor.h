@@ -19,6 +19,8 @@ public:
     // Closes its window, after which it saves the level when it was told where, and checks that it ends
     // with exit code 0.
     void Close(Checks& checks);
+    // Ends edsim at once, as if the editor crashed.
+    void Crash() { process_.Terminate(); }
 
 private:
     Process process_;

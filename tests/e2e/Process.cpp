@@ -36,10 +36,13 @@ Process Process::Start(const std::wstring& exe, const std::wstring& args) {
 }
 
 Process::~Process() {
-    if (process_ && Running()) {
-        TerminateProcess(process_.get(), 1);
-        WaitForSingleObject(process_.get(), 5000);
-    }
+    if (process_) Terminate();
+}
+
+void Process::Terminate() {
+    if (!Running()) return;
+    TerminateProcess(process_.get(), 1);
+    WaitForSingleObject(process_.get(), 5000);
 }
 
 bool Process::Running() const { return WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }

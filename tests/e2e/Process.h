@@ -40,6 +40,8 @@ public:
     DWORD Id() const { return id_; }
     DWORD MainThreadId() const { return threadId_; }
     bool Running() const;
+    // Ends the process at once, as a crash would.
+    void Terminate();
     // Waits at most timeoutMs for the process to end and returns its exit code; throws Fatal on time-out.
     DWORD WaitExit(DWORD timeoutMs, const std::string& what);
     // Waits until the process's main thread waits for input (its first window is up).

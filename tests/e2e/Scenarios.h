@@ -35,6 +35,8 @@ void HomePage(Context& context);
 void Resources(Context& context);
 // CREATE against the sample level: the saved level holds the inverted sectors and their adjoins.
 void CreateInvertedSectors(Context& context);
+// The editor ends in the middle of a run: the error report, and the tool goes on.
+void EditorLostDuringRun(Context& context);
 // Extension lengths the tool refuses, in a locale with the comma as decimal separator.
 void RefusedLengths(Context& context);
 
