@@ -56,6 +56,37 @@ SIZE TextExtent(const std::wstring& text, int charHeight) {
     });
 }
 
+std::vector<COLORREF> RenderLabel(const std::wstring& text, int charHeight, SIZE size) {
+    std::vector<COLORREF> pixels;
+    WithFont(charHeight, [&](HDC screen) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof info.bmiHeader, size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+        HGDIOBJ oldFont = SelectObject(dc, GetCurrentObject(screen, OBJ_FONT));
+        HBRUSH maroon = CreateSolidBrush(kMaroon);
+        RECT area{0, 0, size.cx, size.cy};
+        FillRect(dc, &area, maroon);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, kYellow);
+        // As a left-aligned static control draws its text.
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+                  DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX);
+        GdiFlush();
+        const auto* bgra = static_cast<const BYTE*>(bits);
+        for (int i = 0; i < size.cx * size.cy; ++i) pixels.push_back(RGB(bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i]));
+        DeleteObject(maroon);
+        SelectObject(dc, oldFont);
+        SelectObject(dc, oldBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return 0;
+    });
+    return pixels;
+}
+
 RECT ExpectedRect(const ControlRow& row, const Density& density) {
     const int left = density.Scale(row.left);
     const int top = density.Scale(row.top);

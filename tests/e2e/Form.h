@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -53,6 +54,9 @@ struct Density {
 Density MeasureDensity();
 // The size of a text in the form's font face at a character height.
 SIZE TextExtent(const std::wstring& text, int charHeight);
+// A label's text as it should show: yellow, in the form's face at a character height, on maroon, in an
+// area of that size; pixels top row first.
+std::vector<COLORREF> RenderLabel(const std::wstring& text, int charHeight, SIZE size);
 // Where a control should be at this density, in the form's client coordinates.
 RECT ExpectedRect(const ControlRow& row, const Density& density);
 

@@ -155,22 +155,21 @@ void CheckLook(Context& context, const Form& form, const Density& density) {
                      Colour(capture.At(screen(form.window, empty.x, empty.y))), Colour(kMaroon));
     }
 
+    // Labels: their text in the bold face at their size, yellow, drawn transparently on the maroon.
     for (size_t i = 0; i < kControls.size(); ++i) {
         if (kControls[i].kind != Kind::Label) continue;
         const RECT rect = ClientRect(form.controls[i]);
-        int yellow = 0, other = 0;
-        for (int y = rect.top; y < rect.bottom; ++y) {
-            for (int x = rect.left; x < rect.right; ++x) {
+        const std::vector<COLORREF> expected =
+            RenderLabel(kControls[i].text, density.ControlFontHeight(), SIZE{rect.right, rect.bottom});
+        int differing = 0;
+        for (int y = 0; y < rect.bottom; ++y) {
+            for (int x = 0; x < rect.right; ++x) {
                 const POINT p = screen(form.controls[i], x, y);
-                if (!shows(p)) continue;
-                const COLORREF colour = capture.At(p);
-                yellow += colour == kYellow;
-                other += colour != kYellow && colour != kMaroon;
+                differing += shows(p) && capture.At(p) != expected[static_cast<size_t>(y * rect.right + x)];
             }
         }
-        checks.That(yellow > 0 && other == 0, std::string(kControls[i].name) + " is yellow text on maroon (" +
-                                                  std::to_string(yellow) + " yellow, " + std::to_string(other) +
-                                                  " other pixels)");
+        checks.That(differing == 0, std::string(kControls[i].name) + " shows its text in yellow on maroon (" +
+                                        std::to_string(differing) + " pixels differ)");
     }
 
     const Dib logo = LoadBitmapResource(context.vorlane, L"LOGO");
