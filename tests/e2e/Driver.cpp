@@ -19,6 +19,7 @@ using e2e::Context;
 const std::map<std::wstring, void (*)(Context&)> kScenarios = {
     {L"no-editor", e2e::NoEditor},
     {L"old-editor", e2e::OldEditor},
+    {L"version-kinds", e2e::VersionKinds},
     {L"uncomparable-version", e2e::UncomparableVersion},
     {L"main-window", e2e::MainWindow},
     {L"home-page", e2e::HomePage},

@@ -111,24 +111,28 @@ HWND Form::operator[](const char* name) const {
     throw Fatal(std::string("no control named ") + name);
 }
 
-Form WaitForForm(const Process& vorlane) {
-    Form form;
-    std::wstring unexpectedBox;
+HWND WaitForBoxOrForm(const Process& vorlane) {
+    HWND found = nullptr;
     WaitFor(kFormTimeoutMs, [&] {
         for (HWND window : TopWindows(vorlane.Id())) {
-            if (ClassOf(window) == L"#32770") {
-                unexpectedBox = ReadMessageBox(window).text;
-                if (!unexpectedBox.empty()) return true; // else a box on its way out
-            }
-            if (TextOf(window) == kMainCaption) {
-                form.window = window;
+            // A box without text yet is on its way in or out.
+            const bool box = ClassOf(window) == L"#32770" && !ReadMessageBox(window).text.empty();
+            if (box || TextOf(window) == kMainCaption) {
+                found = window;
                 return true;
             }
         }
         return false;
     });
-    if (!unexpectedBox.empty()) throw Fatal("a message box came instead of the main window: " + Narrow(unexpectedBox));
-    if (!form.window) throw Fatal("the main window did not appear within " + std::to_string(kFormTimeoutMs) + " ms");
+    if (!found) throw Fatal("neither the main window nor a box appeared within " + std::to_string(kFormTimeoutMs) + " ms");
+    return found;
+}
+
+Form WaitForForm(const Process& vorlane) {
+    Form form;
+    form.window = WaitForBoxOrForm(vorlane);
+    if (ClassOf(form.window) == L"#32770")
+        throw Fatal("a message box came instead of the main window: " + Narrow(ReadMessageBox(form.window).text));
 
     form.threadId = GetWindowThreadProcessId(form.window, nullptr);
     const std::vector<HWND> children = Descendants(form.window);

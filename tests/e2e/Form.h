@@ -69,6 +69,9 @@ struct Form {
     HWND operator[](const char* name) const;
 };
 
+// Waits for the main window or a message box of the program, whichever shows first; throws Fatal when
+// neither comes.
+HWND WaitForBoxOrForm(const Process& vorlane);
 // Waits for the main window; throws Fatal when it does not come, or when a message box comes instead.
 Form WaitForForm(const Process& vorlane);
 

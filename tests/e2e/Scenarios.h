@@ -23,6 +23,8 @@ struct Context {
 void NoEditor(Context& context);
 // An editor below the required version: one box saying so, then the program ends with 0.
 void OldEditor(Context& context);
+// Versions of every kind of value, passing and below, across the process boundary.
+void VersionKinds(Context& context);
 // An editor whose version cannot be compared: the error report, then the window runs.
 void UncomparableVersion(Context& context);
 // The main window as a person sees and works it, at 96 pixels per inch.

@@ -368,6 +368,37 @@ void OldEditor(Context& context) {
     editor.Close(context.checks);
 }
 
+void VersionKinds(Context& context) {
+    Checks& checks = context.checks;
+    // Each kind of value crosses the process boundary in its own variant type; the exact 0.85 is the
+    // threshold. Text converts in the user's locale (here "." is the separator).
+    const struct {
+        const wchar_t* version;
+        bool passes;
+    } rows[] = {
+        {L"cy:0.85", true},  {L"cy:0.8499", false}, {L"r4:0.85", true},    {L"r8:0.86", true},
+        {L"date:0.86", true}, {L"i2:1", true},      {L"ui1:0", false},     {L"i4:1", true},
+        {L"str:0.85", true}, {L"bool:true", false}, {L"null", false},
+    };
+    for (const auto& row : rows) {
+        const std::string what = "Version " + Narrow(row.version);
+        Editor editor(context, L"--version " + std::wstring(row.version));
+        Process vorlane = Process::Start(context.vorlane, L"");
+        const HWND first = WaitForBoxOrForm(vorlane);
+        const bool box = ClassOf(first) == L"#32770";
+        if (box) {
+            checks.That(!row.passes, what + " passes, yet the tool says: " + Narrow(ReadMessageBox(first).text));
+            checks.Equal(what + ": the box's text", Narrow(ReadMessageBox(first).text), "REQUIRES JED VERSION 8.5 OR HIGHER");
+            PressOk(first);
+        } else {
+            checks.That(row.passes, what + " is below the threshold, yet the main window opened");
+            PostMessageW(first, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        checks.Equal(what + ": exit code", vorlane.WaitExit(kExitTimeoutMs, "Vorlane.exe"), DWORD{0});
+        editor.Close(checks);
+    }
+}
+
 void UncomparableVersion(Context& context) {
     Checks& checks = context.checks;
     Editor editor(context, L"--version empty");
