@@ -278,6 +278,10 @@ void CheckKeyboard(Checks& checks, const Form& form) {
     PressKey(VK_TAB);
     if (checks.That(focusIs(edit), "Tab from CREATE moves the focus to the edit box")) {
         checks.Equal("selection after tabbing into the edit box", SelectionOf(edit), WholeTextOf(edit));
+        // CREATE is not the default button: Enter in the edit box starts nothing.
+        PressKey(VK_RETURN);
+        const bool started = WaitFor(700, [&] { return TextOf(create) != L"CREATE" || FocusOf(form.threadId) != edit; });
+        checks.That(!started, "Enter in the edit box starts no run and leaves the focus there");
     }
     PressKey(VK_TAB);
     checks.That(focusIs(check), "Tab from the edit box moves the focus to the check box");
