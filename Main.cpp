@@ -93,19 +93,24 @@ Coordinate* ChosenCoordinate(const TForm1& form, Coordinate& x, Coordinate& y, C
   return nullptr;
 }
 
+// The last index of a count that the editor reports: the count less one, as a 32-bit integer. The count
+// is taken as the number it is (a fraction included) and only the difference is narrowed.
+int32_t LastIndex(const OleVariant& count) { return ToInt32(automation::ToDouble(count) - 1.0); }
+
 // Lists the sectors to process and hands each index to `process` before asking for the next one:
 // the editor's current sector alone when nothing is multi-selected, else every multi-selected sector
-// in selection order. The count is fixed before the first turn; a negative count lists nothing.
+// in selection order. The last position is fixed before the first turn; a negative count lists nothing.
 template <class PerSector>
 void WalkSelection(PerSector&& process) {
-  if (ToInt32(EditorApp.Get("NMultiSelected", 0)) == 0) {
+  if (!rtl::Unequal(automation::ToDouble(EditorApp.Get("NMultiSelected", 0)), 0.0)) {
     int32_t sector = ToInt32(EditorApp.Get("CurSC"));
     process(sector);
     return;
   }
-  const int32_t count = ToInt32(EditorApp.Get("NMultiSelected", 0));
-  for (int32_t position = 0; position < count; ++position) {
-    int32_t sector = ToInt32(EditorApp.Get("GetSelectedSC", position));
+  const int32_t last = LastIndex(EditorApp.Get("NMultiSelected", 0));
+  // A wider counter, so that a last position of INT32_MAX ends the loop instead of overflowing it.
+  for (int64_t position = 0; position <= last; ++position) {
+    int32_t sector = ToInt32(EditorApp.Get("GetSelectedSC", static_cast<int32_t>(position)));
     process(sector);
   }
 }
@@ -215,9 +220,9 @@ void TForm1::CalculateOffset() {
 void TForm1::PollVertices(int32_t index) {
   FetchSector(CurrentSector, index);
   double x = 0.0, y = 0.0, z = 0.0;
-  const int32_t count = ToInt32(CurrentSector.Get("NVertices"));
-  for (int32_t v = 0; v < count; ++v) {
-    CurrentSector.Call("GetVertex", v, Ref(x), Ref(y), Ref(z));
+  const int32_t last = LastIndex(CurrentSector.Get("NVertices"));
+  for (int64_t v = 0; v <= last; ++v) {
+    CurrentSector.Call("GetVertex", static_cast<int32_t>(v), Ref(x), Ref(y), Ref(z));
     const double* c = ChosenCoordinate(*this, x, y, z);
     if (!c) continue;
     if (rtl::Greater(*c, MaxExtent)) MaxExtent = *c;

@@ -196,14 +196,34 @@ bool IsNotANumber(const VARIANT& v) {
 
 }  // namespace
 
+namespace {
+
+// The value converted to `type` by the platform's conversion in the user's locale. Throws
+// rtl::VariantError "Invalid variant type conversion" when it does not convert or does not fit.
+OleVariant Converted(const VARIANT& value, VARTYPE type) {
+  OleVariant converted;
+  const HRESULT hr = VariantChangeTypeEx(converted.Receive(), Source(value), LOCALE_USER_DEFAULT, 0, type);
+  if (FAILED(hr)) ThrowVariantFailure(hr, rtl::VariantError::kInvalidConversion);
+  return converted;
+}
+
+}  // namespace
+
 int32_t ToInt32(const OleVariant& value) {
   // A NaN has no integer; some platforms' conversion answers one anyway, made up.
   if (IsNotANumber(value.Value())) throw rtl::VariantError(rtl::VariantError::kInvalidConversion);
-  OleVariant converted;
-  const HRESULT hr =
-      VariantChangeTypeEx(converted.Receive(), Source(value.Value()), LOCALE_USER_DEFAULT, 0, VT_I4);
-  if (FAILED(hr)) ThrowVariantFailure(hr, rtl::VariantError::kInvalidConversion);
-  return converted.Value().lVal;
+  return Converted(value.Value(), VT_I4).Value().lVal;
 }
+
+int32_t ToInt32(double value) {
+  if (std::isnan(value)) throw rtl::VariantError(rtl::VariantError::kInvalidConversion);
+  VARIANT number;
+  VariantInit(&number);
+  number.vt = VT_R8;
+  number.dblVal = value;
+  return Converted(number, VT_I4).Value().lVal;
+}
+
+double ToDouble(const OleVariant& value) { return Converted(value.Value(), VT_R8).Value().dblVal; }
 
 }  // namespace automation

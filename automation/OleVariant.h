@@ -105,5 +105,11 @@ private:
 // user's locale): fractions to the nearest, ties to even. Throws rtl::VariantError "Invalid variant type
 // conversion" when the value does not convert or does not fit.
 int32_t ToInt32(const OleVariant& value);
+// The same conversion for a number the tool computed.
+int32_t ToInt32(double value);
+
+// The value as a double, by the same conversion (VT_R8). Throws rtl::VariantError "Invalid variant type
+// conversion" when it does not convert.
+double ToDouble(const OleVariant& value);
 
 }  // namespace automation

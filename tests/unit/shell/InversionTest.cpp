@@ -445,22 +445,49 @@ TEST_F(Survey, AMultiSelectionIsWalkedInSelectionOrderWithoutTheCurrentSector) {
   EXPECT_EQ(MaxExtent, 40) << "the current sector counts when it is selected";
 }
 
-TEST_F(Survey, ANegativeCountWalksNothing) {
+TEST_F(Survey, TheCountIsComparedAsANumberAndNarrowedOnlyAfterTheSubtraction) {
   MakeCurrent(AddSlab(10, 20));
+  AddSlab(-5, 30);
   CurrentSector = EditorApp.Get("Level").Get("GetSector", 0);
   const IDispatch* before = CurrentSector.Dispatch();
-  for (const int32_t count : {-1, std::numeric_limits<int32_t>::min()}) {
-    SCOPED_TRACE(count);
+  struct Row {
+    const char* label;
+    OleVariant count;
+    size_t positionsAsked;
+  };
+  const Row rows[] = {
+      {"-1", I4(-1), 0},
+      {"0.3 is not 0, and 0.3 - 1 rounds to -1", R8(0.3), 0},
+      {"0.6 - 1 rounds to 0", R8(0.6), 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
     editor.Faults().Clear();
-    editor.Faults().Answer("NMultiSelected", Reply{I4(count), {}});
+    editor.Faults().Answer("NMultiSelected", Reply{row.count, {}});
+    editor.Faults().Answer("GetSelectedSC", Reply{I4(1), {}});
     editor.Log().Clear();
     form.CalculateOffset();
-    EXPECT_EQ(MinExtent, 0.0);
-    EXPECT_EQ(MaxExtent, 0.0);
-    EXPECT_EQ(CurrentSector.Dispatch(), before);
-    EXPECT_EQ(Invokes(), (std::vector<std::string>{"M app.NMultiSelected(0) -> " + std::to_string(count),
-                                                   "M app.NMultiSelected(0) -> " + std::to_string(count)}));
+    EXPECT_EQ(CountOf("NMultiSelected"), 2u);
+    EXPECT_EQ(CountOf("CurSC"), 0u);
+    EXPECT_EQ(CountOf("GetSelectedSC"), row.positionsAsked);
+    if (row.positionsAsked == 0) {
+      EXPECT_EQ(MinExtent, 0.0);
+      EXPECT_EQ(MaxExtent, 0.0);
+      EXPECT_EQ(CurrentSector.Dispatch(), before);
+    } else {
+      EXPECT_EQ(MinExtent, -5.0);
+      EXPECT_EQ(MaxExtent, 30.0);
+    }
   }
+}
+
+TEST_F(Survey, ACountWhoseLastIndexDoesNotFitIsAConversionError) {
+  MakeCurrent(AddSlab(10, 20));
+  editor.Faults().Answer("NMultiSelected", Reply{I4(std::numeric_limits<int32_t>::min()), {}});
+  Press();
+  EXPECT_EQ(Boxes(), std::vector<Box>{ErrorReport("Invalid variant type conversion.")});
+  EXPECT_EQ(CountOf("GetSelectedSC"), 0u);
+  EXPECT_EQ(form.CreateButton->Caption(), "CREATE");
 }
 
 TEST_F(Survey, ASectorWithoutVerticesIsVisitedButChangesNothing) {
