@@ -57,33 +57,33 @@ SIZE TextExtent(const std::wstring& text, int charHeight) {
 }
 
 std::vector<COLORREF> RenderLabel(const std::wstring& text, int charHeight, SIZE size) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HFONT font = FormFont(charHeight);
+    HBRUSH maroon = CreateSolidBrush(kMaroon);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+
+    RECT area{0, 0, size.cx, size.cy};
+    FillRect(dc, &area, maroon);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kYellow);
+    // As a left-aligned static control draws its text.
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX);
+    GdiFlush();
     std::vector<COLORREF> pixels;
-    WithFont(charHeight, [&](HDC screen) {
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof info.bmiHeader, size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-        HGDIOBJ oldFont = SelectObject(dc, GetCurrentObject(screen, OBJ_FONT));
-        HBRUSH maroon = CreateSolidBrush(kMaroon);
-        RECT area{0, 0, size.cx, size.cy};
-        FillRect(dc, &area, maroon);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, kYellow);
-        // As a left-aligned static control draws its text.
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
-                  DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX);
-        GdiFlush();
-        const auto* bgra = static_cast<const BYTE*>(bits);
-        for (int i = 0; i < size.cx * size.cy; ++i) pixels.push_back(RGB(bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i]));
-        DeleteObject(maroon);
-        SelectObject(dc, oldFont);
-        SelectObject(dc, oldBitmap);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-        return 0;
-    });
+    const auto* bgra = static_cast<const BYTE*>(bits);
+    for (int i = 0; i < size.cx * size.cy; ++i) pixels.push_back(RGB(bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i]));
+
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(maroon);
+    DeleteObject(font);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
     return pixels;
 }
 
