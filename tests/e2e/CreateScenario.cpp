@@ -1,7 +1,8 @@
 // CREATE end to end: Vorlane.exe builds inverted sectors in edsim.exe, which then saves the level. The
 // saved level is checked against what the inversion means geometrically, worked out here from the
-// level edsim was given: for every surface of the selection that faces along Z, one prism from that
-// surface to the far plane beyond the selection's extent, adjoined where its faces meet another sector.
+// level edsim was given: for every surface of the selection that faces along the chosen axis, one prism
+// from that surface to the far plane beyond the selection's extent, adjoined (when the box is ticked)
+// where its faces meet another sector; and against a few figures of the sample room worked out by hand.
 
 #include "Capture.h"
 #include "Editor.h"
@@ -21,8 +22,6 @@ namespace e2e {
 namespace {
 
 constexpr DWORD kRunTimeoutMs = 120000;
-constexpr double kOffset = 0.5;
-constexpr const wchar_t* kOffsetText = L"0.5";
 constexpr const wchar_t* kInvalid = L"INVALID EXTENSION LENGTH";
 constexpr const wchar_t* kNotPositive = L"CANNOT HAVE ZERO OR NEGATIVE EXTENSION VALUE";
 
@@ -67,32 +66,43 @@ std::vector<Vertex> Corners(const Level& level, SurfaceRef ref) {
     return corners;
 }
 
-// The Z component of the surface's normal by Newell's method, up to a positive factor.
-double NormalZ(const std::vector<Vertex>& corners) {
-    double z = 0;
+// What one run is asked for: the axis (0, 1, 2 for X, Y, Z), the length as typed and as a number, and
+// whether the adjoin box is ticked.
+struct Request {
+    size_t axis;
+    const wchar_t* lengthText;
+    double length;
+    bool adjoin;
+};
+
+// The surface's normal component along the axis by Newell's method, up to a positive factor.
+double NormalComponent(const std::vector<Vertex>& corners, size_t axis) {
+    const size_t b = (axis + 1) % 3, c = (axis + 2) % 3;
+    double component = 0;
     for (size_t i = 0; i < corners.size(); ++i) {
-        const Vertex& a = corners[i];
-        const Vertex& b = corners[(i + 1) % corners.size()];
-        z += (a[0] - b[0]) * (a[1] + b[1]);
+        const Vertex& p = corners[i];
+        const Vertex& q = corners[(i + 1) % corners.size()];
+        component += (p[b] - q[b]) * (p[c] + q[c]);
     }
-    return z;
+    return component;
 }
 
 struct Prism {
     SurfaceRef source;
     std::vector<Vertex> vertices;           // near ring, then far ring
     std::vector<std::vector<int>> surfaces; // near face, side faces, far face
-    double farZ;
+    double plane; // the far plane's coordinate on the axis
 };
 
-// The inverted sectors the tool should add for the level's selection, along Z, in the order made.
-std::vector<Prism> ExpectedPrisms(const Level& level) {
+// The inverted sectors the tool should add for the level's selection, in the order made.
+std::vector<Prism> ExpectedPrisms(const Level& level, const Request& request) {
     const std::vector<int>& walk = level.selection;
-    double maxZ = 0, minZ = 0;
+    const size_t axis = request.axis;
+    double maxExtent = 0, minExtent = 0;
     for (int s : walk) {
         for (const Vertex& v : level.sectors.at(static_cast<size_t>(s)).vertices) {
-            maxZ = std::max(maxZ, v[2]);
-            minZ = std::min(minZ, v[2]);
+            maxExtent = std::max(maxExtent, v[axis]);
+            minExtent = std::min(minExtent, v[axis]);
         }
     }
     std::vector<Prism> prisms;
@@ -100,12 +110,12 @@ std::vector<Prism> ExpectedPrisms(const Level& level) {
         for (size_t f = 0; f < level.sectors[static_cast<size_t>(s)].surfaces.size(); ++f) {
             const SurfaceRef source{s, static_cast<int>(f)};
             const std::vector<Vertex> ring = Corners(level, source);
-            const double normal = NormalZ(ring);
+            const double normal = NormalComponent(ring, axis);
             if (normal == 0) continue;
-            Prism prism{source, ring, {}, normal < 0 ? maxZ + kOffset : minZ - kOffset};
+            Prism prism{source, ring, {}, normal < 0 ? maxExtent + request.length : minExtent - request.length};
             const int n = static_cast<int>(ring.size());
             for (Vertex v : ring) {
-                v[2] = prism.farZ;
+                v[axis] = prism.plane;
                 prism.vertices.push_back(v);
             }
             std::vector<int> nearFace, farFace;
@@ -136,8 +146,8 @@ bool Opposed(const std::vector<Vertex>& a, std::vector<Vertex> b) {
 
 std::string Name(SurfaceRef ref) { return "sector " + std::to_string(ref[0]) + " surface " + std::to_string(ref[1]); }
 
-void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved) {
-    const std::vector<Prism> prisms = ExpectedPrisms(given);
+void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved, const Request& request) {
+    const std::vector<Prism> prisms = ExpectedPrisms(given, request);
     const size_t first = given.sectors.size();
     checks.Note(std::to_string(prisms.size()) + " inverted sectors expected after the " + std::to_string(first) +
                 " sectors of the level");
@@ -147,8 +157,13 @@ void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved) {
         const std::string name = "given sector " + std::to_string(s);
         checks.That(saved.sectors[s].vertices == given.sectors[s].vertices, name + " keeps its vertices");
         for (size_t f = 0; f < given.sectors[s].surfaces.size(); ++f) {
-            checks.That(saved.sectors[s].surfaces.at(f).vertices == given.sectors[s].surfaces[f].vertices,
+            const Surface& kept = saved.sectors[s].surfaces.at(f);
+            checks.That(kept.vertices == given.sectors[s].surfaces[f].vertices,
                         name + " keeps the vertices of surface " + std::to_string(f));
+            if (!request.adjoin) {
+                checks.That(kept.adjoin == given.sectors[s].surfaces[f].adjoin,
+                            name + " keeps the adjoin of surface " + std::to_string(f));
+            }
         }
     }
 
@@ -157,8 +172,9 @@ void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved) {
         const Prism& prism = prisms[k];
         const Sector& made = saved.sectors[first + k];
         const std::string name = "new sector " + std::to_string(first + k) + " (from " + Name(prism.source) + ")";
-        checks.That(made.vertices == prism.vertices, name + " has the near ring and the far ring at z = " +
-                                                         std::to_string(prism.farZ));
+        checks.That(made.vertices == prism.vertices, name + " has the near ring and the far ring at " +
+                                                         std::string(1, "xyz"[request.axis]) + " = " +
+                                                         std::to_string(prism.plane));
         std::vector<std::vector<int>> lists;
         for (const Surface& surface : made.surfaces) lists.push_back(surface.vertices);
         checks.That(lists == prism.surfaces, name + " has the near face, the side faces and the far face");
@@ -177,7 +193,9 @@ void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved) {
             const std::optional<SurfaceRef>& adjoin = made.surfaces[f].adjoin;
             ++newSurfaces;
             adjoined += adjoin.has_value();
-            if (meets) {
+            if (!request.adjoin) {
+                checks.That(!adjoin, Name(self) + " is not adjoined: the box was not ticked");
+            } else if (meets) {
                 checks.That(adjoin && Opposed(corners, Corners(saved, *adjoin)),
                             Name(self) + " is adjoined to a surface it meets face to face");
             } else {
@@ -185,35 +203,26 @@ void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved) {
             }
         }
         // The near face lies on its source surface, so those two are adjoined.
-        checks.That(made.surfaces.at(0).adjoin == prism.source, name + ": its near face adjoins its source surface");
+        if (request.adjoin) {
+            checks.That(made.surfaces.at(0).adjoin == prism.source, name + ": its near face adjoins its source surface");
+        }
     }
     checks.Note(std::to_string(adjoined) + " of the " + std::to_string(newSurfaces) + " new surfaces are adjoined");
 }
 
-// Figures of the sample room (docs/examples/room.json) worked out by hand. With all six boxes selected
-// the selection reaches from z = -0.5 (under the floor) to 4.5 (over the ceiling), so with a length of
-// 0.5 every face looking down extends up to z = 5.0 and every face looking up extends down to z = -1.0.
-// Each box has one face of each kind, bottom (surface 0) before top (surface 1): two new sectors a box.
-void CheckSampleFigures(Checks& checks, const Level& saved) {
+// Vertices of the new sectors in the sample room (docs/examples/room.json), worked out by hand.
+struct Figure {
+    size_t sector, vertex;
+    Vertex at;
+};
+
+void CheckFigures(Checks& checks, const Level& saved, std::initializer_list<Figure> figures) {
+    // Each of the six boxes has two faces looking along each axis: twelve new sectors after the six.
     if (!checks.Equal("sectors after CREATE on the sample room", saved.sectors.size(), size_t{18})) return;
-    const struct {
-        size_t sector, vertex;
-        Vertex at;
-    } vertices[] = {
-        {6, 0, {0.0, 0.0, -0.5}}, // from the floor's bottom: its first corner, and that corner on the far plane
-        {6, 4, {0.0, 0.0, 5.0}},
-        {7, 0, {0.0, 0.0, 0.0}},  // from the floor's top
-        {7, 4, {0.0, 0.0, -1.0}},
-        {9, 4, {0.0, 0.0, -1.0}}, // from the ceiling's top
-        {16, 5, {0.0, 8.5, 5.0}}, // from the back wall's bottom, its second corner on the far plane
-    };
-    for (const auto& v : vertices) {
-        checks.That(saved.sectors[v.sector].vertices.at(v.vertex) == v.at,
-                    "vertex " + std::to_string(v.vertex) + " of sector " + std::to_string(v.sector));
+    for (const Figure& figure : figures) {
+        checks.That(saved.sectors[figure.sector].vertices.at(figure.vertex) == figure.at,
+                    "vertex " + std::to_string(figure.vertex) + " of sector " + std::to_string(figure.sector));
     }
-    checks.That(saved.sectors[6].surfaces[0].adjoin == SurfaceRef{0, 0} &&
-                    saved.sectors[17].surfaces[0].adjoin == SurfaceRef{5, 1},
-                "the near faces of sectors 6 and 17 adjoin the floor's bottom and the back wall's top");
 }
 
 // What one press of CREATE led to: a box (left open for the caller), or a run that showed WAIT on the
@@ -283,11 +292,11 @@ void CloseTool(Checks& checks, const Form& form, Process& vorlane) {
     checks.Equal("Vorlane's exit code", vorlane.WaitExit(10000, "Vorlane.exe after closing"), DWORD{0});
 }
 
-} // namespace
-
-void CreateInvertedSectors(Context& context) {
+// Sets the window up as the request says, by real clicks and typing, presses CREATE with every sector
+// selected, and returns the level edsim saved afterwards (the given level, its selection set, in given).
+std::optional<Level> CreateAsRequested(Context& context, const Request& request, Level& given) {
     Checks& checks = context.checks;
-    Level given = ReadLevel(context.level);
+    given = ReadLevel(context.level);
     const std::wstring all = SelectAll(given);
     const std::wstring saved = context.OutFile(context.name + L"-level.json");
     const std::wstring picture = context.OutFile(context.name + L"-level.svg");
@@ -297,11 +306,26 @@ void CreateInvertedSectors(Context& context) {
     Process vorlane = Process::Start(context.vorlane, L"");
     const Form form = StartTool(vorlane);
 
-    // Tab into the edit box, which selects its text, and type the length over it.
-    PressKey(VK_TAB);
-    if (!WaitFor(5000, [&] { return FocusOf(form.threadId) == form["OffsetBox"]; }))
-        throw Fatal("Tab did not reach the edit box");
-    TypeLength(checks, form, kOffsetText);
+    const HWND axis = form[std::array{"XButton", "YButton", "ZButton"}[request.axis]];
+    if (!IsDown(axis)) {
+        ClickCentre(axis);
+        checks.That(WaitFor(2000, [&] { return IsDown(axis); }), "the axis button goes down when clicked");
+    }
+    const HWND adjoin = form["AdjoinCheckBox"];
+    if ((Ask(adjoin, BM_GETCHECK) == BST_CHECKED) != request.adjoin) {
+        ClickCentre(adjoin);
+        checks.That(WaitFor(2000, [&] { return (Ask(adjoin, BM_GETCHECK) == BST_CHECKED) == request.adjoin; }),
+                    "the check box changes when clicked");
+    }
+    // Tab to the edit box, which selects its text, and type the length over it.
+    const HWND edit = form["OffsetBox"];
+    for (int presses = 0; presses < 3 && FocusOf(form.threadId) != edit; ++presses) {
+        const HWND before = FocusOf(form.threadId);
+        PressKey(VK_TAB);
+        WaitFor(2000, [&] { return FocusOf(form.threadId) != before; });
+    }
+    if (FocusOf(form.threadId) != edit) throw Fatal("Tab did not reach the edit box");
+    TypeLength(checks, form, request.lengthText);
 
     const Press press = PressCreate(form, vorlane.Id());
     if (press.box) {
@@ -314,10 +338,48 @@ void CreateInvertedSectors(Context& context) {
     Capture::Of(OuterRect(form.window)).SavePng(context.OutFile(context.name + L".png"));
     CloseTool(checks, form, vorlane);
     editor.Close(checks);
-    if (!checks.That(std::filesystem::exists(std::filesystem::path(saved)), "edsim saved the level")) return;
-    const Level result = ReadLevel(saved);
-    CheckSavedLevel(checks, given, result);
-    CheckSampleFigures(checks, result);
+    if (!checks.That(std::filesystem::exists(std::filesystem::path(saved)), "edsim saved the level")) return {};
+    return ReadLevel(saved);
+}
+
+} // namespace
+
+void CreateInvertedSectors(Context& context) {
+    const Request request{2, L"0.5", 0.5, true};
+    Level given;
+    if (const std::optional<Level> saved = CreateAsRequested(context, request, given)) {
+        CheckSavedLevel(context.checks, given, *saved, request);
+        // The selection reaches from z = -0.5 (under the floor) to 4.5 (over the ceiling): faces looking down
+        // extend up to 5.0, faces looking up down to -1.0. A box's bottom (surface 0) comes before its top.
+        CheckFigures(context.checks, *saved,
+                     {
+                         {6, 0, {0.0, 0.0, -0.5}}, // from the floor's bottom: its first corner, and that corner
+                         {6, 4, {0.0, 0.0, 5.0}},  // on the far plane
+                         {7, 0, {0.0, 0.0, 0.0}},  // from the floor's top
+                         {7, 4, {0.0, 0.0, -1.0}},
+                         {9, 4, {0.0, 0.0, -1.0}}, // from the ceiling's top
+                         {16, 5, {0.0, 8.5, 5.0}}, // from the back wall's bottom, its second corner on the far plane
+                     });
+        context.checks.That(saved->sectors[6].surfaces.at(0).adjoin == SurfaceRef{0, 0} &&
+                                saved->sectors[17].surfaces.at(0).adjoin == SurfaceRef{5, 1},
+                            "the near faces of sectors 6 and 17 adjoin the floor's bottom and the back wall's top");
+    }
+}
+
+void CreateAlongXWithoutAdjoins(Context& context) {
+    const Request request{0, L"0.25", 0.25, false};
+    Level given;
+    if (const std::optional<Level> saved = CreateAsRequested(context, request, given)) {
+        CheckSavedLevel(context.checks, given, *saved, request);
+        // The selection reaches from x = -0.5 to 10.5: faces looking along +x (a box's surface 3, made
+        // first) extend to -0.75, faces looking along -x (surface 5) to 10.75.
+        CheckFigures(context.checks, *saved,
+                     {
+                         {6, 0, {10.0, 0.0, -0.5}}, // from the floor's side at x = 10: its first corner, and
+                         {6, 4, {-0.75, 0.0, -0.5}}, // that corner on the far plane
+                         {7, 4, {10.75, 8.0, -0.5}}, // from the floor's side at x = 0
+                     });
+    }
 }
 
 void RefusedLengths(Context& context) {

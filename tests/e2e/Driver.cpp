@@ -26,6 +26,7 @@ const std::map<std::wstring, void (*)(Context&)> kScenarios = {
     {L"scaled-window", e2e::ScaledWindow},
     {L"resources", e2e::Resources},
     {L"create", e2e::CreateInvertedSectors},
+    {L"create-x-unadjoined", e2e::CreateAlongXWithoutAdjoins},
     {L"refused-lengths", e2e::RefusedLengths},
     {L"editor-lost", e2e::EditorLostDuringRun},
 };

@@ -37,6 +37,8 @@ void HomePage(Context& context);
 void Resources(Context& context);
 // CREATE against the sample level: the saved level holds the inverted sectors and their adjoins.
 void CreateInvertedSectors(Context& context);
+// CREATE along X with the adjoin box cleared, both set by clicks: X-facing prisms, nothing adjoined.
+void CreateAlongXWithoutAdjoins(Context& context);
 // The editor ends in the middle of a run: the error report, and the tool goes on.
 void EditorLostDuringRun(Context& context);
 // Extension lengths the tool refuses, in a locale with the comma as decimal separator.
