@@ -293,10 +293,10 @@ void CloseTool(Checks& checks, const Form& form, Process& vorlane) {
 }
 
 // Sets the window up as the request says, by real clicks and typing, presses CREATE with every sector
-// selected, and returns the level edsim saved afterwards (the given level, its selection set, in given).
-std::optional<Level> CreateAsRequested(Context& context, const Request& request, Level& given) {
+// selected, and checks the level edsim saved afterwards, which it returns.
+std::optional<Level> CreateAndCheck(Context& context, const Request& request, std::initializer_list<Figure> figures) {
     Checks& checks = context.checks;
-    given = ReadLevel(context.level);
+    Level given = ReadLevel(context.level);
     const std::wstring all = SelectAll(given);
     const std::wstring saved = context.OutFile(context.name + L"-level.json");
     const std::wstring picture = context.OutFile(context.name + L"-level.svg");
@@ -339,27 +339,28 @@ std::optional<Level> CreateAsRequested(Context& context, const Request& request,
     CloseTool(checks, form, vorlane);
     editor.Close(checks);
     if (!checks.That(std::filesystem::exists(std::filesystem::path(saved)), "edsim saved the level")) return {};
-    return ReadLevel(saved);
+    Level result = ReadLevel(saved);
+    CheckSavedLevel(checks, given, result, request);
+    CheckFigures(checks, result, figures);
+    return result;
 }
 
 } // namespace
 
 void CreateInvertedSectors(Context& context) {
-    const Request request{2, L"0.5", 0.5, true};
-    Level given;
-    if (const std::optional<Level> saved = CreateAsRequested(context, request, given)) {
-        CheckSavedLevel(context.checks, given, *saved, request);
-        // The selection reaches from z = -0.5 (under the floor) to 4.5 (over the ceiling): faces looking down
-        // extend up to 5.0, faces looking up down to -1.0. A box's bottom (surface 0) comes before its top.
-        CheckFigures(context.checks, *saved,
-                     {
-                         {6, 0, {0.0, 0.0, -0.5}}, // from the floor's bottom: its first corner, and that corner
-                         {6, 4, {0.0, 0.0, 5.0}},  // on the far plane
-                         {7, 0, {0.0, 0.0, 0.0}},  // from the floor's top
-                         {7, 4, {0.0, 0.0, -1.0}},
-                         {9, 4, {0.0, 0.0, -1.0}}, // from the ceiling's top
-                         {16, 5, {0.0, 8.5, 5.0}}, // from the back wall's bottom, its second corner on the far plane
-                     });
+    // The selection reaches from z = -0.5 (under the floor) to 4.5 (over the ceiling): faces looking down
+    // extend up to 5.0, faces looking up down to -1.0. A box's bottom (surface 0) comes before its top.
+    const std::optional<Level> saved =
+        CreateAndCheck(context, {2, L"0.5", 0.5, true},
+                       {
+                           {6, 0, {0.0, 0.0, -0.5}}, // from the floor's bottom: its first corner, and that
+                           {6, 4, {0.0, 0.0, 5.0}},  // corner on the far plane
+                           {7, 0, {0.0, 0.0, 0.0}},  // from the floor's top
+                           {7, 4, {0.0, 0.0, -1.0}},
+                           {9, 4, {0.0, 0.0, -1.0}}, // from the ceiling's top
+                           {16, 5, {0.0, 8.5, 5.0}}, // from the back wall's bottom, its second corner on the far plane
+                       });
+    if (saved && saved->sectors.size() == 18) {
         context.checks.That(saved->sectors[6].surfaces.at(0).adjoin == SurfaceRef{0, 0} &&
                                 saved->sectors[17].surfaces.at(0).adjoin == SurfaceRef{5, 1},
                             "the near faces of sectors 6 and 17 adjoin the floor's bottom and the back wall's top");
@@ -367,19 +368,14 @@ void CreateInvertedSectors(Context& context) {
 }
 
 void CreateAlongXWithoutAdjoins(Context& context) {
-    const Request request{0, L"0.25", 0.25, false};
-    Level given;
-    if (const std::optional<Level> saved = CreateAsRequested(context, request, given)) {
-        CheckSavedLevel(context.checks, given, *saved, request);
-        // The selection reaches from x = -0.5 to 10.5: faces looking along +x (a box's surface 3, made
-        // first) extend to -0.75, faces looking along -x (surface 5) to 10.75.
-        CheckFigures(context.checks, *saved,
-                     {
-                         {6, 0, {10.0, 0.0, -0.5}}, // from the floor's side at x = 10: its first corner, and
-                         {6, 4, {-0.75, 0.0, -0.5}}, // that corner on the far plane
-                         {7, 4, {10.75, 8.0, -0.5}}, // from the floor's side at x = 0
-                     });
-    }
+    // The selection reaches from x = -0.5 to 10.5: faces looking along +x (a box's surface 3, made first)
+    // extend to -0.75, faces looking along -x (surface 5) to 10.75.
+    CreateAndCheck(context, {0, L"0.25", 0.25, false},
+                   {
+                       {6, 0, {10.0, 0.0, -0.5}},  // from the floor's side at x = 10: its first corner, and that
+                       {6, 4, {-0.75, 0.0, -0.5}}, // corner on the far plane
+                       {7, 4, {10.75, 8.0, -0.5}}, // from the floor's side at x = 0
+                   });
 }
 
 void RefusedLengths(Context& context) {
