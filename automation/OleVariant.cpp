@@ -162,8 +162,11 @@ void OleVariant::Invoke(const char* name, WORD flags, std::span<const Arg> args,
   LPOLESTR names[] = {oleName.data()};
   DISPID id = DISPID_UNKNOWN;
   const HRESULT resolved = target->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-  if (FAILED(resolved))
+  if (resolved == DISP_E_UNKNOWNNAME || resolved == DISP_E_MEMBERNOTFOUND)
     throw AutomationError("Method '" + std::string(name) + "' not supported by automation object", resolved);
+  // Any other failure is not about the name (the server has gone, say): told by its code, as a failed
+  // call is.
+  if (FAILED(resolved)) throw AutomationError(ErrorText(resolved), resolved);
 
   // The server reads arguments last first.
   std::vector<VARIANTARG> reversed;

@@ -312,6 +312,19 @@ TEST_F(CallTest, UnknownMemberNamesTheMember) {
   EXPECT_TRUE(server.Calls().empty()) << "Invoke must not follow a failed name lookup";
 }
 
+TEST_F(CallTest, ALookupThatFailsForAnotherReasonIsToldByItsCode) {
+  const OleVariant target(&server);
+  server.FailNameLookups(RPC_E_DISCONNECTED);
+  try {
+    target.Call("Update");
+    FAIL() << "no error raised";
+  } catch (const AutomationError& error) {
+    EXPECT_EQ(error.Message(), automation::ErrorText(RPC_E_DISCONNECTED));
+    EXPECT_EQ(error.Code(), RPC_E_DISCONNECTED);
+  }
+  EXPECT_TRUE(server.Calls().empty());
+}
+
 TEST_F(CallTest, TargetWithoutAnObjectFailsBeforeAnyCall) {
   VARIANT number;
   VariantInit(&number);

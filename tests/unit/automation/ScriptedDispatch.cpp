@@ -36,6 +36,7 @@ STDMETHODIMP ScriptedDispatch::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_N
 STDMETHODIMP ScriptedDispatch::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID,
                                              DISPID* rgDispId) {
   ++nameLookups_;
+  if (FAILED(nameLookupFailure_)) return nameLookupFailure_;
   if (cNames != 1) return E_INVALIDARG;
   const auto found = ids_.find(automation::Utf8FromOle(rgszNames[0]));
   if (found == ids_.end()) {

@@ -41,6 +41,8 @@ public:
   // Defining a name again replaces its handler.
   void Define(const std::string& name, Handler handler = {});
   DISPID IdOf(const std::string& name) const;
+  // Makes every later name lookup fail with `code`, as a server that has gone away answers.
+  void FailNameLookups(HRESULT code) { nameLookupFailure_ = code; }
 
   const std::vector<SeenCall>& Calls() const { return calls_; }
   int NameLookups() const { return nameLookups_; }
@@ -62,6 +64,7 @@ private:
   std::map<DISPID, Handler> handlers_;
   std::vector<SeenCall> calls_;
   int nameLookups_ = 0;
+  HRESULT nameLookupFailure_ = S_OK;
   ULONG references_ = 1;
 };
 
