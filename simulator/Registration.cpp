@@ -1,5 +1,10 @@
 #include "simulator/Registration.h"
 
+#include <thread>
+
+#include "automation/Attach.h"
+#include "automation/AutomationError.h"
+
 #ifdef _WIN32
 #include "simulator/win32/ClassObject.h"
 #else
@@ -29,5 +34,17 @@ InProcessServer::InProcessServer(Editor& editor) {
 InProcessServer::~InProcessServer() { standin::UnregisterServer(u"JED.App"); }
 
 #endif
+
+automation::OleVariant AttachWhenReachable(std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    try {
+      return automation::AttachToServer(kEditorProgId);
+    } catch (const automation::AutomationError&) {
+      if (std::chrono::steady_clock::now() >= deadline) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
 
 }  // namespace simulator

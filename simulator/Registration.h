@@ -1,6 +1,9 @@
 #pragma once
 // Making an Editor the "JED.App" that clients attach to.
 
+#include <chrono>
+
+#include "automation/OleVariant.h"
 #include "platform/com.h"
 #include "simulator/Editor.h"
 
@@ -28,5 +31,11 @@ private:
   DWORD cookie_ = 0;
 #endif
 };
+
+// Attaches to "JED.App" as the tool does, trying again while the attach fails, for up to `patience`; the
+// last failure is thrown. For drivers that start edsim and then a client: under load Wine may not reach a
+// class object that edsim has just registered (it starts another edsim instead, which gives up at once),
+// and a client started in that moment could not attach.
+automation::OleVariant AttachWhenReachable(std::chrono::milliseconds patience);
 
 }  // namespace simulator

@@ -7,6 +7,7 @@
 
 #include "Process.h"
 #include "Scenarios.h"
+#include "platform/com.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -47,6 +48,8 @@ int wmain(int argc, wchar_t** argv) {
     const auto scenario = kScenarios.find(argv[1]);
     if (scenario == kScenarios.end()) return Usage();
 
+    // An apartment for the driver's own attach to the editor it starts.
+    CoInitialize(nullptr);
     Context context;
     context.name = argv[1];
     const std::map<std::wstring, std::wstring*> paths = {

@@ -1,6 +1,7 @@
 #include "Editor.h"
 
 #include "Remote.h"
+#include "simulator/Registration.h"
 
 namespace e2e {
 namespace {
@@ -25,6 +26,8 @@ Editor::Editor(const Context& context, const std::wstring& arguments)
     : process_(RegisterAndStart(context, arguments)) {
     // Its class object is registered before its window shows.
     window_ = WaitForTopWindow(process_.Id(), L"EdsimLevelWindow", kEditorTimeoutMs, "edsim's window");
+    // The tool attaches once, at its start: make sure that an attach reaches this edsim by then.
+    (void)simulator::AttachWhenReachable(std::chrono::milliseconds(kEditorTimeoutMs));
 }
 
 void Editor::Close(Checks& checks) {

@@ -101,7 +101,7 @@ void ServeARunningEditor(const std::string& edsim, const std::string& level, con
       Start("\"" + edsim + "\" \"" + level + "\" --save-on-exit \"" + saved + "\" --svg \"" + picture + "\"");
   Check(WaitFor(EditorWindowShown), "edsim shows its window");
   {
-    const OleVariant app = automation::AttachToServer(simulator::kEditorProgId);
+    const OleVariant app = simulator::AttachWhenReachable(std::chrono::seconds(10));
     Check(ToInt32(app.Get("Level").Get("AddSector")) == 6, "the running edsim, with the sample room, is attached");
 
     int32_t floor = 0;
