@@ -373,7 +373,7 @@ TEST_F(Inversion, UntickedAdjoinsNothingYetStillSwitchesTheMapMode) {
 TEST_F(Inversion, TickedAdjoinsAsManySurfacesAsTheEditorReports) {
   MakeCurrent(simulator::AddBox(Level(), {0, 0, 0}, {1, 1, 1}));
   // The walk asks the source sector for NSurfaces first; the new sectors are asked second and third.
-  editor.Faults().Answer("NSurfaces", Reply{I4(2), {}}, 2);
+  editor.Faults().Answer("NSurfaces", Reply{I4Variant(2), {}}, 2);
   Press();
   ASSERT_EQ(Level().SectorCount(), 3);
   EXPECT_EQ(CountOf("SetCurSF"), 2u + 6u);
@@ -456,15 +456,15 @@ TEST_F(Survey, TheCountIsComparedAsANumberAndNarrowedOnlyAfterTheSubtraction) {
     size_t positionsAsked;
   };
   const Row rows[] = {
-      {"-1", I4(-1), 0},
-      {"0.3 is not 0, and 0.3 - 1 rounds to -1", R8(0.3), 0},
-      {"0.6 - 1 rounds to 0", R8(0.6), 1},
+      {"-1", I4Variant(-1), 0},
+      {"0.3 is not 0, and 0.3 - 1 rounds to -1", R8Variant(0.3), 0},
+      {"0.6 - 1 rounds to 0", R8Variant(0.6), 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     editor.Faults().Clear();
     editor.Faults().Answer("NMultiSelected", Reply{row.count, {}});
-    editor.Faults().Answer("GetSelectedSC", Reply{I4(1), {}});
+    editor.Faults().Answer("GetSelectedSC", Reply{I4Variant(1), {}});
     editor.Log().Clear();
     form.CalculateOffset();
     EXPECT_EQ(CountOf("NMultiSelected"), 2u);
@@ -483,7 +483,7 @@ TEST_F(Survey, TheCountIsComparedAsANumberAndNarrowedOnlyAfterTheSubtraction) {
 
 TEST_F(Survey, ACountWhoseLastIndexDoesNotFitIsAConversionError) {
   MakeCurrent(AddSlab(10, 20));
-  editor.Faults().Answer("NMultiSelected", Reply{I4(std::numeric_limits<int32_t>::min()), {}});
+  editor.Faults().Answer("NMultiSelected", Reply{I4Variant(std::numeric_limits<int32_t>::min()), {}});
   Press();
   EXPECT_EQ(Boxes(), std::vector<Box>{ErrorReport("Invalid variant type conversion.")});
   EXPECT_EQ(CountOf("GetSelectedSC"), 0u);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "Main.h"
 #include "automation/OleText.h"
 #include "automation/OleVariant.h"
+#include "tests/unit/automation/Variants.h"
 #include "platform/com.h"
 #include "simulator/Editor.h"
 #include "simulator/Registration.h"
@@ -35,50 +35,8 @@ namespace shelltest {
 using automation::OleVariant;
 using simulator::Vec3;
 
-inline OleVariant MakeVariant(const std::function<void(VARIANT&)>& fill) {
-  VARIANT v;
-  VariantInit(&v);
-  fill(v);
-  return OleVariant::Adopt(v);
-}
-inline OleVariant I2(int16_t value) {
-  return MakeVariant([&](VARIANT& v) { v.vt = VT_I2; v.iVal = value; });
-}
-inline OleVariant I4(int32_t value) {
-  return MakeVariant([&](VARIANT& v) { v.vt = VT_I4; v.lVal = value; });
-}
-inline OleVariant UI1(uint8_t value) {
-  return MakeVariant([&](VARIANT& v) { v.vt = VT_UI1; v.bVal = value; });
-}
-inline OleVariant R4(float value) {
-  return MakeVariant([&](VARIANT& v) { v.vt = VT_R4; v.fltVal = value; });
-}
-inline OleVariant R8(double value) {
-  return MakeVariant([&](VARIANT& v) { v.vt = VT_R8; v.dblVal = value; });
-}
-inline OleVariant Date(double value) {
-  return MakeVariant([&](VARIANT& v) { v.vt = VT_DATE; v.date = value; });
-}
-// A fixed-point decimal given in ten-thousandths.
-inline OleVariant Currency(int64_t tenThousandths) {
-  return MakeVariant([&](VARIANT& v) { v.vt = VT_CY; v.cyVal.int64 = tenThousandths; });
-}
-inline OleVariant Bool(bool value) {
-  return MakeVariant([&](VARIANT& v) { v.vt = VT_BOOL; v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; });
-}
-inline OleVariant Text(const std::string& utf8) {
-  const automation::OleString text = automation::OleFromUtf8(utf8);
-  return MakeVariant([&](VARIANT& v) {
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  });
-}
-inline OleVariant Null() {
-  return MakeVariant([](VARIANT& v) { v.vt = VT_NULL; });
-}
-inline OleVariant ErrorValue() {
-  return MakeVariant([](VARIANT& v) { v.vt = VT_ERROR; v.scode = DISP_E_PARAMNOTFOUND; });
-}
+// Variants of every kind come from the automation tests' builders (I4Variant, TextVariant, ...).
+using namespace testing_support;
 
 // Adds a sector with these vertices and surfaces (each a list of the sector's vertex indices).
 inline int32_t AddSector(simulator::Level& level, const std::vector<Vec3>& vertices,

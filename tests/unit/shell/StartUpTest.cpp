@@ -168,38 +168,38 @@ struct VersionCase {
 
 const std::vector<VersionCase>& VersionCases() {
   static const std::vector<VersionCase> cases = {
-      {"currency 0.85", [] { return Currency(8500); }, Outcome::Runs},
-      {"currency 0.8499", [] { return Currency(8499); }, Outcome::TooOld},
-      {"integer 1", [] { return I4(1); }, Outcome::Runs},
-      {"integer 0", [] { return I4(0); }, Outcome::TooOld},
-      {"integer -1", [] { return I4(-1); }, Outcome::TooOld},
-      {"16-bit integer 1", [] { return I2(1); }, Outcome::Runs},
-      {"byte 1", [] { return UI1(1); }, Outcome::Runs},
-      {"byte 0", [] { return UI1(0); }, Outcome::TooOld},
-      {"double 0.86", [] { return R8(0.86); }, Outcome::Runs},
-      {"double 8.5", [] { return R8(8.5); }, Outcome::Runs},
-      {"double 0.85", [] { return R8(0.85); }, Outcome::TooOld},
-      {"double 0.8499", [] { return R8(0.8499); }, Outcome::TooOld},
-      {"double just above 0.85", [] { return R8(0.8500000000000001); }, Outcome::Runs},
-      {"single 0.85", [] { return R4(0.85f); }, Outcome::Runs},
-      {"single 0.8499", [] { return R4(0.8499f); }, Outcome::TooOld},
-      {"date 0.86", [] { return Date(0.86); }, Outcome::Runs},
-      {"date 0.85", [] { return Date(0.85); }, Outcome::TooOld},
-      {"text 0.85", [] { return Text("0.85"); }, Outcome::Runs},
-      {"text 0.8499", [] { return Text("0.8499"); }, Outcome::TooOld},
+      {"currency 0.85", [] { return CyVariant(8500); }, Outcome::Runs},
+      {"currency 0.8499", [] { return CyVariant(8499); }, Outcome::TooOld},
+      {"integer 1", [] { return I4Variant(1); }, Outcome::Runs},
+      {"integer 0", [] { return I4Variant(0); }, Outcome::TooOld},
+      {"integer -1", [] { return I4Variant(-1); }, Outcome::TooOld},
+      {"16-bit integer 1", [] { return I2Variant(1); }, Outcome::Runs},
+      {"byte 1", [] { return UI1Variant(1); }, Outcome::Runs},
+      {"byte 0", [] { return UI1Variant(0); }, Outcome::TooOld},
+      {"double 0.86", [] { return R8Variant(0.86); }, Outcome::Runs},
+      {"double 8.5", [] { return R8Variant(8.5); }, Outcome::Runs},
+      {"double 0.85", [] { return R8Variant(0.85); }, Outcome::TooOld},
+      {"double 0.8499", [] { return R8Variant(0.8499); }, Outcome::TooOld},
+      {"double just above 0.85", [] { return R8Variant(0.8500000000000001); }, Outcome::Runs},
+      {"single 0.85", [] { return R4Variant(0.85f); }, Outcome::Runs},
+      {"single 0.8499", [] { return R4Variant(0.8499f); }, Outcome::TooOld},
+      {"date 0.86", [] { return DateVariant(0.86); }, Outcome::Runs},
+      {"date 0.85", [] { return DateVariant(0.85); }, Outcome::TooOld},
+      {"text 0.85", [] { return TextVariant("0.85"); }, Outcome::Runs},
+      {"text 0.8499", [] { return TextVariant("0.8499"); }, Outcome::TooOld},
       // The other mark is the thousands separator: 85.
-      {"text 0,85 with the full stop separator, read as 85", [] { return Text("0,85"); }, Outcome::Runs},
-      {"text 0,85 with the comma separator", [] { return Text("0,85"); }, Outcome::Runs, {}, ","},
-      {"text 0,8499 with the comma separator", [] { return Text("0,8499"); }, Outcome::TooOld, {}, ","},
-      {"text 0.85 with the comma separator, read as 85", [] { return Text("0.85"); }, Outcome::Runs, {}, ","},
-      {"null", [] { return Null(); }, Outcome::TooOld},
-      {"true", [] { return Bool(true); }, Outcome::TooOld},
-      {"false", [] { return Bool(false); }, Outcome::TooOld},
-      {"text that is no number", [] { return Text("8.5 beta"); }, Outcome::Error,
+      {"text 0,85 with the full stop separator, read as 85", [] { return TextVariant("0,85"); }, Outcome::Runs},
+      {"text 0,85 with the comma separator", [] { return TextVariant("0,85"); }, Outcome::Runs, {}, ","},
+      {"text 0,8499 with the comma separator", [] { return TextVariant("0,8499"); }, Outcome::TooOld, {}, ","},
+      {"text 0.85 with the comma separator, read as 85", [] { return TextVariant("0.85"); }, Outcome::Runs, {}, ","},
+      {"null", [] { return NullVariant(); }, Outcome::TooOld},
+      {"true", [] { return BoolVariant(true); }, Outcome::TooOld},
+      {"false", [] { return BoolVariant(false); }, Outcome::TooOld},
+      {"text that is no number", [] { return TextVariant("8.5 beta"); }, Outcome::Error,
        "Invalid variant type conversion."},
       {"empty", [] { return OleVariant(); }, Outcome::Error, "Invalid variant operation."},
-      {"error value", [] { return ErrorValue(); }, Outcome::Error, "Invalid variant operation."},
-      {"double NaN", [] { return R8(std::numeric_limits<double>::quiet_NaN()); }, Outcome::Error,
+      {"error value", [] { return ErrorVariant(DISP_E_PARAMNOTFOUND); }, Outcome::Error, "Invalid variant operation."},
+      {"double NaN", [] { return R8Variant(std::numeric_limits<double>::quiet_NaN()); }, Outcome::Error,
        "Invalid floating point operation."},
   };
   return cases;
@@ -326,7 +326,7 @@ TEST_F(StartUp, WithoutTheEditorEndsAfterOneBoxWithExitCodeZero) {
 
 TEST_F(StartUp, TooOldAnEditorEndsAfterOneBoxWithExitCodeZero) {
   simulator::Editor editor;
-  editor.SetVersion(R8(0.85));
+  editor.SetVersion(R8Variant(0.85));
   RegisterEditor(editor);
   EXPECT_EQ(RunVorlane(), 0);
   EXPECT_EQ(Boxes(), std::vector<Box>{Message("REQUIRES JED VERSION 8.5 OR HIGHER")});
