@@ -9,11 +9,15 @@
 #include "Form.h"
 #include "Remote.h"
 #include "Scenarios.h"
+#include "simulator/LevelFile.h"
+#include "simulator/LevelPicture.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -70,7 +74,7 @@ std::vector<Vertex> Corners(const Level& level, SurfaceRef ref) {
 // whether the adjoin box is ticked.
 struct Request {
     size_t axis;
-    const wchar_t* lengthText;
+    std::wstring lengthText;
     double length;
     bool adjoin;
 };
@@ -91,7 +95,9 @@ struct Prism {
     SurfaceRef source;
     std::vector<Vertex> vertices;           // near ring, then far ring
     std::vector<std::vector<int>> surfaces; // near face, side faces, far face
+    size_t axis;
     double plane; // the far plane's coordinate on the axis
+    bool adjoin;  // whether the run that made it had the adjoin box ticked
 };
 
 // The inverted sectors the tool should add for the level's selection, in the order made.
@@ -112,7 +118,8 @@ std::vector<Prism> ExpectedPrisms(const Level& level, const Request& request) {
             const std::vector<Vertex> ring = Corners(level, source);
             const double normal = NormalComponent(ring, axis);
             if (normal == 0) continue;
-            Prism prism{source, ring, {}, normal < 0 ? maxExtent + request.length : minExtent - request.length};
+            Prism prism{source, ring, {}, axis, normal < 0 ? maxExtent + request.length : minExtent - request.length,
+                        request.adjoin};
             const int n = static_cast<int>(ring.size());
             for (Vertex v : ring) {
                 v[axis] = prism.plane;
@@ -146,8 +153,8 @@ bool Opposed(const std::vector<Vertex>& a, std::vector<Vertex> b) {
 
 std::string Name(SurfaceRef ref) { return "sector " + std::to_string(ref[0]) + " surface " + std::to_string(ref[1]); }
 
-void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved, const Request& request) {
-    const std::vector<Prism> prisms = ExpectedPrisms(given, request);
+void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved, const std::vector<Prism>& prisms) {
+    const bool anyAdjoin = std::any_of(prisms.begin(), prisms.end(), [](const Prism& p) { return p.adjoin; });
     const size_t first = given.sectors.size();
     checks.Note(std::to_string(prisms.size()) + " inverted sectors expected after the " + std::to_string(first) +
                 " sectors of the level");
@@ -160,7 +167,7 @@ void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved, con
             const Surface& kept = saved.sectors[s].surfaces.at(f);
             checks.That(kept.vertices == given.sectors[s].surfaces[f].vertices,
                         name + " keeps the vertices of surface " + std::to_string(f));
-            if (!request.adjoin) {
+            if (!anyAdjoin) {
                 checks.That(kept.adjoin == given.sectors[s].surfaces[f].adjoin,
                             name + " keeps the adjoin of surface " + std::to_string(f));
             }
@@ -173,7 +180,7 @@ void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved, con
         const Sector& made = saved.sectors[first + k];
         const std::string name = "new sector " + std::to_string(first + k) + " (from " + Name(prism.source) + ")";
         checks.That(made.vertices == prism.vertices, name + " has the near ring and the far ring at " +
-                                                         std::string(1, "xyz"[request.axis]) + " = " +
+                                                         std::string(1, "xyz"[prism.axis]) + " = " +
                                                          std::to_string(prism.plane));
         std::vector<std::vector<int>> lists;
         for (const Surface& surface : made.surfaces) lists.push_back(surface.vertices);
@@ -193,7 +200,7 @@ void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved, con
             const std::optional<SurfaceRef>& adjoin = made.surfaces[f].adjoin;
             ++newSurfaces;
             adjoined += adjoin.has_value();
-            if (!request.adjoin) {
+            if (!prism.adjoin) {
                 checks.That(!adjoin, Name(self) + " is not adjoined: the box was not ticked");
             } else if (meets) {
                 checks.That(adjoin && Opposed(corners, Corners(saved, *adjoin)),
@@ -203,7 +210,7 @@ void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved, con
             }
         }
         // The near face lies on its source surface, so those two are adjoined.
-        if (request.adjoin) {
+        if (prism.adjoin) {
             checks.That(made.surfaces.at(0).adjoin == prism.source, name + ": its near face adjoins its source surface");
         }
     }
@@ -292,19 +299,75 @@ void CloseTool(Checks& checks, const Form& form, Process& vorlane) {
     checks.Equal("Vorlane's exit code", vorlane.WaitExit(10000, "Vorlane.exe after closing"), DWORD{0});
 }
 
+// Moves edsim's window to the right of the tool's, so that one picture shows both side by side.
+void PlaceBeside(const Editor& editor, const Form& form) {
+    const RECT tool = OuterRect(form.window);
+    SetWindowPos(editor.Window(), nullptr, tool.right + 12, tool.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Where a run leaves what a person can look at.
+struct Outputs {
+    std::wstring level;      // the level edsim saves when it ends
+    std::wstring after;      // edsim's picture of it
+    std::wstring before;     // a picture of the level as given, with its selection; empty: none
+    std::wstring screenshot; // the tool's window, or with edsim's beside it when bothWindows
+    bool bothWindows = false;
+};
+
+Outputs ScenarioOutputs(const Context& context) {
+    return {context.OutFile(context.name + L"-level.json"), context.OutFile(context.name + L"-level.svg"), L"",
+            context.OutFile(context.name + L".png")};
+}
+
+Outputs DemoOutputs(const Context& context) {
+    return {context.OutFile(L"level.json"), context.OutFile(L"after.svg"), context.OutFile(L"before.svg"),
+            context.OutFile(L"windows.png"), true};
+}
+
+// Starts edsim with the level and every sector of it selected, told to save the level and draw it when
+// it ends; draws the level as given first when the outputs ask for that.
+Editor StartEditor(const Context& context, Level& given, const Outputs& outputs) {
+    const std::wstring all = SelectAll(given);
+    std::filesystem::remove(std::filesystem::path(outputs.level));
+    if (!outputs.before.empty()) {
+        simulator::Document document = simulator::LoadLevelFile(Narrow(context.level));
+        document.selection.assign(given.selection.begin(), given.selection.end());
+        simulator::SaveSvgFile(Narrow(outputs.before), document);
+    }
+    return Editor(context, L"--select " + all + L" --save-on-exit " + Quote(outputs.level) + L" --svg " +
+                               Quote(outputs.after));
+}
+
+void SaveScreenshot(const Outputs& outputs, const Form& form, const Editor& editor) {
+    RECT area = OuterRect(form.window);
+    if (outputs.bothWindows) {
+        const RECT other = OuterRect(editor.Window());
+        UnionRect(&area, &area, &other);
+    }
+    Capture::Of(area).SavePng(outputs.screenshot);
+}
+
+// Closes edsim, which saves the level, and checks what it saved against the prisms expected; returns
+// the saved level.
+std::optional<Level> CheckEditorSaved(Checks& checks, Editor& editor, const Level& given, const Outputs& outputs,
+                                      const std::vector<Prism>& prisms) {
+    editor.Close(checks);
+    if (!checks.That(std::filesystem::exists(std::filesystem::path(outputs.level)), "edsim saved the level")) return {};
+    Level saved = ReadLevel(outputs.level);
+    CheckSavedLevel(checks, given, saved, prisms);
+    return saved;
+}
+
 // Sets the window up as the request says, by real clicks and typing, presses CREATE with every sector
 // selected, and checks the level edsim saved afterwards, which it returns.
-std::optional<Level> CreateAndCheck(Context& context, const Request& request, std::initializer_list<Figure> figures) {
+std::optional<Level> CreateAndCheck(Context& context, const Request& request, std::initializer_list<Figure> figures,
+                                    const Outputs& outputs) {
     Checks& checks = context.checks;
     Level given = ReadLevel(context.level);
-    const std::wstring all = SelectAll(given);
-    const std::wstring saved = context.OutFile(context.name + L"-level.json");
-    const std::wstring picture = context.OutFile(context.name + L"-level.svg");
-    std::filesystem::remove(std::filesystem::path(saved));
-
-    Editor editor(context, L"--select " + all + L" --save-on-exit " + Quote(saved) + L" --svg " + Quote(picture));
+    Editor editor = StartEditor(context, given, outputs);
     Process vorlane = Process::Start(context.vorlane, L"");
     const Form form = StartTool(vorlane);
+    if (outputs.bothWindows) PlaceBeside(editor, form);
 
     const HWND axis = form[std::array{"XButton", "YButton", "ZButton"}[request.axis]];
     if (!IsDown(axis)) {
@@ -335,14 +398,11 @@ std::optional<Level> CreateAndCheck(Context& context, const Request& request, st
     checks.That(press.sawWait, "the button reads WAIT while the run goes on");
     checks.That(press.finished, "the button reads CREATE again after the run");
     checks.Note("the run took " + std::to_string(press.ms) + " ms");
-    Capture::Of(OuterRect(form.window)).SavePng(context.OutFile(context.name + L".png"));
+    SaveScreenshot(outputs, form, editor);
     CloseTool(checks, form, vorlane);
-    editor.Close(checks);
-    if (!checks.That(std::filesystem::exists(std::filesystem::path(saved)), "edsim saved the level")) return {};
-    Level result = ReadLevel(saved);
-    CheckSavedLevel(checks, given, result, request);
-    CheckFigures(checks, result, figures);
-    return result;
+    std::optional<Level> saved = CheckEditorSaved(checks, editor, given, outputs, ExpectedPrisms(given, request));
+    if (saved) CheckFigures(checks, *saved, figures);
+    return saved;
 }
 
 } // namespace
@@ -359,7 +419,8 @@ void CreateInvertedSectors(Context& context) {
                            {7, 4, {0.0, 0.0, -1.0}},
                            {9, 4, {0.0, 0.0, -1.0}}, // from the ceiling's top
                            {16, 5, {0.0, 8.5, 5.0}}, // from the back wall's bottom, its second corner on the far plane
-                       });
+                       },
+                       ScenarioOutputs(context));
     if (saved && saved->sectors.size() == 18) {
         context.checks.That(saved->sectors[6].surfaces.at(0).adjoin == SurfaceRef{0, 0} &&
                                 saved->sectors[17].surfaces.at(0).adjoin == SurfaceRef{5, 1},
@@ -375,7 +436,91 @@ void CreateAlongXWithoutAdjoins(Context& context) {
                        {6, 0, {10.0, 0.0, -0.5}},  // from the floor's side at x = 10: its first corner, and that
                        {6, 4, {-0.75, 0.0, -0.5}}, // corner on the far plane
                        {7, 4, {10.75, 8.0, -0.5}}, // from the floor's side at x = 0
-                   });
+                   },
+                   ScenarioOutputs(context));
+}
+
+namespace {
+
+size_t AdjoinedSurfaces(const Level& level) {
+    size_t adjoined = 0;
+    for (const Sector& sector : level.sectors) {
+        for (const Surface& surface : sector.surfaces) adjoined += surface.adjoin.has_value();
+    }
+    return adjoined;
+}
+
+void PrintSummary(const Level& given, const std::optional<Level>& saved) {
+    if (!saved) return;
+    std::printf("summary: sectors %zu before, %zu after; surfaces adjoined %zu before, %zu after\n",
+                given.sectors.size(), saved->sectors.size(), AdjoinedSurfaces(given), AdjoinedSurfaces(*saved));
+}
+
+// The request that the tool's window shows: the first axis button down, the length as the edit box
+// reads it and the adjoin box; none when no axis button is down.
+std::optional<Request> ShownRequest(const Form& form) {
+    std::optional<size_t> axis;
+    for (size_t a = 0; a < 3 && !axis; ++a) {
+        if (IsDown(form[std::array{"XButton", "YButton", "ZButton"}[a]])) axis = a;
+    }
+    if (!axis) return {};
+    // The user's decimal separator becomes a full stop for the C run-time's reading, which gives the
+    // same double as the tool's for every text that the tool accepts.
+    wchar_t separator[8] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
+    const std::wstring text = TextOf(form["OffsetBox"]);
+    std::wstring reading = text;
+    if (separator[0] && !separator[1]) std::replace(reading.begin(), reading.end(), separator[0], L'.');
+    return Request{*axis, text, std::wcstod(reading.c_str(), nullptr),
+                   Ask(form["AdjoinCheckBox"], BM_GETCHECK) == BST_CHECKED};
+}
+
+} // namespace
+
+void Demo(Context& context) {
+    // Along Y, picked by a click: the prisms reach out of the room's front and back walls, which shows in
+    // the top and side views.
+    Level given = ReadLevel(context.level);
+    PrintSummary(given, CreateAndCheck(context, {1, L"1.5", 1.5, true}, {}, DemoOutputs(context)));
+}
+
+void DemoByHand(Context& context) {
+    Checks& checks = context.checks;
+    const Outputs outputs = DemoOutputs(context);
+    Level given = ReadLevel(context.level);
+    Editor editor = StartEditor(context, given, outputs);
+    Process vorlane = Process::Start(context.vorlane, L"");
+    const Form form = WaitForForm(vorlane);
+    PlaceBeside(editor, form);
+    BringToFront(form.window, form.threadId);
+    std::printf("demo: every sector is selected in edsim; choose the axis, the length and the adjoin box in the "
+                "Vorlane window and press CREATE, as often as you like; close Vorlane to end the demo\n");
+    std::fflush(stdout);
+    Sleep(500); // for both windows to paint
+    SaveScreenshot(outputs, form, editor);
+
+    // Each run is seen by its WAIT caption; the window's settings then are what it builds from.
+    std::vector<Prism> prisms;
+    bool running = false;
+    const HWND create = form["CreateButton"];
+    while (vorlane.Running()) {
+        const std::wstring caption = TextOf(create);
+        if (!running && caption == L"WAIT") {
+            running = true;
+            if (const std::optional<Request> request = ShownRequest(form)) {
+                const std::vector<Prism> made = ExpectedPrisms(given, *request);
+                prisms.insert(prisms.end(), made.begin(), made.end());
+                checks.Note("a run along " + std::string(1, "XYZ"[request->axis]) + ", length " +
+                            Narrow(request->lengthText) + (request->adjoin ? ", adjoined" : ", not adjoined"));
+            }
+        } else if (running && caption == L"CREATE") {
+            running = false;
+            SaveScreenshot(outputs, form, editor);
+        }
+        Sleep(20);
+    }
+    checks.Equal("Vorlane's exit code", vorlane.WaitExit(10000, "Vorlane.exe"), DWORD{0});
+    PrintSummary(given, CheckEditorSaved(checks, editor, given, outputs, prisms));
 }
 
 void RefusedLengths(Context& context) {

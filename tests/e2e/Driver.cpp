@@ -30,6 +30,8 @@ const std::map<std::wstring, void (*)(Context&)> kScenarios = {
     {L"create-x-unadjoined", e2e::CreateAlongXWithoutAdjoins},
     {L"refused-lengths", e2e::RefusedLengths},
     {L"editor-lost", e2e::EditorLostDuringRun},
+    {L"demo", e2e::Demo},
+    {L"demo-by-hand", e2e::DemoByHand},
 };
 
 int Usage() {

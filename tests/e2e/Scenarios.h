@@ -39,6 +39,12 @@ void Resources(Context& context);
 void CreateInvertedSectors(Context& context);
 // CREATE along X with the adjoin box cleared, both set by clicks: X-facing prisms, nothing adjoined.
 void CreateAlongXWithoutAdjoins(Context& context);
+// The demo: CREATE along Y on the sample level, both windows in the screenshot, pictures of the level
+// before and after, and a summary.
+void Demo(Context& context);
+// The demo on a person's display: the person works the tool; closing it ends the demo, which then checks
+// what the runs it saw built, and leaves the same pictures and summary.
+void DemoByHand(Context& context);
 // The editor ends in the middle of a run: the error report, and the tool goes on.
 void EditorLostDuringRun(Context& context);
 // Extension lengths the tool refuses, in a locale with the comma as decimal separator.
