@@ -102,6 +102,8 @@ class PeFile:
                 elif len(key) == 3:
                     data_rva, size, _, _ = unpack("<IIII", self.data, base + target)
                     start = self.file_offset(data_rva)
+                    if start + size > len(self.data):
+                        raise Malformed(f"resource {key} runs past the end")
                     self.resources[key] = self.data[start:start + size]
                 else:
                     raise Malformed("resource data above the language level")
