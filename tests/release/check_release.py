@@ -209,7 +209,8 @@ def check_release(zip_path):
             if not name.startswith(top):
                 problems.append(f"{name}: outside the top folder {top}")
         wanted = {"README.md": ROOT / "README.md", "LICENSE": ROOT / "LICENSE"}
-        wanted.update({f"examples/{sample.name}": sample for sample in (ROOT / "docs/examples").glob("*.json")})
+        samples = (ROOT / "docs/examples").glob("*.json")
+        wanted.update({f"examples/{sample.name}": sample for sample in samples})
         for name, source in sorted(wanted.items()):
             if top + name not in files:
                 problems.append(f"{name}: missing")

@@ -26,28 +26,40 @@ def patched_string(data, entry, replacement):
     return data[:value] + replacement.encode("utf-16-le") + data[value + 2 * len(replacement):]
 
 
-def swapped(files, a, b):
-    files[a], files[b] = files[b], files[a]
+def swapped(a, b):
+    def damage(files):
+        files[a], files[b] = files[b], files[a]
+    return damage
+
+
+def put(name, make):
+    """A damage that stores make(files) as the entry name."""
+    return lambda files: files.update({name: make(files)})
+
+
+def renamed_version_block(files):
+    return files[EDSIM].replace("VS_VERSION_INFO".encode("utf-16-le"), "VS_VERSION_INFX".encode("utf-16-le"))
 
 
 # (what is damaged, how, lines the report must hold)
 DAMAGES = [
-    ("the two Vorlane programs exchanged", lambda f: swapped(f, X64, X86),
+    ("the two Vorlane programs exchanged", swapped(X64, X86),
      ["x86_64/Vorlane.exe: machine 0x014c", "i686/Vorlane.exe: machine 0x8664"]),
-    ("edsim.exe replaced by Vorlane.exe", lambda f: f.update({EDSIM: f[X64]}),
+    ("edsim.exe replaced by Vorlane.exe", put(EDSIM, lambda f: f[X64]),
      ["edsim.exe: FileDescription is 'Vorlane - A Plug-In", "edsim.exe: OriginalFilename is 'Vorlane.exe'"]),
     ("the i686 program missing", lambda f: f.pop(X86), ["i686/Vorlane.exe: missing"]),
     ("the licence missing", lambda f: f.pop(TOP + "LICENSE"), ["LICENSE: missing"]),
-    ("a sample level changed", lambda f: f.update({TOP + "examples/room.json": b"{}"}),
+    ("a sample level changed", put(TOP + "examples/room.json", lambda f: b"{}"),
      ["examples/room.json: differs"]),
-    ("a file beside the top folder", lambda f: f.update({"stray.txt": b""}), ["stray.txt: outside the top folder"]),
-    ("FileVersion text not the project's", lambda f: f.update({X64: patched_string(f[X64], "FileVersion", "9" * len(VERSION_TEXT))}),
+    ("a file beside the top folder", put("stray.txt", lambda f: b""), ["stray.txt: outside the top folder"]),
+    ("FileVersion text not the project's",
+     put(X64, lambda f: patched_string(f[X64], "FileVersion", "9" * len(VERSION_TEXT))),
      ["x86_64/Vorlane.exe: FileVersion is '999"]),
-    ("the version block renamed", lambda f: f.update({EDSIM: f[EDSIM].replace(
-        "VS_VERSION_INFO".encode("utf-16-le"), "VS_VERSION_INFX".encode("utf-16-le"))}),
+    ("the version block renamed", put(EDSIM, renamed_version_block),
      ["edsim.exe: version block named 'VS_VERSION_INFX'"]),
-    ("a program cut short", lambda f: f.update({X86: f[X86][:4096]}), ["i686/Vorlane.exe: read of"]),
-    ("a program that is no PE file", lambda f: f.update({EDSIM: b"MZ" + bytes(100)}), ["edsim.exe: no PE signature"]),
+    ("a program cut short", put(X86, lambda f: f[X86][:4096]), ["i686/Vorlane.exe: read of"]),
+    ("a program that is no PE file", put(EDSIM, lambda f: b"MZ" + bytes(100)),
+     ["edsim.exe: no PE signature"]),
 ]
 
 
@@ -57,7 +69,8 @@ class ReleaseCheck(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         with zipfile.ZipFile(cls.zip_path) as archive:
-            cls.files = {info.filename: archive.read(info) for info in archive.infolist() if not info.is_dir()}
+            cls.files = {info.filename: archive.read(info)
+                         for info in archive.infolist() if not info.is_dir()}
 
     def check(self, files):
         with tempfile.TemporaryDirectory() as folder:
@@ -77,8 +90,7 @@ class ReleaseCheck(unittest.TestCase):
                 damage(files)
                 report = self.check(files)
                 for line in expected:
-                    self.assertTrue(any(problem.startswith(line) for problem in report),
-                                    f"{line!r} not in {report}")
+                    self.assertTrue(any(p.startswith(line) for p in report), f"{line!r} not in {report}")
 
     def test_a_zip_of_another_name_is_reported(self):
         with tempfile.TemporaryDirectory() as folder:
