@@ -33,13 +33,14 @@ class Malformed(Exception):
 
 
 def project_version():
-    """The project's version from the top CMakeLists.txt, as the four numbers of a version block."""
+    """The project's version from the top CMakeLists.txt: as written (the zip's name), and as the four
+    numbers of a version block, the parts left out counting as 0."""
     text = (ROOT / "CMakeLists.txt").read_text()
     match = re.search(r"project\(\s*Vorlane\s+VERSION\s+([0-9]+(?:\.[0-9]+){0,3})", text)
     if not match:
         raise Malformed("CMakeLists.txt names no project version")
     numbers = [int(part) for part in match.group(1).split(".")]
-    return tuple(numbers + [0] * (4 - len(numbers)))
+    return match.group(1), tuple(numbers + [0] * (4 - len(numbers)))
 
 
 def unpack(layout, data, offset):
@@ -197,8 +198,8 @@ def check_program(problems, path, data, version):
 
 def check_release(zip_path):
     """Every problem with the release zip, as lines of text; none when it is sound."""
-    version = project_version()
-    top = f"Vorlane-{'.'.join(map(str, version))}-win/"
+    written, version = project_version()
+    top = f"Vorlane-{written}-win/"
     expected_name = top.rstrip("/") + ".zip"
     problems = []
     if Path(zip_path).name != expected_name:

@@ -13,8 +13,9 @@ from pathlib import Path
 
 import check_release
 
-VERSION_TEXT = ".".join(map(str, check_release.project_version()))
-TOP = f"Vorlane-{VERSION_TEXT}-win/"
+WRITTEN_VERSION, VERSION_NUMBERS = check_release.project_version()
+VERSION_TEXT = ".".join(map(str, VERSION_NUMBERS))
+TOP = f"Vorlane-{WRITTEN_VERSION}-win/"
 X64, X86, EDSIM = TOP + "x86_64/Vorlane.exe", TOP + "i686/Vorlane.exe", TOP + "edsim.exe"
 
 
@@ -96,7 +97,7 @@ class ReleaseCheck(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             path = Path(folder) / "Vorlane-win.zip"
             path.write_bytes(Path(self.zip_path).read_bytes())
-            self.assertIn(f"zip named Vorlane-win.zip, expected Vorlane-{VERSION_TEXT}-win.zip",
+            self.assertIn(f"zip named Vorlane-win.zip, expected Vorlane-{WRITTEN_VERSION}-win.zip",
                           check_release.check_release(path))
 
 
