@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the program's main icon (Vorlane.ico: 32 x 32, 16 colours) and the logo shown in the main
-window (Logo.bmp: 90 x 30, 8 bits per pixel, 256-entry palette, uncompressed).
+"""Draws the program's main icon (Vorlane.ico: 32 x 32, 16 colours), the logo shown in the main
+window (Logo.bmp: 90 x 30, 8 bits per pixel, 256-entry palette, uncompressed) and the simulated editor's
+icon (edsim.ico, in the main icon's format).
 
 Both pictures show the tool's product: a face pushed out along an axis into a prism. Run it after
 changing a picture and commit its outputs; `--check` only verifies that the committed files are current.
@@ -19,7 +20,7 @@ VGA16 = [
     (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
     (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
 ]
-BLACK, MAROON, OLIVE, GRAY, RED, YELLOW, WHITE = 0, 1, 3, 8, 9, 11, 15
+BLACK, MAROON, OLIVE, NAVY, GRAY, RED, YELLOW, BLUE, WHITE = 0, 1, 3, 4, 8, 9, 11, 12, 15
 
 
 def inside(polygon, x, y):
@@ -64,18 +65,27 @@ def paint_prism(pixels, width, height, faces, colours, outline):
                     break
 
 
-def make_icon():
-    size = 32
-    pixels = [[MAROON] * size for _ in range(size)]
+ICON_SIZE = 32
+
+
+def rounded_tile(background):
+    """An icon-sized tile of one colour and the mask of its corners, rounded with radius 4 and left
+    transparent."""
+    size, radius = ICON_SIZE, 4
+    pixels = [[background] * size for _ in range(size)]
     transparent = [[False] * size for _ in range(size)]
-    # Rounded corners, radius 4, left transparent.
-    radius = 4
     for y in range(size):
         for x in range(size):
             dx = x - min(max(x, radius), size - 1 - radius)
             dy = y - min(max(y, radius), size - 1 - radius)
             if dx * dx + dy * dy > radius * radius:
                 transparent[y][x] = True
+    return pixels, transparent
+
+
+def make_icon():
+    size = ICON_SIZE
+    pixels, transparent = rounded_tile(MAROON)
     # The source face in grey, the prism pushed out of it in yellow.
     faces = prism_faces(left=6, top=13, size=13, depth=7)
     paint_prism(pixels, size, size, faces, (YELLOW, WHITE, OLIVE), BLACK)
@@ -83,7 +93,34 @@ def make_icon():
         if not transparent[27][x]:
             pixels[27][x] = GRAY
             pixels[28][x] = RED
+    return encode_icon(pixels, transparent)
 
+
+def make_editor_icon():
+    """edsim's icon: a level seen from above, rooms outlined on a dark plan, one room made in this
+    session filled in the highlight colour."""
+    pixels, transparent = rounded_tile(BLUE)
+    for y in range(4, 28, 4):  # the plan's grid
+        for x in range(2, 30):
+            pixels[y][x] = NAVY
+            pixels[x][y] = NAVY
+    rooms = [((5, 5), (15, 15)), ((15, 5), (27, 15)), ((5, 15), (15, 27))]
+    new_room = ((15, 15), (27, 27))
+    (left, top), (right, bottom) = new_room
+    for y in range(top, bottom + 1):
+        for x in range(left, right + 1):
+            pixels[y][x] = YELLOW
+    for (left, top), (right, bottom) in rooms + [new_room]:
+        for x in range(left, right + 1):
+            pixels[top][x] = pixels[bottom][x] = WHITE
+        for y in range(top, bottom + 1):
+            pixels[y][left] = pixels[y][right] = WHITE
+    return encode_icon(pixels, transparent)
+
+
+def encode_icon(pixels, transparent):
+    """An .ico file of one 32 x 32 image, 4 bits per pixel in the standard palette, with its AND mask."""
+    size = ICON_SIZE
     rows = []
     for y in reversed(range(size)):  # bottom-up
         row = bytearray()
@@ -175,11 +212,12 @@ def make_logo():
 
 def check_formats(outputs):
     """The formats the program's resources promise, read back from the bytes."""
-    icon = outputs["Vorlane.ico"]
-    assert struct.unpack_from("<HHH", icon, 0) == (0, 1, 1), "one icon image"
-    width, height, colours = struct.unpack_from("<BBB", icon, 6)
-    assert (width, height, colours) == (32, 32, 16), "icon 32 x 32, 16 colours"
-    assert struct.unpack_from("<HH", icon, 10) == (1, 4), "icon 4 bits per pixel"
+    for name in ("Vorlane.ico", "edsim.ico"):
+        icon = outputs[name]
+        assert struct.unpack_from("<HHH", icon, 0) == (0, 1, 1), name + ": one icon image"
+        width, height, colours = struct.unpack_from("<BBB", icon, 6)
+        assert (width, height, colours) == (32, 32, 16), name + ": 32 x 32, 16 colours"
+        assert struct.unpack_from("<HH", icon, 10) == (1, 4), name + ": 4 bits per pixel"
     logo = outputs["Logo.bmp"]
     assert logo[:2] == b"BM"
     size, w, h, planes, bits, compression = struct.unpack_from("<IiiHHI", logo, 14)
@@ -188,7 +226,7 @@ def check_formats(outputs):
 
 
 def main():
-    outputs = {"Vorlane.ico": make_icon(), "Logo.bmp": make_logo()}
+    outputs = {"Vorlane.ico": make_icon(), "edsim.ico": make_editor_icon(), "Logo.bmp": make_logo()}
     if "--check" in sys.argv[1:]:
         check_formats(outputs)
         stale = [name for name, data in outputs.items()
