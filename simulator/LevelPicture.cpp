@@ -38,8 +38,10 @@ void WriteText(std::string& out, const Text& text) {
 
 void WriteShape(std::string& out, const Shape& shape) {
   out += "<polygon points=\"";
-  for (size_t i = 0; i < shape.points.size(); ++i)
-    out += (i ? " " : "") + Num(shape.points[i].x) + "," + Num(shape.points[i].y);
+  for (size_t i = 0; i < shape.points.size(); ++i) {
+    if (i) out += ' ';
+    out += Num(shape.points[i].x) + "," + Num(shape.points[i].y);
+  }
   out += "\" fill=\"" + (shape.fill ? Colour(*shape.fill) : std::string("none")) + "\"";
   if (shape.line) {
     out += " stroke=\"" + Colour(*shape.line) + "\" stroke-width=\"" + Num(shape.lineWidth) + "\"";

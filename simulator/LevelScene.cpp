@@ -86,6 +86,8 @@ public:
     k_ = bestK;
     scene.scale = k_ / 2;
     for (int v = 0; v < 3; ++v) scene.views[v] = BuildView(kAxes[v], Frame(*best, v));
+    scene.statusBand = {pad_, std::max(request_.height - statusRoom_, 0.0), std::max(request_.width - 2 * pad_, 0.0),
+                        std::min(statusRoom_, std::max(request_.height, 0.0))};
     scene.status = {{pad_, request_.height - 0.8 * request_.fontSize}, StatusLine(document_, request_.mapMode)};
     return scene;
   }

@@ -80,6 +80,7 @@ struct Scene {
   double fontSize = 0.0;      // height of the text, in the scene's units
   double scale = 0.0;         // scene units per level unit, the same in every view
   std::array<View, 3> views;  // top, front, side
+  Rect2 statusBand;           // the strip under the views that holds the status line
   Text status;
 };
 
