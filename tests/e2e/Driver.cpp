@@ -30,6 +30,7 @@ const std::map<std::wstring, void (*)(Context&)> kScenarios = {
     {L"create-x-unadjoined", e2e::CreateAlongXWithoutAdjoins},
     {L"refused-lengths", e2e::RefusedLengths},
     {L"editor-lost", e2e::EditorLostDuringRun},
+    {L"level-view", e2e::LevelView},
 };
 
 int Usage() {

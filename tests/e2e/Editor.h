@@ -21,6 +21,7 @@ public:
     void Close(Checks& checks);
     // Ends edsim at once, as if the editor crashed.
     void Crash() { process_.Terminate(); }
+    HWND Window() const { return window_; }
 
 private:
     Process process_;
