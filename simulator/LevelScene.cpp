@@ -166,8 +166,10 @@ private:
       if (count == 0) continue;
       const Point2 centre{sum.x / count, sum.y / count};
       const int below = labelsAt[{std::lround(centre.x), std::lround(centre.y)}]++;
+      const double y = centre.y + 1.1 * request_.fontSize * below;
+      if (y > frame.top + frame.height) continue;  // the stack has run out of the view
       const bool current = s == document_.currentSector;
-      view.labels.push_back({{centre.x, centre.y + 1.1 * request_.fontSize * below},
+      view.labels.push_back({{centre.x, y},
                              std::to_string(s),
                              current ? look::kCurrentLabel : look::kText,
                              current,

@@ -38,15 +38,13 @@ bool Inside(const Point2& p, const Rect2& r) {
          p.y >= r.top - 1e-9 && p.y <= r.top + r.height + 1e-9;
 }
 
-// Every point of every view is finite and inside the view's frame; every label finite (stacked labels may
-// run below a frame too small for them).
+// Every point and label of every view is finite and inside the view's frame.
 void ExpectContained(const Scene& scene) {
   for (const View& view : scene.views) {
     SCOPED_TRACE(view.title.text);
     for (const Shape& shape : view.shapes)
       for (const Point2& p : shape.points) ASSERT_TRUE(Inside(p, view.frame)) << p.x << ", " << p.y;
-    for (const Text& label : view.labels)
-      ASSERT_TRUE(std::isfinite(label.at.x) && std::isfinite(label.at.y)) << label.text;
+    for (const Text& label : view.labels) ASSERT_TRUE(Inside(label.at, view.frame)) << label.text;
   }
   EXPECT_TRUE(std::isfinite(scene.scale) && scene.scale >= 0) << scene.scale;
 }
@@ -180,6 +178,16 @@ TEST(LevelScene, LabelsOfSectorsSeenEndOnAreStacked) {
   ASSERT_EQ(labels.size(), 2u);
   EXPECT_EQ(labels[0].at.x, labels[1].at.x);
   EXPECT_NEAR(labels[1].at.y - labels[0].at.y, 1.1 * scene.fontSize, 1e-9);
+
+  // A stack too tall for the view ends at its frame.
+  Document tower;
+  for (int z = 0; z < 100; ++z) AddBox(tower.level, {0, 0, 2.0 * z}, {1, 1, 2.0 * z + 1});
+  const Scene tall = LayOutScene(tower, Sized(900, 300));
+  const std::vector<Text>& stacked = tall.views[0].labels;
+  ASSERT_FALSE(stacked.empty());
+  EXPECT_LT(stacked.size(), 100u);
+  EXPECT_LE(stacked.back().at.y, tall.views[0].frame.top + tall.views[0].frame.height);
+  EXPECT_EQ(tall.views[1].labels.size(), 100u) << "seen from the front, each has a place of its own";
 }
 
 // Levels that are hard to draw: the scene is still finite, inside its frames, and fitted to what can be drawn.
