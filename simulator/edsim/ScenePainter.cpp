@@ -25,8 +25,6 @@ struct MemoryDcTraits {
   static void Free(Type dc) noexcept { DeleteDC(dc); }
 };
 
-COLORREF ColourOf(Rgb rgb) { return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
-
 int Pixel(double value) { return static_cast<int>(std::lround(value)); }
 
 // Keeps an object selected into a DC for its lifetime, then puts back what was there.

@@ -7,6 +7,8 @@
 
 namespace simulator {
 
+inline COLORREF ColourOf(Rgb rgb) { return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+
 // The height of the scene's text at a display density, in pixels.
 inline double SceneFontPixels(int dpi) { return MulDiv(12, dpi, 96); }
 

@@ -14,17 +14,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 namespace e2e {
 namespace {
 
 using simulator::Document;
-using simulator::Rgb;
+using simulator::ColourOf;
 using simulator::Scene;
 
 constexpr DWORD kRedrawTimeoutMs = 5000;
-
-COLORREF ColourOf(Rgb rgb) { return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
 
 std::string Hex(COLORREF colour) {
     char text[8];

@@ -83,7 +83,10 @@ TEST(LevelScene, TheViewsShareOneScaleKeepTheAspectAndTheLimitingViewFillsItsFra
       const Rect2 all{0, 0, scene.width, scene.height};
       EXPECT_TRUE(Inside({view.frame.left, view.frame.top}, all) &&
                   Inside({view.frame.left + view.frame.width, view.frame.top + view.frame.height}, all));
+      EXPECT_LE(view.frame.top + view.frame.height, scene.statusBand.top) << "the status line below the views";
     }
+    EXPECT_NEAR(scene.statusBand.top + scene.statusBand.height, c.height, 1e-9);
+    EXPECT_GT(scene.status.at.y, scene.statusBand.top);
     const View &top = scene.views[0], &front = scene.views[1], &side = scene.views[2];
     EXPECT_EQ(top.frame.top == front.frame.top && front.frame.top == side.frame.top, c.row);
     EXPECT_EQ(top.frame.left == front.frame.left && front.frame.left == side.frame.left, c.column);
