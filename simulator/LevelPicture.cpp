@@ -10,7 +10,7 @@ namespace simulator {
 
 namespace {
 
-// The size of the picture: three views of 360 units in a row, with room for titles and the status line.
+// The size of the picture: wide enough for the three views side by side, each about 400 units square.
 constexpr SceneRequest kPicture{1260.0, 460.0, 11.0, std::nullopt};
 
 std::string Num(double value) {

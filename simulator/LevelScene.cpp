@@ -81,7 +81,10 @@ public:
     double bestK = -1;
     for (const Arrangement& arrangement : kArrangements) {
       const double k = ScaleFor(arrangement);
-      if (k > bestK) best = &arrangement, bestK = k;
+      if (k > bestK) {
+        best = &arrangement;
+        bestK = k;
+      }
     }
     k_ = bestK;
     scene.scale = k_ / 2;

@@ -137,7 +137,7 @@ void DrawViews(HDC dc, const Scene& scene) {
 
 HFONT CreateSceneFont(double pixels, bool bold) {
   return CreateFontW(-Pixel(pixels), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Arial");
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Tahoma");
 }
 
 void PaintScene(HDC target, const RECT& area, const Scene& scene) {
