@@ -91,6 +91,38 @@ void CheckOutlines(Checks& checks, const Scene& scene, const Capture& capture, c
     }
 }
 
+// How many pixels of the colour lie in a row across the middle of the edge from a to b (an edge along
+// either axis of the screen).
+int Thickness(const Capture& capture, const RECT& client, simulator::Point2 a, simulator::Point2 b, COLORREF colour) {
+    const bool upright = std::lround(a.x) == std::lround(b.x);
+    const LONG x = client.left + std::lround((a.x + b.x) / 2), y = client.top + std::lround((a.y + b.y) / 2);
+    int count = 0;
+    for (LONG d = -4; d <= 4; ++d) count += capture.At(upright ? POINT{x + d, y} : POINT{x, y + d}) == colour;
+    return count;
+}
+
+// The selected floor (sector 0) is outlined heavier than the front wall (sector 4), which is not selected,
+// and the current sector's label (sector 3) has its own colour. Each loaded sector is six shapes of the scene.
+void CheckMarks(Checks& checks, const Scene& scene, const Capture& capture, const RECT& client) {
+    const simulator::View& top = scene.views[0];
+    const COLORREF line = ColourOf(simulator::look::kLoadedLine);
+    const simulator::Shape &floor = top.shapes.at(0), &wall = top.shapes.at(4 * 6);
+    checks.That(Thickness(capture, client, floor.points[0], floor.points[1], line) >= 3,
+                "the selected floor's outline is at least 3 pixels wide in the top view");
+    checks.Equal("the width in pixels of the front wall's outline (not selected) in the top view",
+                 Thickness(capture, client, wall.points[0], wall.points[1], line), 1);
+    for (const simulator::View& view : scene.views) {
+        const simulator::Text& label = view.labels.at(3);
+        bool marked = false;
+        for (LONG dy = -14; dy <= 2 && !marked; ++dy)
+            for (LONG dx = -8; dx <= 8 && !marked; ++dx)
+                marked = capture.At({client.left + std::lround(label.at.x) + dx, client.top + std::lround(label.at.y) + dy}) ==
+                         ColourOf(simulator::look::kCurrentLabel);
+        checks.That(marked, "the current sector's label is drawn in " + Hex(ColourOf(simulator::look::kCurrentLabel)) +
+                                " in the " + view.title.text + " view");
+    }
+}
+
 std::wstring StatusOf(HWND window) {
     for (HWND child : Descendants(window))
         if (ClassOf(child) == L"Static") return TextOf(child);
@@ -137,6 +169,7 @@ void LevelView(Context& context) {
         const RECT client = ClientOnScreen(window);
         const Capture capture = Capture::Of(client);
         CheckOutlines(checks, before, capture, client, "at the start");
+        CheckMarks(checks, before, capture, client);
         const Scene after = SceneFor(context, window, added);
         for (const simulator::View& view : after.views) {
             checks.That(capture.At({client.left + std::lround(InsideTheFill(view).x),
