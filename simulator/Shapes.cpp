@@ -18,4 +18,15 @@ int32_t AddBox(Level& level, Vec3 lo, Vec3 hi) {
   return sector;
 }
 
+int32_t AddSector(Level& level, const std::vector<Vec3>& vertices, const std::vector<std::vector<int32_t>>& surfaces) {
+  const int32_t sector = level.AddSector();
+  for (const Vec3& v : vertices) level.AddVertex(sector, v);
+  for (const auto& corners : surfaces) {
+    const SurfaceRef ref{sector, level.AddSurface(sector)};
+    for (int32_t i = 0; i < static_cast<int32_t>(corners.size()); ++i) level.InsertVertex(ref, i, corners[i]);
+  }
+  level.UpdateSector(sector);
+  return sector;
+}
+
 }  // namespace simulator

@@ -1,6 +1,8 @@
 #pragma once
 // Ready-made geometry for tests, benchmarks and sample levels.
 
+#include <vector>
+
 #include "simulator/Level.h"
 
 namespace simulator {
@@ -11,6 +13,10 @@ namespace simulator {
 // ordered so that Newell's normal points out of the box. Boxes that touch share faces whose corners run
 // in opposite orders, so those faces adjoin. Returns the sector's index.
 int32_t AddBox(Level& level, Vec3 lo, Vec3 hi);
+
+// Adds a sector with these vertices and surfaces (each a list of the sector's vertex indices, in the
+// surface's order), updated. Returns the sector's index.
+int32_t AddSector(Level& level, const std::vector<Vec3>& vertices, const std::vector<std::vector<int32_t>>& surfaces);
 
 // The corners of AddBox's surfaces, in the order made.
 inline constexpr int32_t kBoxFaces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},

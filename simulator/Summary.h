@@ -1,5 +1,5 @@
 #pragma once
-// A few lines of text that say what a level holds, for edsim's window and its console.
+// A few lines of text that say what a level holds, for edsim's console.
 
 #include <cstdint>
 #include <string>

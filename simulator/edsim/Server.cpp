@@ -10,8 +10,9 @@
 #include "simulator/Editor.h"
 #include "simulator/LevelFile.h"
 #include "simulator/LevelPicture.h"
-#include "simulator/Summary.h"
+#include "simulator/LevelScene.h"
 #include "simulator/VariantText.h"
+#include "simulator/edsim/ScenePainter.h"
 #include "simulator/win32/ClassObject.h"
 
 namespace simulator {
@@ -19,7 +20,6 @@ namespace simulator {
 namespace {
 
 constexpr UINT kRefresh = WM_APP + 1;
-constexpr int32_t kListedSectors = 2000;
 
 struct HandleTraits {
   using Type = HANDLE;
@@ -38,21 +38,36 @@ public:
   ComApartment& operator=(const ComApartment&) = delete;
 };
 
-// The window: a list box with the summary of the level, refreshed once after any burst of changes.
+struct FontTraits {
+  using Type = HFONT;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Free(Type font) noexcept { DeleteObject(font); }
+};
+
+int ScreenDpi() {
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+// The window: the level's three views drawn to fit the client area, and a status line with the counts
+// under them. The scene is laid out again once after any burst of changes and at every resize; painting
+// only draws it.
 class LevelWindow {
 public:
-  LevelWindow(Editor& editor, const std::wstring& title) : editor_(editor) {
+  LevelWindow(Editor& editor, const std::wstring& title)
+      : editor_(editor), fontPixels_(SceneFontPixels(ScreenDpi())), font_(CreateSceneFont(fontPixels_, false)) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW type{};
     type.cbSize = sizeof type;
     type.lpfnWndProc = &LevelWindow::Procedure;
     type.hInstance = instance;
     type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    type.lpszClassName = kServerWindowClass;
+    type.lpszClassName = kServerWindowClass;  // no background brush: the painting covers the whole client area
     RegisterClassExW(&type);
-    window_ = CreateWindowExW(0, kServerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                              520, 360, nullptr, nullptr, instance, this);
+    window_ = CreateWindowExW(0, kServerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                              CW_USEDEFAULT, CW_USEDEFAULT, 720, 480, nullptr, nullptr, instance, this);
     if (!window_) throw rtl::Exception("Cannot create the window");
     editor_.OnChange([this] { ScheduleRefresh(); });
   }
@@ -77,18 +92,32 @@ private:
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
       case WM_CREATE:
-        list_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", nullptr,
-                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL, 0, 0, 0, 0,
-                                window_, nullptr, GetModuleHandleW(nullptr), nullptr);
-        SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+        status_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0, 0, 0,
+                                  window_, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
         ScheduleRefresh();
         return 0;
       case WM_SIZE:
-        MoveWindow(list_, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-        return 0;
-      case kRefresh:
         Refresh();
         return 0;
+      case kRefresh:
+        refreshPending_ = false;
+        Refresh();
+        return 0;
+      case WM_ERASEBKGND:
+        return 1;  // the painting covers everything
+      case WM_CTLCOLORSTATIC:
+        SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
+        return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+      case WM_PAINT: {
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(window_, &paint);
+        RECT client;
+        GetClientRect(window_, &client);
+        PaintScene(dc, client, scene_);
+        EndPaint(window_, &paint);
+        return 0;
+      }
       case WM_DESTROY:
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         PostQuitMessage(0);
@@ -105,19 +134,29 @@ private:
   }
 
   void Refresh() {
-    refreshPending_ = false;
-    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(list_, LB_RESETCONTENT, 0, 0);
-    for (const std::string& line : Summarize(editor_.GetDocument(), editor_.MapMode(), kListedSectors))
-      SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(automation::OleFromUtf8(line).c_str()));
-    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list_, nullptr, TRUE);
+    RECT client;
+    GetClientRect(window_, &client);
+    SceneRequest request;
+    request.width = client.right;
+    request.height = client.bottom;
+    request.fontSize = fontPixels_;
+    request.mapMode = editor_.MapMode();
+    scene_ = LayOutScene(editor_.GetDocument(), request);
+    const Rect2& band = scene_.statusBand;
+    MoveWindow(status_, static_cast<int>(band.left), static_cast<int>(band.top), static_cast<int>(band.width),
+               static_cast<int>(band.height), FALSE);
+    SetWindowTextW(status_, automation::OleFromUtf8(scene_.status.text).c_str());
+    InvalidateRect(window_, nullptr, FALSE);
+    InvalidateRect(status_, nullptr, TRUE);
   }
 
   Editor& editor_;
+  const double fontPixels_;
+  const automation::Unique<FontTraits> font_;
   HWND window_ = nullptr;
-  HWND list_ = nullptr;
+  HWND status_ = nullptr;
   bool refreshPending_ = false;
+  Scene scene_;
 };
 
 int WriteOnExit(const Options& options, const Document& document) {

@@ -1,5 +1,5 @@
 #pragma once
-// Windows only: edsim as the "JED.App" local server, with a small window that lists the level.
+// Windows only: edsim as the "JED.App" local server, with a window that draws the level.
 //
 // Serve() registers the class object (REGCLS_MULTIPLEUSE), then shows the window, so that a client may
 // attach as soon as the window is there, and runs the message loop, on which every client call arrives.

@@ -32,6 +32,7 @@ const std::map<std::wstring, void (*)(Context&)> kScenarios = {
     {L"editor-lost", e2e::EditorLostDuringRun},
     {L"demo", e2e::Demo},
     {L"demo-by-hand", e2e::DemoByHand},
+    {L"level-view", e2e::LevelView},
 };
 
 int Usage() {

@@ -47,6 +47,9 @@ void Demo(Context& context);
 void DemoByHand(Context& context);
 // The editor ends in the middle of a run: the error report, and the tool goes on.
 void EditorLostDuringRun(Context& context);
+// edsim's window: the views drawn where the scene puts them, redrawn after a client's change and a
+// resize, and the status line's counts.
+void LevelView(Context& context);
 // Extension lengths the tool refuses, in a locale with the comma as decimal separator.
 void RefusedLengths(Context& context);
 

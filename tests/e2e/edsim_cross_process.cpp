@@ -10,13 +10,13 @@
 #include <functional>
 #include <string>
 
+#include "BoxByCalls.h"
 #include "automation/Attach.h"
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
 #include "automation/Unique.h"
 #include "simulator/LevelFile.h"
 #include "simulator/Registration.h"
-#include "simulator/Shapes.h"
 #include "simulator/edsim/Server.h"
 
 namespace {
@@ -72,27 +72,6 @@ bool WaitFor(const std::function<bool()>& condition) {
 
 bool EditorWindowShown() { return FindWindowW(simulator::kServerWindowClass, nullptr) != nullptr; }
 
-// The box that simulator::AddBox makes, made by calls instead.
-int32_t AddBoxByCalls(const OleVariant& app, double x0, double y0, double z0, double x1, double y1, double z1) {
-  const OleVariant level = app.Get("Level");
-  int32_t index = ToInt32(level.Get("AddSector"));
-  const OleVariant sector = level.Get("GetSector", Ref(index));
-  for (double z : {z0, z1}) {
-    const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    for (const auto& c : corners) {
-      double x = c[0], y = c[1], zz = z;
-      sector.Call("AddVertex", Ref(x), Ref(y), Ref(zz));
-    }
-  }
-  for (const auto& face : simulator::kBoxFaces) {
-    const OleVariant surface = sector.Get("GetSurface", ToInt32(sector.Get("AddSurface")));
-    for (int32_t p = 0; p < 4; ++p) surface.Call("InsertVertex", p, face[p]);
-    surface.Call("Update");
-  }
-  sector.Call("Update");
-  return index;
-}
-
 void ServeARunningEditor(const std::string& edsim, const std::string& level, const std::string& saved,
                          const std::string& picture) {
   DeleteFileA(saved.c_str());  // what an earlier run left must not pass for this run's
@@ -112,7 +91,7 @@ void ServeARunningEditor(const std::string& edsim, const std::string& level, con
     Check(floor == 0, "a by-reference index comes back unchanged");
 
     // A slab on the floor: its bottom face has the floor's top face's corners in the opposite order.
-    int32_t slab = AddBoxByCalls(app, 0, 0, 0, 10, 8, 1);
+    int32_t slab = e2e::AddBoxByCalls(app, {0, 0, 0}, {10, 8, 1});
     app.Put("MapMode", 1);
     app.Call("SetCurSF", Ref(slab), 0);
     app.Call("SendKey", 0, 65);

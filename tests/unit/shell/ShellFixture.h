@@ -39,19 +39,7 @@ using simulator::Vec3;
 using namespace testing_support;
 
 // Adds a sector with these vertices and surfaces (each a list of the sector's vertex indices).
-inline int32_t AddSector(simulator::Level& level, const std::vector<Vec3>& vertices,
-                         const std::vector<std::vector<int32_t>>& surfaces) {
-  const int32_t sector = level.AddSector();
-  for (const Vec3& v : vertices) level.AddVertex(sector, v);
-  for (const auto& corners : surfaces) {
-    const int32_t surface = level.AddSurface(sector);
-    for (int32_t i = 0; i < static_cast<int32_t>(corners.size()); ++i) {
-      level.InsertVertex({sector, surface}, i, corners[i]);
-    }
-  }
-  level.UpdateSector(sector);
-  return sector;
-}
+using simulator::AddSector;
 
 // A case written for one decimal separator in the user's regional settings. Natively the separator is
 // set for the scope; on Windows the case applies only when the process runs with that separator (the

@@ -203,7 +203,7 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-TEST(LevelPicture, ShowsThreeViewsNewSectorsAndAdjoins) {
+TEST(LevelPicture, WritesEveryShapeOfTheSceneInItsStyle) {
   Document d = ParseLevel(FormatLevel(testing::TwoBoxes()), "two.json");
   const int32_t made = AddBox(d.level, {2, 0, 0}, {3, 1, 1});
   d.level.Adjoin({made, testing::kLeftFace});
@@ -211,11 +211,15 @@ TEST(LevelPicture, ShowsThreeViewsNewSectorsAndAdjoins) {
   const std::string svg = RenderSvg(d);
   EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
   for (const char* view : {">top (x, y)<", ">front (x, z)<", ">side (y, z)<"}) EXPECT_EQ(Count(svg, view), 1u) << view;
-  EXPECT_EQ(Count(svg, "fill=\"#ff9900\""), 3u * 6) << "the new sector's six faces in each view";
-  EXPECT_EQ(Count(svg, "stroke-dasharray"), 3u * 2) << "the two adjoined faces in each view";
+  EXPECT_EQ(Count(svg, "fill=\"#ffe0b2\""), 3u * 6) << "the new sector's six faces filled in each view";
+  EXPECT_EQ(Count(svg, "stroke=\"#d46a00\""), 3u * 6) << "and outlined";
+  EXPECT_EQ(Count(svg, "stroke-dasharray=\"4 3\""), 3u * 2) << "the two adjoined faces in each view";
   EXPECT_EQ(Count(svg, "stroke-width=\"2.5\""), 3u * 6) << "the selected sector";
+  EXPECT_EQ(Count(svg, "<polygon "), 3u * (6 + 18 + 2)) << "fills, outlines and adjoins";
   for (const char* label : {">0</text>", ">1</text>", ">2</text>"}) EXPECT_EQ(Count(svg, label), 3u) << label;
-  EXPECT_NE(svg.find("3 sectors, 1 made since loading"), std::string::npos);
+  EXPECT_EQ(Count(svg, "fill=\"#c00000\">0</text>"), 3u) << "the current sector's label";
+  EXPECT_NE(svg.find(">3 sectors, 1 new (orange), 1 selected (heavier), 2 adjoined surfaces (dashed blue)</text>"),
+            std::string::npos);
   EXPECT_EQ(RenderSvg(d), svg) << "the same level gives the same picture";
 }
 

@@ -1,0 +1,57 @@
+#include "simulator/SampleLevels.h"
+
+#include "simulator/Shapes.h"
+
+namespace simulator {
+
+Document SlopedLevel() {
+  Document document;
+  Level& level = document.level;
+  // The ramp rises from x = 0 at the floor to x = 4 at z = 2, between y = 0 and y = 2.
+  AddSector(level, {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 0}, {4, 0, 2}, {4, 2, 2}},
+            {{0, 3, 2, 1},      // floor, down
+             {0, 4, 5, 3},      // slope, up and back (-x)
+             {1, 2, 5, 4},      // back, +x
+             {0, 1, 4},         // side, -y
+             {3, 5, 2}});       // side, +y
+  // The gabled room: walls 3 high from x = 6 to 12 and y = 0 to 4, the ridge along y at x = 9, z = 4.5.
+  AddSector(level,
+            {{6, 0, 0}, {12, 0, 0}, {12, 4, 0}, {6, 4, 0}, {6, 0, 3}, {12, 0, 3}, {12, 4, 3}, {6, 4, 3},
+             {9, 0, 4.5}, {9, 4, 4.5}},
+            {{0, 3, 2, 1},      // floor, down
+             {4, 8, 9, 7},      // roof half over x = 6 to 9: up and -x
+             {8, 5, 6, 9},      // roof half over x = 9 to 12: up and +x
+             {0, 1, 5, 8, 4},   // front gable, -y
+             {2, 3, 7, 9, 6},   // back gable, +y
+             {3, 0, 4, 7},      // wall, -x
+             {1, 2, 6, 5}});    // wall, +x
+  // The slanted room: a parallelogram from (0, 6), (4, 6), (5, 9), (1, 9), 2 high.
+  AddSector(level, {{0, 6, 0}, {4, 6, 0}, {5, 9, 0}, {1, 9, 0}, {0, 6, 2}, {4, 6, 2}, {5, 9, 2}, {1, 9, 2}},
+            {{0, 3, 2, 1},      // floor, down
+             {4, 5, 6, 7},      // ceiling, up
+             {0, 1, 5, 4},      // wall, -y
+             {1, 2, 6, 5},      // slanted wall, +x and -y
+             {2, 3, 7, 6},      // wall, +y
+             {3, 0, 4, 7}});    // slanted wall, -x and +y
+  document.currentSector = 0;
+  document.currentSurface = 0;
+  return document;
+}
+
+Document LargeLevel() {
+  Document document;
+  Level& level = document.level;
+  constexpr double kSide = 4.0;
+  for (int32_t row = 0; row < kLargeRows; ++row) {
+    const double height = 2.5 + 0.5 * (row % 4);
+    for (int32_t column = 0; column < kLargeColumns; ++column)
+      AddBox(level, {column * kSide, row * kSide, 0}, {(column + 1) * kSide, (row + 1) * kSide, height});
+  }
+  for (int32_t s = 0; s < level.SectorCount(); ++s)
+    for (int32_t f = 0; f < static_cast<int32_t>(level.GetSector(s).surfaces.size()); ++f) level.Adjoin({s, f});
+  document.currentSector = 0;
+  document.currentSurface = 0;
+  return document;
+}
+
+}  // namespace simulator

@@ -1,0 +1,159 @@
+#include "simulator/edsim/ScenePainter.h"
+
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "automation/OleText.h"
+#include "automation/Unique.h"
+
+namespace simulator {
+
+namespace {
+
+struct GdiObjectTraits {
+  using Type = HGDIOBJ;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Free(Type object) noexcept { DeleteObject(object); }
+};
+using GdiObject = automation::Unique<GdiObjectTraits>;
+
+struct MemoryDcTraits {
+  using Type = HDC;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Free(Type dc) noexcept { DeleteDC(dc); }
+};
+
+int Pixel(double value) { return static_cast<int>(std::lround(value)); }
+
+// Keeps an object selected into a DC for its lifetime, then puts back what was there.
+class Selected {
+public:
+  Selected(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+  ~Selected() { SelectObject(dc_, old_); }
+  Selected(const Selected&) = delete;
+  Selected& operator=(const Selected&) = delete;
+
+private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// The pens, brushes and fonts of one paint, each made once however many shapes use it. Whatever it
+// selects into the DC it puts back before it deletes its objects.
+class Tools {
+public:
+  Tools(HDC dc, double fontPixels)
+      : dc_(dc),
+        pen_(GetCurrentObject(dc, OBJ_PEN)),
+        brush_(GetCurrentObject(dc, OBJ_BRUSH)),
+        font_(GetCurrentObject(dc, OBJ_FONT)),
+        fontPixels_(fontPixels) {}
+  ~Tools() {
+    SelectObject(dc_, pen_);
+    SelectObject(dc_, brush_);
+    SelectObject(dc_, font_);
+  }
+  Tools(const Tools&) = delete;
+  Tools& operator=(const Tools&) = delete;
+
+  void UseLine(std::optional<Rgb> colour, double width, bool dashed) {
+    if (!colour) {
+      SelectObject(dc_, GetStockObject(NULL_PEN));
+      return;
+    }
+    const int pixels = std::max(Pixel(width), 1);
+    GdiObject& pen = pens_[{*colour, pixels, dashed}];
+    if (!pen) {
+      if (dashed) {
+        // A cosmetic pen draws the dash pattern at one pixel's width, which is what adjoins are drawn at.
+        const LOGBRUSH solid{BS_SOLID, ColourOf(*colour), 0};
+        const DWORD pattern[] = {static_cast<DWORD>(Pixel(look::kDash)), static_cast<DWORD>(Pixel(look::kGap))};
+        pen.Reset(ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &solid, 2, pattern));
+      } else {
+        pen.Reset(CreatePen(PS_SOLID, pixels, ColourOf(*colour)));
+      }
+    }
+    SelectObject(dc_, pen.Get());
+  }
+
+  void UseFill(std::optional<Rgb> colour) {
+    if (!colour) {
+      SelectObject(dc_, GetStockObject(NULL_BRUSH));
+      return;
+    }
+    GdiObject& brush = brushes_[*colour];
+    if (!brush) brush.Reset(CreateSolidBrush(ColourOf(*colour)));
+    SelectObject(dc_, brush.Get());
+  }
+
+  void UseFont(bool bold) {
+    GdiObject& font = bold ? bold_ : regular_;
+    if (!font) font.Reset(CreateSceneFont(fontPixels_, bold));
+    SelectObject(dc_, font.Get());
+  }
+
+private:
+  HDC dc_;
+  HGDIOBJ pen_, brush_, font_;  // what the DC held before
+  double fontPixels_;
+  std::map<std::tuple<Rgb, int, bool>, GdiObject> pens_;
+  std::map<Rgb, GdiObject> brushes_;
+  GdiObject regular_, bold_;
+};
+
+void DrawText(HDC dc, Tools& tools, const Text& text) {
+  tools.UseFont(text.bold);
+  SetTextColor(dc, ColourOf(text.colour));
+  SetTextAlign(dc, TA_BASELINE | (text.centred ? TA_CENTER : TA_LEFT) | TA_NOUPDATECP);
+  const automation::OleString wide = automation::OleFromUtf8(text.text);
+  TextOutW(dc, Pixel(text.at.x), Pixel(text.at.y), wide.c_str(), static_cast<int>(wide.size()));
+}
+
+void DrawViews(HDC dc, const Scene& scene) {
+  Tools tools(dc, scene.fontSize);
+  SetBkMode(dc, TRANSPARENT);
+  std::vector<POINT> points;
+  for (const View& view : scene.views) {
+    DrawText(dc, tools, view.title);
+    tools.UseLine(look::kFrame, look::kLineWidth, false);
+    tools.UseFill(std::nullopt);
+    Rectangle(dc, Pixel(view.frame.left), Pixel(view.frame.top), Pixel(view.frame.left + view.frame.width),
+              Pixel(view.frame.top + view.frame.height));
+    for (const Shape& shape : view.shapes) {
+      if (shape.points.size() < 2) continue;  // a single corner encloses nothing and has no edge
+      points.clear();
+      for (const Point2& p : shape.points) points.push_back({Pixel(p.x), Pixel(p.y)});
+      tools.UseLine(shape.line, shape.lineWidth, shape.dashed);
+      tools.UseFill(shape.fill);
+      Polygon(dc, points.data(), static_cast<int>(points.size()));
+    }
+    for (const Text& label : view.labels) DrawText(dc, tools, label);
+  }
+}
+
+}  // namespace
+
+HFONT CreateSceneFont(double pixels, bool bold) {
+  return CreateFontW(-Pixel(pixels), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Tahoma");
+}
+
+void PaintScene(HDC target, const RECT& area, const Scene& scene) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return;
+  const automation::Unique<MemoryDcTraits> dc(CreateCompatibleDC(target));
+  const GdiObject bitmap(CreateCompatibleBitmap(target, width, height));
+  if (!dc || !bitmap) return;
+  const Selected canvas(dc.Get(), bitmap.Get());
+  {
+    const GdiObject background(CreateSolidBrush(ColourOf(look::kBackground)));
+    const RECT all{0, 0, width, height};
+    FillRect(dc.Get(), &all, static_cast<HBRUSH>(background.Get()));
+  }
+  DrawViews(dc.Get(), scene);
+  BitBlt(target, area.left, area.top, width, height, dc.Get(), 0, 0, SRCCOPY);
+}
+
+}  // namespace simulator

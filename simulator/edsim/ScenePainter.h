@@ -1,0 +1,23 @@
+#pragma once
+// Windows only: a level's scene (simulator/LevelScene.h) drawn with GDI, one scene unit a pixel.
+
+#include <windows.h>
+
+#include "simulator/LevelScene.h"
+
+namespace simulator {
+
+inline COLORREF ColourOf(Rgb rgb) { return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+
+// The height of the scene's text at a display density, in pixels.
+inline double SceneFontPixels(int dpi) { return MulDiv(12, dpi, 96); }
+
+// The font the scene's text is drawn in (status line included), at that height; the caller owns it.
+HFONT CreateSceneFont(double pixels, bool bold);
+
+// Draws the scene's views, not its status line, into the area of the target: first into a bitmap and then
+// onto the target in one copy, so that a repaint never shows a half-drawn picture. Does nothing when GDI
+// cannot give the bitmap (the next repaint tries again).
+void PaintScene(HDC target, const RECT& area, const Scene& scene);
+
+}  // namespace simulator
