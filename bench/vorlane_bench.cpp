@@ -224,15 +224,19 @@ void Adjoin() {
 // --- 6. Memory ------------------------------------------------------------------------------------
 
 // One probe's work, in a process of its own: a level of `boxes` boxes with the tool connected, and then
-// CREATE ("create"), or nothing more ("level"); "final" holds a level the size CREATE would leave (each
-// new sector has a box's 8 vertices and 6 quadrilaterals), so that what CREATE adds beyond the grown
-// level shows. The log stays off: it would outgrow everything else. Prints the process's peak resident
+// CREATE ("create"), or nothing more ("level"); "final" grows the level to the size CREATE leaves it at
+// (each new sector has a box's 8 vertices and 6 quadrilaterals), so that what CREATE adds beyond the
+// grown level shows. The log stays off: it would outgrow everything else. Prints the process's peak resident
 // memory in kilobytes, as the kernel counts it for this program image (VmHWM).
 int MemoryProbe(const std::string& kind, int32_t boxes) {
   if (kind != "level" && kind != "final" && kind != "create") return 2;
   {
     Apartment apartment;
-    simulator::Editor editor(bench::BoxRow(kind == "final" ? 3 * boxes : boxes));
+    simulator::Document document = bench::BoxRow(boxes);
+    // As many boxes again as CREATE adds sectors, added after the selection's as CREATE adds its own.
+    for (int32_t i = 0; kind == "final" && i < 2 * boxes; ++i)
+      simulator::AddBox(document.level, {2.0 * i, 4, 0}, {2.0 * i + 1, 5, 1});
+    simulator::Editor editor(std::move(document));
     editor.Log().Enable(false);
     bench::Tool tool(editor.Application());
     if (kind == "create") tool.Create();
@@ -283,9 +287,9 @@ void Memory(const char* self) {
     const double final = ProbePeak(self, "final", boxes);
     const double create = ProbePeak(self, "create", boxes);
     Row("6. peak resident memory", Count(boxes) + " sectors selected",
-        "CREATE " + Megabytes(create) + "; **" + Megabytes(create - final) + " beyond the grown level**",
-        "level alone " + Megabytes(level) + ", level at its size after CREATE (" + Count(3 * boxes) +
-            " sectors) " + Megabytes(final));
+        "CREATE " + Megabytes(create) + ": **" + Fixed(create / final, 2) + " × the grown level alone**",
+        "grown level alone (" + Count(3 * boxes) + " sectors) " + Megabytes(final) + "; level before CREATE " +
+            Megabytes(level));
   }
 }
 
