@@ -48,6 +48,12 @@ std::string Duration(double seconds) {
   return Fixed(value, decimals) + " " + unit->name;
 }
 
+std::string RunRange(const std::vector<double>& seconds) {
+  const auto [fastest, slowest] = std::minmax_element(seconds.begin(), seconds.end());
+  if (fastest == seconds.end()) throw std::invalid_argument("the range of nothing");
+  return "runs " + Duration(*fastest) + " to " + Duration(*slowest);
+}
+
 std::string Fixed(double value, int decimals) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);

@@ -20,6 +20,8 @@ double FittedExponent(const std::vector<double>& x, const std::vector<double>& y
 
 // "12.3 µs", "4.56 ms", "1.23 s": three significant figures in a unit that suits.
 std::string Duration(double seconds);
+// The fastest and the slowest of several timings: "runs 1.20 s to 1.35 s".
+std::string RunRange(const std::vector<double>& seconds);
 // A fixed number of decimals: Fixed(1.2345, 2) == "1.23".
 std::string Fixed(double value, int decimals);
 // Thousands grouped: Count(206004) == "206,004".

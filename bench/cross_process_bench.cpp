@@ -107,7 +107,8 @@ int Measure(const std::string& edsim, const std::string& out) {
                  bench::Count(static_cast<long long>(calls)) + " calls",
              "tool " + bench::Duration(t) + ", replay " + bench::Duration(r) + ": **ratio " + bench::Fixed(t / r, 2) +
                  "**" + (same ? "" : " **A RUN LEFT ANOTHER LEVEL**"),
-             "median of " + std::to_string(kRuns) + " runs; " + bench::Duration(r / calls) +
+             "median of " + std::to_string(kRuns) + " runs (tool " + bench::RunRange(tool) + ", replay " +
+                 bench::RunRange(replay) + "); " + bench::Duration(r / calls) +
                  " per call pair in the replay; both leave the level CREATE leaves in process");
   return same ? 0 : 1;
 }

@@ -143,7 +143,8 @@ void ToolAgainstReplay() {
           Count(static_cast<long long>(recorded.script.calls.size())) + " calls",
       "tool " + Duration(t) + ", replay " + Duration(r) + ": **ratio " + Fixed(t / r, 2) + "**" +
           (same ? "" : " **REPLAY BUILT ANOTHER LEVEL**"),
-      "median of " + std::to_string(kRuns) + " runs; the replay leaves the same level");
+      "median of " + std::to_string(kRuns) + " runs (tool " + bench::RunRange(tool) + ", replay " +
+          bench::RunRange(replay) + "); the replay leaves the same level");
 }
 
 void Growth() {

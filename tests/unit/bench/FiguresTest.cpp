@@ -32,6 +32,7 @@ TEST(Figures, TextOfFigures) {
   EXPECT_EQ(bench::Duration(0.0456), "45.6 ms");
   EXPECT_EQ(bench::Duration(196.4), "196 s");
   EXPECT_EQ(bench::Duration(5e-10), "0.50 ns");
+  EXPECT_EQ(bench::RunRange({1.5, 1.2, 1.35}), "runs 1.20 s to 1.50 s");
 }
 
 }  // namespace
