@@ -1,0 +1,74 @@
+#include "bench/Workload.h"
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <utility>
+
+#include "rtl/Exception.h"
+#include "simulator/Shapes.h"
+#include "ui/headless/Headless.h"
+
+namespace bench {
+
+simulator::Document BoxRow(int32_t boxes) {
+  simulator::Document document;
+  for (int32_t i = 0; i < boxes; ++i) {
+    simulator::AddBox(document.level, {2.0 * i, 0, 0}, {2.0 * i + 1, 1, 1});
+    document.selection.push_back(i);
+  }
+  return document;
+}
+
+simulator::Document Polygon(int n) {
+  simulator::Document document;
+  const int32_t sector = document.level.AddSector();
+  const int32_t surface = document.level.AddSurface(sector);
+  for (int i = 0; i < n; ++i) {
+    // Whole-number corners, so that the normal's x and y come out exactly 0 and only Z makes a sector.
+    const double angle = 2 * std::numbers::pi * i / n;
+    document.level.AddVertex(sector, {std::round(100 * std::cos(angle)), std::round(100 * std::sin(angle)), 1.0});
+    document.level.InsertVertex({sector, surface}, i, i);
+  }
+  document.level.UpdateSector(sector);
+  document.currentSector = sector;
+  return document;
+}
+
+Tool::Tool(automation::OleVariant app) {
+  ui::headless::Reset();
+  ui::App().SetTitle("Vorlane");
+  form_ = std::make_unique<TForm1>();
+  Form1 = form_.get();
+  EditorApp = std::move(app);
+}
+
+Tool::~Tool() {
+  form_.reset();
+  Form1 = nullptr;
+  CurrentSurface.Clear();
+  CurrentSector.Clear();
+  EditorApp.Clear();
+  ui::headless::Reset();
+}
+
+void Tool::SetAdjoin(bool adjoin) {
+  if (form_->AdjoinCheckBox->Checked() != adjoin) ui::headless::Click(*form_->AdjoinCheckBox);
+}
+
+void Tool::ChooseAxis(Axis axis) {
+  ui::SpeedButton* button = axis == Axis::X ? form_->XButton : axis == Axis::Y ? form_->YButton : form_->ZButton;
+  if (!button->Down()) ui::headless::Click(*button);
+}
+
+void Tool::Create() {
+  const size_t before = ui::headless::Boxes().size();
+  ui::headless::Click(*form_->CreateButton);
+  const auto& boxes = ui::headless::Boxes();
+  if (boxes.size() == before) return;
+  std::ostringstream text;
+  text << "CREATE did not run through: " << boxes.back();
+  throw rtl::Exception(text.str());
+}
+
+}  // namespace bench

@@ -1,0 +1,42 @@
+#pragma once
+// What the benchmarks run: generated levels, and the main window driven on the headless backend, as
+// after start-up, against an editor reached through an application object (in this process or another).
+
+#include <cstdint>
+#include <memory>
+
+#include "Main.h"
+#include "automation/OleVariant.h"
+#include "simulator/Document.h"
+
+namespace bench {
+
+// A row of `boxes` unit boxes, two units apart so that no two touch, all multi-selected. Along Z each box
+// gives two new sectors (its bottom and its top face), so CREATE on it makes 2 * boxes sectors.
+simulator::Document BoxRow(int32_t boxes);
+
+// One sector with one surface of n corners (a polygon facing +z, its corners on a circle of radius 100), the current sector, nothing
+// multi-selected.
+simulator::Document Polygon(int n);
+
+enum class Axis { X, Y, Z };
+
+// The main window connected to an editor's application object. Lives on a thread that has COM
+// initialised; one at a time, since the window's state is the module's.
+class Tool {
+public:
+  explicit Tool(automation::OleVariant app);
+  ~Tool();
+  Tool(const Tool&) = delete;
+  Tool& operator=(const Tool&) = delete;
+
+  void SetAdjoin(bool adjoin);
+  void ChooseAxis(Axis axis);
+  // Presses CREATE; throws when the run ended in a message box or an error report, naming its text.
+  void Create();
+
+private:
+  std::unique_ptr<TForm1> form_;
+};
+
+}  // namespace bench

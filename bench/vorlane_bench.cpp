@@ -1,0 +1,315 @@
+// The in-process benchmarks, each printed as rows of the shared table (see Figures.h):
+//   1. the calls one new sector costs, beside 17n + 21 (adjoin ticked) and 15n + 16 (unticked);
+//   2. CREATE against a bare replay of exactly its calls, on 1,000 selected boxes;
+//   3. how CREATE's time grows with the selection;
+//   5. one adjoin in the simulated editor, in a small level and a large one;
+//   6. the peak resident memory of a process running CREATE, beside the level's own.
+// Exits non-zero when a count differs from its formula, a replay builds another level or a run fails.
+//
+//   vorlane_bench                       every benchmark
+//   vorlane_bench --memory-probe KIND N one process's work for row 6 (KIND: level, final, create)
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/Figures.h"
+#include "bench/Replay.h"
+#include "bench/Workload.h"
+#include "platform/com.h"
+#include "simulator/Editor.h"
+#include "simulator/LevelFile.h"
+#include "simulator/Shapes.h"
+
+extern char** environ;
+
+namespace {
+
+using bench::Count;
+using bench::Duration;
+using bench::Fixed;
+using bench::Row;
+
+bool failed = false;
+
+struct Apartment {
+  Apartment() { CoInitialize(nullptr); }
+  ~Apartment() { CoUninitialize(); }
+};
+
+// --- 1. Calls per new sector ---------------------------------------------------------------------
+
+struct CallCount {
+  size_t lookups = 0;
+  size_t invokes = 0;
+};
+
+CallCount Counted(const simulator::CallLog& log) {
+  CallCount count;
+  for (const simulator::LoggedCall& call : log.Calls())
+    ++(call.step == simulator::LoggedCall::Step::Lookup ? count.lookups : count.invokes);
+  return count;
+}
+
+// The same run twice on one n-cornered surface facing Z: along X it makes no sector, so the difference
+// is what the one sector made along Z costs.
+void CallsPerNewSector() {
+  for (const bool adjoin : {true, false}) {
+    for (const int n : {3, 4, 8}) {
+      simulator::Editor editor(bench::Polygon(n));
+      bench::Tool tool(editor.Application());
+      tool.SetAdjoin(adjoin);
+      tool.ChooseAxis(bench::Axis::X);
+      tool.Create();
+      const CallCount without = Counted(editor.Log());
+      editor.Log().Clear();
+      tool.ChooseAxis(bench::Axis::Z);
+      tool.Create();
+      const CallCount with = Counted(editor.Log());
+      const size_t sectors = static_cast<size_t>(editor.GetLevel().SectorCount()) - 1;
+      const size_t calls = with.invokes - without.invokes;
+      const size_t lookups = with.lookups - without.lookups;
+      const size_t expected = adjoin ? 17 * n + 21 : 15 * n + 16;
+      const bool matches = sectors == 1 && calls == expected && lookups == calls;
+      failed |= !matches;
+      Row("1. calls per new sector", "n = " + std::to_string(n) + ", adjoin " + (adjoin ? "ticked" : "unticked"),
+          std::to_string(calls) + " calls (" + std::to_string(lookups) + " GetIDsOfNames + " +
+              std::to_string(calls) + " Invoke)" + (matches ? "" : " **MISMATCH**"),
+          std::string(adjoin ? "17n + 21" : "15n + 16") + " = " + std::to_string(expected));
+    }
+  }
+}
+
+// --- 2 and 3. The tool's CREATE, and a bare replay of its calls -----------------------------------
+
+// One CREATE on a fresh editor holding `document`, adjoin ticked, the log off: its time.
+double ToolSeconds(const simulator::Document& document) {
+  simulator::Editor editor(document);
+  editor.Log().Enable(false);
+  bench::Tool tool(editor.Application());
+  return bench::Seconds([&] { tool.Create(); });
+}
+
+struct Recorded {
+  bench::ReplayScript script;
+  std::string level;  // the level as CREATE left it
+  int32_t mapMode = 0;
+};
+
+Recorded Record(const simulator::Document& document) {
+  simulator::Editor editor(document);
+  {
+    bench::Tool tool(editor.Application());
+    tool.Create();
+  }
+  return {bench::ScriptOf(editor.Log()), simulator::FormatLevel(editor.GetDocument()), editor.MapMode()};
+}
+
+// One replay of the recorded calls on a fresh editor holding `document`: its time, and whether it left
+// the level and MapMode as CREATE did.
+double ReplaySeconds(const simulator::Document& document, const Recorded& recorded, bool& same) {
+  bench::ReplayScript script = recorded.script;
+  simulator::Editor editor(document);
+  editor.Log().Enable(false);
+  const automation::OleVariant app = editor.Application();
+  const double seconds = bench::Seconds([&] { bench::Replay(script, app); });
+  same &= simulator::FormatLevel(editor.GetDocument()) == recorded.level && editor.MapMode() == recorded.mapMode;
+  return seconds;
+}
+
+void ToolAgainstReplay() {
+  constexpr int32_t kBoxes = 1000;
+  constexpr int kRuns = 7;
+  const simulator::Document document = bench::BoxRow(kBoxes);
+  const Recorded recorded = Record(document);
+  bool same = true;
+  std::vector<double> tool, replay;
+  for (int i = 0; i < kRuns; ++i) {  // in turns, so that neither has the machine's quieter moments
+    tool.push_back(ToolSeconds(document));
+    replay.push_back(ReplaySeconds(document, recorded, same));
+  }
+  const double t = bench::Median(tool), r = bench::Median(replay);
+  failed |= !same;
+  Row("2. tool / bare replay, in process",
+      Count(kBoxes) + " boxes selected, " + Count(2 * kBoxes) + " new sectors, " +
+          Count(static_cast<long long>(recorded.script.calls.size())) + " calls",
+      "tool " + Duration(t) + ", replay " + Duration(r) + ": **ratio " + Fixed(t / r, 2) + "**" +
+          (same ? "" : " **REPLAY BUILT ANOTHER LEVEL**"),
+      "median of " + std::to_string(kRuns) + " runs (tool " + bench::RunRange(tool) + ", replay " +
+          bench::RunRange(replay) + "); the replay leaves the same level");
+}
+
+void Growth() {
+  std::vector<double> sizes, seconds;
+  for (const int32_t boxes : {10, 100, 1000, 10000}) {
+    const simulator::Document document = bench::BoxRow(boxes);
+    std::vector<double> runs;
+    for (int i = 0; i < (boxes >= 10000 ? 3 : 5); ++i) runs.push_back(ToolSeconds(document));
+    const double t = bench::Median(runs);
+    sizes.push_back(boxes);
+    seconds.push_back(t);
+    Row("3. growth", Count(boxes) + " sectors selected", Duration(t / (2.0 * boxes)) + " per new sector",
+        "CREATE " + Duration(t) + ", " + Count(2 * boxes) + " new sectors");
+  }
+  Row("3. growth", "fitted exponent, 10 to 10,000", "**" + Fixed(bench::FittedExponent(sizes, seconds), 3) + "**",
+      "least squares of log t on log n; 1 is linear");
+}
+
+// --- 5. The simulator's adjoin --------------------------------------------------------------------
+
+constexpr int32_t kRightFace = 3;  // AddBox's surface at hi.x
+
+int32_t Side(int32_t sectors) { return static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(sectors)))); }
+
+// A square grid of unit boxes: every box's right face adjoins its neighbour's left face.
+simulator::Document Grid(int32_t sectors) {
+  simulator::Document document;
+  const int32_t side = Side(sectors);
+  for (int32_t i = 0; i < sectors; ++i) {
+    const double x = i % side, y = i / side;
+    simulator::AddBox(document.level, {x, y, 0.0}, {x + 1, y + 1, 1.0});
+  }
+  return document;
+}
+
+// Boxes with a right-hand neighbour, spread over the whole level, so that a large level also pays for
+// reaching its memory.
+std::vector<int32_t> Spread(int32_t sectors, size_t count) {
+  const int32_t side = Side(sectors);
+  std::vector<int32_t> picked;
+  for (int64_t k = 0; picked.size() < count; k += 7919) {
+    const auto s = static_cast<int32_t>(k % sectors);
+    if (s % side != side - 1 && s + 1 < sectors) picked.push_back(s);
+  }
+  return picked;
+}
+
+void Adjoin() {
+  constexpr size_t kAdjoins = 100000;
+  for (const int32_t sectors : {100, 50000}) {
+    simulator::Editor editor(Grid(sectors));
+    editor.Log().Enable(false);
+    editor.SetMapMode(1);
+    const std::vector<int32_t> picked = Spread(sectors, kAdjoins);
+    simulator::Level& level = editor.GetLevel();
+    const automation::OleVariant app = editor.Application();
+    std::vector<double> model, automation;
+    for (int i = 0; i < 5; ++i) {
+      model.push_back(bench::Seconds([&] {
+        for (const int32_t s : picked)
+          if (!level.Adjoin({s, kRightFace})) failed = true;
+      }));
+      automation.push_back(bench::Seconds([&] {
+        for (int32_t s : picked) {
+          app.Call("SetCurSF", automation::Ref(s), kRightFace);
+          app.Call("SendKey", 0, 65);
+        }
+      }));
+    }
+    Row("5. simulator's adjoin", Count(sectors) + " sectors",
+        Duration(bench::Median(model) / kAdjoins) + " per adjoin in the model; " +
+            Duration(bench::Median(automation) / kAdjoins) +
+            " through automation",
+        "SetCurSF + SendKey(0, 65) in MapMode 1; faces spread over the level");
+  }
+}
+
+// --- 6. Memory ------------------------------------------------------------------------------------
+
+// One probe's work, in a process of its own: a level of `boxes` boxes with the tool connected, and then
+// CREATE ("create"), or nothing more ("level"); "final" grows the level to the size CREATE leaves it at
+// (each new sector has a box's 8 vertices and 6 quadrilaterals), so that what CREATE adds beyond the
+// grown level shows. The log stays off: it would outgrow everything else. Prints the process's peak resident
+// memory in kilobytes, as the kernel counts it for this program image (VmHWM).
+int MemoryProbe(const std::string& kind, int32_t boxes) {
+  if (kind != "level" && kind != "final" && kind != "create") return 2;
+  {
+    Apartment apartment;
+    simulator::Document document = bench::BoxRow(boxes);
+    // As many boxes again as CREATE adds sectors, added after the selection's as CREATE adds its own.
+    for (int32_t i = 0; kind == "final" && i < 2 * boxes; ++i)
+      simulator::AddBox(document.level, {2.0 * i, 4, 0}, {2.0 * i + 1, 5, 1});
+    simulator::Editor editor(std::move(document));
+    editor.Log().Enable(false);
+    bench::Tool tool(editor.Application());
+    if (kind == "create") tool.Create();
+  }
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) {
+      std::printf("%s\n", line.substr(6).c_str());
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// The peak resident memory, in bytes, of a probe run in a fresh process. (The child's rusage would not
+// do: across exec it keeps the peak of the parent it was spawned from.)
+double ProbePeak(const char* self, const std::string& kind, int32_t boxes) {
+  const std::string count = std::to_string(boxes);
+  std::vector<std::string> args{self, "--memory-probe", kind, count};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) throw rtl::Exception("cannot make a pipe for the memory probe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, self, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+  close(out[0]);
+  int status = 0;
+  if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw rtl::Exception("the memory probe " + kind + " " + count + " failed");
+  return std::stod(text) * 1024.0;  // "  12345 kB"
+}
+
+std::string Megabytes(double bytes) { return Fixed(bytes / (1024.0 * 1024.0), 1) + " MB"; }
+
+void Memory(const char* self) {
+  for (const int32_t boxes : {100, 10000}) {
+    const double level = ProbePeak(self, "level", boxes);
+    const double final = ProbePeak(self, "final", boxes);
+    const double create = ProbePeak(self, "create", boxes);
+    Row("6. peak resident memory", Count(boxes) + " sectors selected",
+        "CREATE " + Megabytes(create) + ": **" + Fixed(create / final, 2) + " × the grown level alone**",
+        "grown level alone (" + Count(3 * boxes) + " sectors) " + Megabytes(final) + "; level before CREATE " +
+            Megabytes(level));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc == 4 && std::strcmp(argv[1], "--memory-probe") == 0) return MemoryProbe(argv[2], std::stoi(argv[3]));
+    {
+      Apartment apartment;
+      CallsPerNewSector();
+      ToolAgainstReplay();
+      Growth();
+      Adjoin();
+    }
+    Memory(argv[0]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vorlane_bench: %s\n", e.what());
+    return 1;
+  }
+  return failed ? 1 : 0;
+}
