@@ -299,10 +299,22 @@ void CloseTool(Checks& checks, const Form& form, Process& vorlane) {
     checks.Equal("Vorlane's exit code", vorlane.WaitExit(10000, "Vorlane.exe after closing"), DWORD{0});
 }
 
-// Moves edsim's window to the right of the tool's, so that one picture shows both side by side.
+// Moves the tool's window to the top left of the desktop and edsim's to its right, narrowed if need be, so
+// that one picture of the screen shows both side by side: a capture reaching past the screen comes out
+// black.
 void PlaceBeside(const Editor& editor, const Form& form) {
+    constexpr int kMargin = 12;
+    RECT desktop{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
     const RECT tool = OuterRect(form.window);
-    SetWindowPos(editor.Window(), nullptr, tool.right + 12, tool.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT other = OuterRect(editor.Window());
+    const int left = desktop.left + kMargin;
+    const int top = desktop.top + kMargin;
+    const int otherLeft = left + (tool.right - tool.left) + kMargin;
+    const int otherWidth = std::min<int>(other.right - other.left, desktop.right - kMargin - otherLeft);
+    const int otherHeight = std::min<int>(other.bottom - other.top, desktop.bottom - kMargin - top);
+    SetWindowPos(form.window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(editor.Window(), nullptr, otherLeft, top, otherWidth, otherHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Where a run leaves what a person can look at.
