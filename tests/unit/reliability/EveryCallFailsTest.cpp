@@ -196,7 +196,7 @@ TEST_P(EveryCallFails, EachFailureEndsTheRunCleanlyWhereItArose) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, EveryCallFails, ::testing::Range(0, kShards));
+INSTANTIATE_TEST_SUITE_P(Reliability, EveryCallFails, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace reliability

@@ -249,7 +249,7 @@ TEST_P(HostileReplies, EveryScriptEndsInANormalRunOrOneErrorReport) {
   EXPECT_GT(budgetUsedUp, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, HostileReplies, ::testing::Range(0, kShards));
+INSTANTIATE_TEST_SUITE_P(Reliability, HostileReplies, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace reliability

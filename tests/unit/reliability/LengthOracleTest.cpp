@@ -275,7 +275,7 @@ TEST_P(LengthGrammar, TheToolAgreesWithTheOracleOnEveryString) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, LengthGrammar, ::testing::Range(0, kShards));
+INSTANTIATE_TEST_SUITE_P(Reliability, LengthGrammar, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace reliability

@@ -34,6 +34,6 @@ inline uint64_t CaseSeed(uint64_t base, uint64_t index) {
 }
 
 // How many shards a seeded test is split into, so that CTest runs them side by side.
-inline constexpr int kShards = 4;
+inline constexpr int kShards = 6;
 
 }  // namespace reliability
