@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "simulator/CallLog.h"
+#include "tests/unit/reliability/Choices.h"
 #include "tests/unit/reliability/Scale.h"
 #include "tests/unit/shell/ShellFixture.h"
 
@@ -42,9 +42,9 @@ std::string Hex(uint64_t value) {
 
 // Stages one script on a fresh editor and the window: the level and its selection, the axis, the adjoin
 // box, the length, the call budget and the fault plan. Account() tells what was staged.
-class Script {
+class Script : private SeededChoices {
 public:
-  Script(uint64_t seed, simulator::Editor& editor, TForm1& form) : rng_(seed), editor_(editor), form_(form) {
+  Script(uint64_t seed, simulator::Editor& editor, TForm1& form) : SeededChoices(seed), editor_(editor), form_(form) {
     StageLevel();
     StageWindow();
     // The objects that replies hand out are made before the plan starts counting calls.
@@ -59,12 +59,6 @@ public:
   const std::string& Account() const { return account_; }
 
 private:
-  size_t Below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
-  bool Chance(double p) { return std::bernoulli_distribution(p)(rng_); }
-  template <typename T>
-  T Pick(std::initializer_list<T> choices) {
-    return choices.begin()[Below(choices.size())];
-  }
   void Tell(const std::string& text) { account_ += text + "; "; }
 
   void StageLevel() {
@@ -126,7 +120,7 @@ private:
   std::vector<double> Outputs() {
     std::vector<double> outputs;
     for (size_t count = Below(4); count > 0; --count) {
-      outputs.push_back(Chance(0.3) ? std::uniform_real_distribution<double>(-10, 10)(rng_)
+      outputs.push_back(Chance(0.3) ? std::uniform_real_distribution<double>(-10, 10)(Engine())
                                     : Pick<double>({kNaN, kInf, -kInf, 1e308, -1e308, 0.0, -0.0, 5e-324, 1e-12}));
     }
     return outputs;
@@ -198,7 +192,6 @@ private:
     }
   }
 
-  std::mt19937_64 rng_;
   simulator::Editor& editor_;
   TForm1& form_;
   std::vector<OleVariant> objects_;

@@ -13,11 +13,11 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
-#include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/unit/reliability/Choices.h"
 #include "tests/unit/reliability/Scale.h"
 #include "tests/unit/shell/ShellFixture.h"
 
@@ -101,9 +101,9 @@ private:
 
 // --- Strings near the grammar's edges ------------------------------------------------------------------
 
-class LengthGenerator {
+class LengthGenerator : private SeededChoices {
 public:
-  explicit LengthGenerator(uint64_t seed) : rng_(seed) {}
+  explicit LengthGenerator(uint64_t seed) : SeededChoices(seed) {}
 
   std::string Next() {
     std::string text;
@@ -117,12 +117,6 @@ public:
   }
 
 private:
-  size_t Below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
-  bool Chance(double p) { return std::bernoulli_distribution(p)(rng_); }
-  template <typename T>
-  T Pick(std::initializer_list<T> choices) {
-    return choices.begin()[Below(choices.size())];
-  }
   std::string Digits(size_t count) {
     std::string digits;
     for (; count > 0; --count) digits += static_cast<char>('0' + Below(10));
@@ -163,7 +157,7 @@ private:
     double base = Pick<double>({max, tiny, std::numeric_limits<double>::min(), 0.2, 1.0, 0.1, 1e22, 1e23, 9007199254740993.0,
                                 2.2250738585072011e-308, 1e-320});
     if (Chance(0.3)) {
-      uint64_t bits = std::uniform_int_distribution<uint64_t>(0, 0x7FEFFFFFFFFFFFFFull)(rng_);
+      uint64_t bits = std::uniform_int_distribution<uint64_t>(0, 0x7FEFFFFFFFFFFFFFull)(Engine());
       std::memcpy(&base, &bits, sizeof base);
     }
     for (size_t steps = Below(3); steps > 0; --steps) base = std::nextafter(base, Chance(0.5) ? 0.0 : max);
@@ -204,7 +198,6 @@ private:
     }
   }
 
-  std::mt19937_64 rng_;
 };
 
 // --- The tool, as the user meets it --------------------------------------------------------------------
