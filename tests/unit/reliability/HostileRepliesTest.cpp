@@ -183,7 +183,11 @@ private:
         Reply reply{Chance(0.8) ? Value() : OleVariant(), Outputs()};
         const uint64_t nth = Chance(0.3) ? 0 : 1 + Below(12);
         std::string outputs;
-        for (double d : reply.outputs) outputs += " " + std::to_string(d);
+        for (const double d : reply.outputs) {
+          char number[32];
+          std::snprintf(number, sizeof number, " %.17g", d);
+          outputs += number;
+        }
         Tell(std::string("answer ") + member + " #" + std::to_string(nth) + " with " +
              simulator::DescribeVariant(reply.result.Value()) + (outputs.empty() ? "" : ", outputs" + outputs));
         plan.Answer(member, std::move(reply), nth);
