@@ -6,7 +6,6 @@
 // the exact double stored.
 
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
