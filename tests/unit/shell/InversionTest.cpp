@@ -17,12 +17,6 @@ using ui::headless::Box;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-struct Shape {
-  std::vector<Vec3> vertices;
-  std::vector<std::vector<int32_t>> surfaces;
-  friend bool operator==(const Shape&, const Shape&) = default;
-};
-
 class Inversion : public ShellTest {
 protected:
   Inversion() : form(ConnectedWindow(editor)) {}
@@ -37,12 +31,7 @@ protected:
     ui::headless::Click(*form.CreateButton);
   }
 
-  Shape ShapeOf(int32_t sector) {
-    const simulator::Sector& s = Level().GetSector(sector);
-    Shape shape{s.vertices, {}};
-    for (const simulator::Surface& surface : s.surfaces) shape.surfaces.push_back(surface.vertices);
-    return shape;
-  }
+  Shape ShapeOf(int32_t sector) { return shelltest::ShapeOf(Level(), sector); }
 
   // Every GetNormal answers this normal, whatever the geometry.
   void AnswerNormals(Vec3 normal) {
@@ -50,11 +39,7 @@ protected:
   }
 
   std::vector<std::string> Invokes() { return editor.Log().Invokes(); }
-  // Which of the editor's objects `reference` holds, as the call log names it ("sector[0]").
-  std::string ObjectOf(const OleVariant& reference) {
-    reference.Call("NVertices");
-    return editor.Log().Calls().back().object.Text();
-  }
+  std::string ObjectOf(const OleVariant& reference) { return shelltest::ObjectOf(editor, reference); }
   size_t CountOf(const std::string& member) {
     return std::count_if(editor.Log().Calls().begin(), editor.Log().Calls().end(), [&](const auto& call) {
       return call.step == simulator::LoggedCall::Step::Invoke && call.member == member;

@@ -41,6 +41,26 @@ using namespace testing_support;
 // Adds a sector with these vertices and surfaces (each a list of the sector's vertex indices).
 using simulator::AddSector;
 
+// A sector's vertices and the vertex lists of its surfaces, for comparing what a run built.
+struct Shape {
+  std::vector<Vec3> vertices;
+  std::vector<std::vector<int32_t>> surfaces;
+  friend bool operator==(const Shape&, const Shape&) = default;
+};
+
+inline Shape ShapeOf(const simulator::Level& level, int32_t sector) {
+  const simulator::Sector& s = level.GetSector(sector);
+  Shape shape{s.vertices, {}};
+  for (const simulator::Surface& surface : s.surfaces) shape.surfaces.push_back(surface.vertices);
+  return shape;
+}
+
+// Which of the editor's objects `reference` holds, as the call log names it ("sector[0]").
+inline std::string ObjectOf(simulator::Editor& editor, const OleVariant& reference) {
+  reference.Call("NVertices");
+  return editor.Log().Calls().back().object.Text();
+}
+
 // A case written for one decimal separator in the user's regional settings. Natively the separator is
 // set for the scope; on Windows the case applies only when the process runs with that separator (the
 // tests run once per locale).

@@ -1,0 +1,252 @@
+// CREATE against an editor that answers badly: seeded scripts of the simulator's fault plan give
+// counts, indices, coordinates and objects of every wrong kind and size, fail calls and hide members.
+// Whatever a script does, the run ends normally or with exactly one error report, the command is ready
+// again, and no object of the editor outlives the references that hold it. The call budget bounds every
+// run; the sanitizers watch for undefined behaviour.
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "simulator/CallLog.h"
+#include "tests/unit/reliability/Choices.h"
+#include "tests/unit/reliability/Scale.h"
+#include "tests/unit/shell/ShellFixture.h"
+
+namespace reliability {
+namespace {
+
+using automation::OleVariant;
+using simulator::Fault;
+using simulator::Reply;
+using namespace testing_support;
+
+constexpr uint64_t kBaseSeed = 0x5EED0F417ull;
+constexpr uint64_t kCallBudget = 1500;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Every member a CREATE run calls.
+const std::vector<const char*> kMembers = {
+    "NMultiSelected", "CurSC",    "GetSelectedSC", "Level",     "GetSector", "AddSector",    "NVertices",
+    "NSurfaces",      "GetSurface", "GetVertex",   "AddVertex", "AddSurface", "Update",      "GetNormal",
+    "InsertVertex",   "SetCurSF", "SendKey",       "MapMode"};
+
+std::string Hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+// Stages one script on a fresh editor and the window: the level and its selection, the axis, the adjoin
+// box, the length, the call budget and the fault plan. Account() tells what was staged.
+class Script : private SeededChoices {
+public:
+  Script(uint64_t seed, simulator::Editor& editor, TForm1& form) : SeededChoices(seed), editor_(editor), form_(form) {
+    StageLevel();
+    StageWindow();
+    // The objects that replies hand out are made before the plan starts counting calls.
+    objects_ = {editor_.Application()};
+    objects_.push_back(objects_[0].Get("Level"));
+    objects_.push_back(objects_[1].Get("GetSector", 0));
+    for (size_t rules = 1 + Below(6); rules > 0; --rules) StageRule();
+    objects_.clear();  // the replies hold their own references
+    editor_.SetCallBudget(kCallBudget);
+  }
+
+  const std::string& Account() const { return account_; }
+
+private:
+  void Tell(const std::string& text) { account_ += text + "; "; }
+
+  void StageLevel() {
+    simulator::Level& level = editor_.GetLevel();
+    const auto coordinate = [&] { return static_cast<double>(Below(11)) - 5; };
+    for (size_t boxes = 1 + Below(3); boxes > 0; --boxes) {
+      const simulator::Vec3 lo{coordinate(), coordinate(), coordinate()};
+      simulator::AddBox(level, lo, {lo.x + 1 + Below(3), lo.y + 1 + Below(3), lo.z + 1 + Below(3)});
+    }
+    if (Chance(0.3)) shelltest::AddSector(level, {{0, 0, 1}, {2, 0, 1}, {0, 2, 1}}, {{0, 1, 2}});
+    const auto sector = [&] {
+      return Chance(0.05) ? Pick<int32_t>({-1, 99, std::numeric_limits<int32_t>::max()})
+                          : static_cast<int32_t>(Below(static_cast<size_t>(level.SectorCount())));
+    };
+    simulator::Document& document = editor_.GetDocument();
+    document.currentSector = sector();
+    if (Chance(0.6)) {
+      for (size_t count = 1 + Below(3); count > 0; --count) document.selection.push_back(sector());
+    }
+    Tell(std::to_string(level.SectorCount()) + " sectors, current " + std::to_string(document.currentSector) + ", " +
+         std::to_string(document.selection.size()) + " selected");
+  }
+
+  void StageWindow() {
+    ui::SpeedButton* axes[] = {form_.XButton, form_.YButton, form_.ZButton};
+    const size_t axis = Below(3);
+    ui::headless::Click(*axes[axis]);
+    const bool adjoin = Chance(0.5);
+    if (form_.AdjoinCheckBox->Checked() != adjoin) ui::headless::Click(*form_.AdjoinCheckBox);
+    const char* length = Pick<const char*>({"0.2", "1", "7.5", "1e-300", "1e300"});
+    form_.OffsetBox->SetText(length);
+    Tell(std::string("axis ") + "XYZ"[axis] + (adjoin ? ", adjoined" : ", not adjoined") + ", length " + length);
+  }
+
+  // A value where the tool expects a number (a count or an index) or an object.
+  OleVariant Value() {
+    switch (Below(14)) {
+      case 0:
+        return I4Variant(Pick<LONG>({-1, 0, 1, 2, 3, 5, 1'000'000, std::numeric_limits<LONG>::min(),
+                                     std::numeric_limits<LONG>::max()}));
+      case 1:
+        return R8Variant(Pick<double>({0.4, 0.5, 1.5, -0.5, 2147483647.5, 2147483648.0, -2147483649.0, 4e9, 1e300,
+                                       -1e300, kNaN, kInf, -kInf, 5e-324}));
+      case 2: return I2Variant(Pick<SHORT>({-3, 0, 4, 32767}));
+      case 3: return UI1Variant(Pick<BYTE>({0, 6, 255}));
+      case 4: return R4Variant(Pick<float>({3.5f, -1.0f, 3e38f, std::numeric_limits<float>::quiet_NaN()}));
+      case 5: return CyVariant(Pick<LONGLONG>({25000, -10000, std::numeric_limits<LONGLONG>::max()}));
+      case 6: return DateVariant(Pick<double>({2.0, -1e10, kNaN}));
+      case 7: return BoolVariant(Chance(0.5));
+      case 8: return TextVariant(Pick<const char*>({"4", " 2 ", "1e3", "abc", "", "1,5", "-0", "99999999999", "nan"}));
+      case 9: return {};
+      case 10: return NullVariant();
+      case 11: return ErrorVariant(Pick<SCODE>({DISP_E_PARAMNOTFOUND, E_FAIL}));
+      default: return objects_[Below(objects_.size())];
+    }
+  }
+
+  // What the editor writes into the caller's by-reference doubles.
+  std::vector<double> Outputs() {
+    std::vector<double> outputs;
+    for (size_t count = Below(4); count > 0; --count) {
+      outputs.push_back(Chance(0.3) ? std::uniform_real_distribution<double>(-10, 10)(Engine())
+                                    : Pick<double>({kNaN, kInf, -kInf, 1e308, -1e308, 0.0, -0.0, 5e-324, 1e-12}));
+    }
+    return outputs;
+  }
+
+  Fault AFault() {
+    switch (Below(6)) {
+      case 0: return {E_FAIL, {}};
+      case 1: return {E_OUTOFMEMORY, {}};
+      case 2: return {static_cast<HRESULT>(0x8004DEADu), {}};
+      case 3: return {S_FALSE, {}};
+      default:
+        return {DISP_E_EXCEPTION,
+                Pick<std::string>({"Refused", "", "  .\r\n", "Zugriff verweigert \xC3\xBC.", std::string(500, 'x'),
+                                   "tab\tinside"})};
+    }
+  }
+
+  static std::string Describe(const Fault& fault) {
+    return Hex(static_cast<uint32_t>(fault.code)) + " \"" + fault.description.substr(0, 20) + "\"";
+  }
+
+  void StageRule() {
+    simulator::FaultPlan& plan = editor_.Faults();
+    const char* member = kMembers[Below(kMembers.size())];
+    switch (Below(20)) {
+      case 0: {
+        // A count that would run a loop for ever, with every element it asks for answered.
+        const auto [count, element] = Pick<std::pair<const char*, const char*>>(
+            {{"NMultiSelected", "GetSelectedSC"}, {"NVertices", "GetVertex"}, {"NSurfaces", "GetSurface"}});
+        const OleVariant index = I4Variant(0);
+        const OleVariant answer = std::string(element) == "GetSurface" ? objects_[2] : index;
+        plan.Answer(count, Reply{I4Variant(std::numeric_limits<LONG>::max()), {}});
+        plan.Answer(element, Reply{answer, {}});
+        Tell(std::string("runaway ") + count + " with every " + element + " answered");
+        return;
+      }
+      case 1: {
+        plan.Hide(member);
+        Tell(std::string("hide ") + member);
+        return;
+      }
+      case 2: case 3: case 4: {
+        const uint64_t nth = 1 + Below(900);
+        const Fault fault = AFault();
+        plan.FailInvoke(nth, fault);
+        Tell("fail invoke " + std::to_string(nth) + " with " + Describe(fault));
+        return;
+      }
+      case 5: case 6: case 7: {
+        const uint64_t nth = Below(30);
+        const Fault fault = AFault();
+        plan.FailCall(member, nth, fault);
+        Tell(std::string("fail ") + member + " #" + std::to_string(nth) + " with " + Describe(fault));
+        return;
+      }
+      default: {
+        // The doubles GetVertex and GetNormal write are the likelier target of written outputs.
+        if (Chance(0.3)) member = Pick<const char*>({"GetVertex", "GetNormal"});
+        Reply reply{Chance(0.8) ? Value() : OleVariant(), Outputs()};
+        const uint64_t nth = Chance(0.3) ? 0 : 1 + Below(12);
+        std::string outputs;
+        for (const double d : reply.outputs) {
+          char number[32];
+          std::snprintf(number, sizeof number, " %.17g", d);
+          outputs += number;
+        }
+        Tell(std::string("answer ") + member + " #" + std::to_string(nth) + " with " +
+             simulator::DescribeVariant(reply.result.Value()) + (outputs.empty() ? "" : ", outputs" + outputs));
+        plan.Answer(member, std::move(reply), nth);
+        return;
+      }
+    }
+  }
+
+  simulator::Editor& editor_;
+  TForm1& form_;
+  std::vector<OleVariant> objects_;
+  std::string account_;
+};
+
+class HostileReplies : public shelltest::ShellTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HostileReplies, EveryScriptEndsInANormalRunOrOneErrorReport) {
+  const std::optional<uint64_t> rerun = SeedToRerun();
+  if (rerun && GetParam() != 0) GTEST_SKIP() << "rerunning one seed, in the first shard";
+  const uint64_t scripts = BySize<uint64_t>(2'000, 100'000);
+  TForm1& form = Window();
+  // The generator has to reach every way a run can end, or the scripts prove less than they seem to.
+  uint64_t normal = 0, reported = 0, budgetUsedUp = 0;
+  for (uint64_t i = static_cast<uint64_t>(GetParam()); i < scripts; i += kShards) {
+    const uint64_t seed = rerun ? *rerun : CaseSeed(kBaseSeed, i);
+    simulator::Editor editor;
+    EditorApp = editor.Application();
+    const Script script(seed, editor, form);
+    SCOPED_TRACE("seed " + Hex(seed) + " (rerun alone with VORLANE_RELIABILITY_SEED=" + Hex(seed) +
+                 "): " + script.Account());
+    const size_t boxesBefore = Boxes().size();
+    ui::headless::Click(*form.CreateButton);
+
+    const std::vector<ui::headless::Box> shown(Boxes().begin() + static_cast<ptrdiff_t>(boxesBefore), Boxes().end());
+    ASSERT_LE(shown.size(), 1u) << shown[0].text << " / " << shown[1].text;
+    ++(shown.empty() ? normal : reported);
+    if (!shown.empty() && shown[0].text.find("call budget") != std::string::npos) ++budgetUsedUp;
+    if (!shown.empty()) {
+      EXPECT_EQ(shown[0].kind, ui::backend::BoxKind::Error) << shown[0].text;
+      EXPECT_EQ(shown[0].caption, "Vorlane");
+      EXPECT_FALSE(shown[0].text.empty());
+    }
+    EXPECT_EQ(form.CreateButton->Caption(), "CREATE");
+    // What the tool keeps between runs, then what the script keeps for its replies: once both are let
+    // go, the application object of EditorApp is all that may be left.
+    CurrentSurface.Clear();
+    CurrentSector.Clear();
+    editor.Faults().Clear();
+    EXPECT_EQ(editor.LiveObjects(), 1) << "an object of the run was never released";
+    EditorApp.Clear();
+    if (HasFailure() || rerun) break;
+  }
+  if (rerun) return;
+  EXPECT_GT(normal, 0u);
+  EXPECT_GT(reported, 0u);
+  EXPECT_GT(budgetUsedUp, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, HostileReplies, ::testing::Range(0, kShards));
+
+}  // namespace
+}  // namespace reliability
