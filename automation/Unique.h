@@ -84,14 +84,17 @@ struct ComTraits {
 template <typename T>
 using ComPtr = Unique<ComTraits<T>>;
 
-struct BstrTraits {
-  using Type = BSTR;
+// Traits of a handle that is null when it owns nothing and is freed by one call, which makes each such
+// handle kind one line: using Key = Unique<FreedBy<HKEY, RegCloseKey>>;
+template <typename T, auto FreeFunction>
+struct FreedBy {
+  using Type = T;
   static Type Invalid() noexcept { return nullptr; }
-  static void Free(Type s) noexcept { SysFreeString(s); }
+  static void Free(Type handle) noexcept { FreeFunction(handle); }
 };
 
 // An owned BSTR; move-only.
-using Bstr = Unique<BstrTraits>;
+using Bstr = Unique<FreedBy<BSTR, SysFreeString>>;
 
 // Takes one more reference to `p` (which may be null) and owns it.
 template <typename T>

@@ -12,18 +12,8 @@ namespace simulator {
 
 namespace {
 
-struct GdiObjectTraits {
-  using Type = HGDIOBJ;
-  static Type Invalid() noexcept { return nullptr; }
-  static void Free(Type object) noexcept { DeleteObject(object); }
-};
-using GdiObject = automation::Unique<GdiObjectTraits>;
-
-struct MemoryDcTraits {
-  using Type = HDC;
-  static Type Invalid() noexcept { return nullptr; }
-  static void Free(Type dc) noexcept { DeleteDC(dc); }
-};
+using GdiObject = automation::Unique<automation::FreedBy<HGDIOBJ, DeleteObject>>;
+using MemoryDc = automation::Unique<automation::FreedBy<HDC, DeleteDC>>;
 
 int Pixel(double value) { return static_cast<int>(std::lround(value)); }
 
@@ -143,7 +133,7 @@ HFONT CreateSceneFont(double pixels, bool bold) {
 void PaintScene(HDC target, const RECT& area, const Scene& scene) {
   const int width = area.right - area.left, height = area.bottom - area.top;
   if (width <= 0 || height <= 0) return;
-  const automation::Unique<MemoryDcTraits> dc(CreateCompatibleDC(target));
+  const MemoryDc dc(CreateCompatibleDC(target));
   const GdiObject bitmap(CreateCompatibleBitmap(target, width, height));
   if (!dc || !bitmap) return;
   const Selected canvas(dc.Get(), bitmap.Get());

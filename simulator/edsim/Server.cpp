@@ -21,11 +21,7 @@ namespace {
 
 constexpr UINT kRefresh = WM_APP + 1;
 
-struct HandleTraits {
-  using Type = HANDLE;
-  static Type Invalid() noexcept { return nullptr; }
-  static void Free(Type handle) noexcept { CloseHandle(handle); }
-};
+using Handle = automation::Unique<automation::FreedBy<HANDLE, CloseHandle>>;
 
 class ComApartment {
 public:
@@ -38,11 +34,7 @@ public:
   ComApartment& operator=(const ComApartment&) = delete;
 };
 
-struct FontTraits {
-  using Type = HFONT;
-  static Type Invalid() noexcept { return nullptr; }
-  static void Free(Type font) noexcept { DeleteObject(font); }
-};
+using Font = automation::Unique<automation::FreedBy<HFONT, DeleteObject>>;
 
 int ScreenDpi() {
   const HDC screen = GetDC(nullptr);
@@ -152,7 +144,7 @@ private:
 
   Editor& editor_;
   const double fontPixels_;
-  const automation::Unique<FontTraits> font_;
+  const Font font_;
   HWND window_ = nullptr;
   HWND status_ = nullptr;
   bool refreshPending_ = false;
@@ -232,7 +224,7 @@ int QuitRunningServer() {
     std::fprintf(stderr, "edsim: no edsim is running\n");
     return 1;
   }
-  std::vector<automation::Unique<HandleTraits>> processes;
+  std::vector<Handle> processes;
   for (const HWND window : windows) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);

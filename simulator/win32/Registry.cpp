@@ -11,12 +11,7 @@ namespace simulator {
 
 namespace {
 
-struct KeyTraits {
-  using Type = HKEY;
-  static Type Invalid() noexcept { return nullptr; }
-  static void Free(Type key) noexcept { RegCloseKey(key); }
-};
-using Key = automation::Unique<KeyTraits>;
+using Key = automation::Unique<automation::FreedBy<HKEY, RegCloseKey>>;
 
 constexpr const wchar_t* kDescription = L"JED application (simulated editor)";
 

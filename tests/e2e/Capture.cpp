@@ -4,16 +4,16 @@
 #include "Png.h"
 #include "Process.h"
 
+#include "automation/Unique.h"
+
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <type_traits>
 
 namespace e2e {
 namespace {
 
 template <class H, auto Free>
-using Gdi = std::unique_ptr<std::remove_pointer_t<H>, decltype([](H h) { Free(h); })>;
+using Gdi = automation::Unique<automation::FreedBy<H, Free>>;
 
 } // namespace
 
@@ -35,9 +35,9 @@ Capture Capture::Of(const RECT& area) {
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     Gdi<HBITMAP, DeleteObject> bitmap(CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
+    HGDIOBJ old = SelectObject(memory.Get(), bitmap.Get());
     const bool copied =
-        BitBlt(memory.get(), 0, 0, capture.width_, capture.height_, screen, area.left, area.top, SRCCOPY);
+        BitBlt(memory.Get(), 0, 0, capture.width_, capture.height_, screen, area.left, area.top, SRCCOPY);
     ReleaseDC(nullptr, screen);
     if (copied) {
         const size_t pixels = static_cast<size_t>(capture.width_) * static_cast<size_t>(capture.height_);
@@ -47,7 +47,7 @@ Capture Capture::Of(const RECT& area) {
             capture.rgb_.insert(capture.rgb_.end(), {bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i]});
         }
     }
-    SelectObject(memory.get(), old);
+    SelectObject(memory.Get(), old);
     if (!copied) throw Fatal("cannot copy the screen");
     return capture;
 }

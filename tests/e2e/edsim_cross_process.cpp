@@ -34,12 +34,7 @@ void Check(bool ok, const std::string& what) {
   if (!ok) ++failures;
 }
 
-struct HandleTraits {
-  using Type = HANDLE;
-  static Type Invalid() noexcept { return nullptr; }
-  static void Free(Type handle) noexcept { CloseHandle(handle); }
-};
-using Handle = automation::Unique<HandleTraits>;
+using Handle = automation::Unique<automation::FreedBy<HANDLE, CloseHandle>>;
 
 // Starts `command`; returns the process.
 Handle Start(const std::string& command) {
