@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "automation/OleText.h"
-#include "automation/Unique.h"
+#include "rtl/Unique.h"
 
 namespace simulator {
 
 namespace {
 
-using GdiObject = automation::Unique<automation::FreedBy<HGDIOBJ, DeleteObject>>;
-using MemoryDc = automation::Unique<automation::FreedBy<HDC, DeleteDC>>;
+using GdiObject = rtl::UniqueHandle<HGDIOBJ, DeleteObject>;
+using MemoryDc = rtl::UniqueHandle<HDC, DeleteDC>;
 
 int Pixel(double value) { return static_cast<int>(std::lround(value)); }
 

@@ -6,7 +6,7 @@
 
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
-#include "automation/Unique.h"
+#include "rtl/Unique.h"
 #include "simulator/Editor.h"
 #include "simulator/LevelFile.h"
 #include "simulator/LevelPicture.h"
@@ -21,7 +21,7 @@ namespace {
 
 constexpr UINT kRefresh = WM_APP + 1;
 
-using Handle = automation::Unique<automation::FreedBy<HANDLE, CloseHandle>>;
+using Handle = rtl::UniqueHandle<HANDLE, CloseHandle>;
 
 class ComApartment {
 public:
@@ -34,7 +34,7 @@ public:
   ComApartment& operator=(const ComApartment&) = delete;
 };
 
-using Font = automation::Unique<automation::FreedBy<HFONT, DeleteObject>>;
+using Font = rtl::UniqueHandle<HFONT, DeleteObject>;
 
 int ScreenDpi() {
   const HDC screen = GetDC(nullptr);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "automation/AutomationError.h"
-#include "automation/Unique.h"
+#include "rtl/Unique.h"
 #include "simulator/Registration.h"
 #include "simulator/win32/ClassObject.h"
 
@@ -11,7 +11,7 @@ namespace simulator {
 
 namespace {
 
-using Key = automation::Unique<automation::FreedBy<HKEY, RegCloseKey>>;
+using Key = rtl::UniqueHandle<HKEY, RegCloseKey>;
 
 constexpr const wchar_t* kDescription = L"JED application (simulated editor)";
 

@@ -4,18 +4,12 @@
 #include "Png.h"
 #include "Process.h"
 
-#include "automation/Unique.h"
+#include "rtl/Unique.h"
 
 #include <filesystem>
 #include <fstream>
 
 namespace e2e {
-namespace {
-
-template <class H, auto Free>
-using Gdi = automation::Unique<automation::FreedBy<H, Free>>;
-
-} // namespace
 
 Capture Capture::Of(const RECT& area) {
     Capture capture;
@@ -25,7 +19,7 @@ Capture Capture::Of(const RECT& area) {
     if (capture.width_ <= 0 || capture.height_ <= 0) throw Fatal("empty screen area to capture");
 
     HDC screen = GetDC(nullptr);
-    Gdi<HDC, DeleteDC> memory(CreateCompatibleDC(screen));
+    rtl::UniqueHandle<HDC, DeleteDC> memory(CreateCompatibleDC(screen));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = capture.width_;
@@ -34,7 +28,7 @@ Capture Capture::Of(const RECT& area) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    Gdi<HBITMAP, DeleteObject> bitmap(CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    rtl::UniqueHandle<HBITMAP, DeleteObject> bitmap(CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     HGDIOBJ old = SelectObject(memory.Get(), bitmap.Get());
     const bool copied =
         BitBlt(memory.Get(), 0, 0, capture.width_, capture.height_, screen, area.left, area.top, SRCCOPY);

@@ -14,7 +14,7 @@
 #include "automation/Attach.h"
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
-#include "automation/Unique.h"
+#include "rtl/Unique.h"
 #include "simulator/LevelFile.h"
 #include "simulator/Registration.h"
 #include "simulator/edsim/Server.h"
@@ -34,7 +34,7 @@ void Check(bool ok, const std::string& what) {
   if (!ok) ++failures;
 }
 
-using Handle = automation::Unique<automation::FreedBy<HANDLE, CloseHandle>>;
+using Handle = rtl::UniqueHandle<HANDLE, CloseHandle>;
 
 // Starts `command`; returns the process.
 Handle Start(const std::string& command) {

@@ -90,7 +90,7 @@ Owner* OwnerOf(HWND hwnd, UINT message, LPARAM lParam) {
 class ApplicationWindow {
 public:
   ApplicationWindow();
-  HWND Hwnd() const { return window_.get(); }
+  HWND Hwnd() const { return window_.Get(); }
   void SetTitle(const std::string& title) { SetWindowTextW(Hwnd(), Widen(title).c_str()); }
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -135,11 +135,11 @@ public:
   ControlWindow(FormWindow& form, Control& control, int id);
   ~ControlWindow() override;
 
-  void TextChanged() override { SetWindowTextW(hwnd_.get(), Widen(control_.Text()).c_str()); }
+  void TextChanged() override { SetWindowTextW(hwnd_.Get(), Widen(control_.Text()).c_str()); }
   void StateChanged() override;
   void BoundsChanged() override;
-  void Focus() override { ::SetFocus(hwnd_.get()); }
-  bool HasFocus() const override { return GetFocus() == hwnd_.get(); }
+  void Focus() override { ::SetFocus(hwnd_.Get()); }
+  bool HasFocus() const override { return GetFocus() == hwnd_.Get(); }
 
   Control& Model() const { return control_; }
   // Puts the window where the control is, less the form's scrolling.
@@ -176,8 +176,8 @@ public:
   void Hide() override;
   bool Visible() const override { return IsWindowVisible(Hwnd()) != FALSE; }
 
-  HWND Hwnd() const { return window_.get(); }
-  HFONT FontHandle() const { return font_.get(); }
+  HWND Hwnd() const { return window_.Get(); }
+  HFONT FontHandle() const { return font_.Get(); }
   POINT ScrollOffset() const { return scroll_; }
   void AddTool(HWND control, const std::string& hint);
   void RemoveTool(HWND control);
@@ -219,31 +219,31 @@ ControlWindow::ControlWindow(FormWindow& form, Control& control, int id) : form_
   const StandardWindow standard = StandardWindowFor(control.Kind());
   const Bounds& bounds = control.BoundsRect();
   const POINT scroll = form.ScrollOffset();
-  hwnd_.reset(CreateWindowExW(standard.exStyle, standard.className, Widen(control.Text()).c_str(),
+  hwnd_.Reset(CreateWindowExW(standard.exStyle, standard.className, Widen(control.Text()).c_str(),
                               WS_CHILD | WS_VISIBLE | standard.style, bounds.left - scroll.x, bounds.top - scroll.y,
                               bounds.width, bounds.height, form.Hwnd(), reinterpret_cast<HMENU>(INT_PTR{id}),
                               Instance(), nullptr));
   if (!hwnd_) Fail("Creating a control");
-  SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowSubclass(hwnd_.get(), &SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  SetWindowLongPtrW(hwnd_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowSubclass(hwnd_.Get(), &SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
 
   if (control.HasOwnFont()) ownFont_ = MakeFont(control.EffectiveFont());
-  SendMessageW(hwnd_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(ownFont_ ? ownFont_.get() : form.FontHandle()), FALSE);
-  if (control.Kind() == ControlKind::Edit) SendMessageW(hwnd_.get(), EM_SETLIMITTEXT, 0, 0);
+  SendMessageW(hwnd_.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(ownFont_ ? ownFont_.Get() : form.FontHandle()), FALSE);
+  if (control.Kind() == ControlKind::Edit) SendMessageW(hwnd_.Get(), EM_SETLIMITTEXT, 0, 0);
   if (control.Kind() == ControlKind::Image) {
     const std::wstring name = Widen(static_cast<Image&>(control).Bitmap());
-    bitmap_.reset(static_cast<HBITMAP>(LoadImageW(Instance(), name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    bitmap_.Reset(static_cast<HBITMAP>(LoadImageW(Instance(), name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   }
   StateChanged();
-  if (!control.Hint().empty()) form.AddTool(hwnd_.get(), control.Hint());
+  if (!control.Hint().empty()) form.AddTool(hwnd_.Get(), control.Hint());
   form.UpdateScrollBars();
 }
 
 ControlWindow::~ControlWindow() {
   // Nothing may reach this half-destroyed control while its window goes.
-  form_.RemoveTool(hwnd_.get());
-  RemoveWindowSubclass(hwnd_.get(), &SubclassProc, 0);
-  SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
+  form_.RemoveTool(hwnd_.Get());
+  RemoveWindowSubclass(hwnd_.Get(), &SubclassProc, 0);
+  SetWindowLongPtrW(hwnd_.Get(), GWLP_USERDATA, 0);
 }
 
 void ControlWindow::StateChanged() {
@@ -251,10 +251,10 @@ void ControlWindow::StateChanged() {
   if (control_.Kind() == ControlKind::SpeedButton) checked = static_cast<SpeedButton&>(control_).Down();
   else if (control_.Kind() == ControlKind::CheckBox) checked = static_cast<CheckBox&>(control_).Checked();
   else return;
-  SendMessageW(hwnd_.get(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(hwnd_.Get(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
   // A checked radio button makes itself a tab stop; a speed button must never be one.
   if (control_.Kind() == ControlKind::SpeedButton)
-    SetWindowLongW(hwnd_.get(), GWL_STYLE, GetWindowLongW(hwnd_.get(), GWL_STYLE) & ~WS_TABSTOP);
+    SetWindowLongW(hwnd_.Get(), GWL_STYLE, GetWindowLongW(hwnd_.Get(), GWL_STYLE) & ~WS_TABSTOP);
 }
 
 void ControlWindow::BoundsChanged() {
@@ -265,17 +265,17 @@ void ControlWindow::BoundsChanged() {
 void ControlWindow::Place() {
   const Bounds& bounds = control_.BoundsRect();
   const POINT scroll = form_.ScrollOffset();
-  MoveWindow(hwnd_.get(), bounds.left - scroll.x, bounds.top - scroll.y, bounds.width, bounds.height, TRUE);
+  MoveWindow(hwnd_.Get(), bounds.left - scroll.x, bounds.top - scroll.y, bounds.width, bounds.height, TRUE);
 }
 
 void ControlWindow::Draw(const DRAWITEMSTRUCT& item, HBRUSH background) const {
   FillRect(item.hDC, &item.rcItem, background);
   if (!bitmap_) return;
   BITMAP info{};
-  GetObjectW(bitmap_.get(), sizeof info, &info);
+  GetObjectW(bitmap_.Get(), sizeof info, &info);
   UniqueDc memory(CreateCompatibleDC(item.hDC));
-  SelectedObject selected(memory.get(), bitmap_.get());
-  BitBlt(item.hDC, 0, 0, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
+  SelectedObject selected(memory.Get(), bitmap_.Get());
+  BitBlt(item.hDC, 0, 0, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, SRCCOPY);
 }
 
 LRESULT CALLBACK ControlWindow::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -376,7 +376,7 @@ FormWindow* FormWindow::From(HWND hwnd) {
 
 void FormWindow::AddTool(HWND control, const std::string& hint) {
   if (!tooltip_) {
-    tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+    tooltip_.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Hwnd(), nullptr,
                                    Instance(), nullptr));
     if (!tooltip_) Fail("Creating the tooltip window");
@@ -388,7 +388,7 @@ void FormWindow::AddTool(HWND control, const std::string& hint) {
   tool.hwnd = Hwnd();
   tool.uId = reinterpret_cast<UINT_PTR>(control);
   tool.lpszText = text.data();  // the tooltip keeps a copy
-  SendMessageW(tooltip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tooltip_.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void FormWindow::RemoveTool(HWND control) {
@@ -397,7 +397,7 @@ void FormWindow::RemoveTool(HWND control) {
   tool.cbSize = ToolInfoSize;
   tool.hwnd = Hwnd();
   tool.uId = reinterpret_cast<UINT_PTR>(control);
-  SendMessageW(tooltip_.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tooltip_.Get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void FormWindow::MoveFocus(bool backward) {
@@ -492,9 +492,9 @@ void FormWindow::ScrollTo(POINT position) {
 
 LRESULT CALLBACK FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = OwnerOf<FormWindow>(hwnd, message, lParam);
-  if (self && message == WM_NCCREATE) self->window_.reset(hwnd);
+  if (self && message == WM_NCCREATE) self->window_.Reset(hwnd);
   // Destroyed without us (a failed creation): forget it.
-  if (self && message == WM_NCDESTROY) self->window_.release();
+  if (self && message == WM_NCDESTROY) std::ignore = self->window_.Release();
   LRESULT result = 0;
   if (self && Shielded([&] { return LRESULT{self->Handle(message, wParam, lParam, result)}; })) return result;
   return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -505,7 +505,7 @@ bool FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
     case WM_ERASEBKGND: {
       RECT rect{};
       GetClientRect(Hwnd(), &rect);
-      FillRect(reinterpret_cast<HDC>(wParam), &rect, background_.get());
+      FillRect(reinterpret_cast<HDC>(wParam), &rect, background_.Get());
       result = 1;
       return true;
     }
@@ -517,7 +517,7 @@ bool FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
       SetTextColor(dc, Resolve((child ? child->Model().EffectiveFont() : form_.FormFont()).color));
       SetBkColor(dc, Resolve(form_.BackgroundColor()));
       SetBkMode(dc, TRANSPARENT);
-      result = reinterpret_cast<LRESULT>(background_.get());
+      result = reinterpret_cast<LRESULT>(background_.Get());
       return true;
     }
     case WM_COMMAND: {
@@ -537,7 +537,7 @@ bool FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       const ControlWindow* child = Child(item.hwndItem);
       if (!child) return false;
-      child->Draw(item, background_.get());
+      child->Draw(item, background_.Get());
       result = TRUE;
       return true;
     }
@@ -581,7 +581,7 @@ ApplicationWindow::ApplicationWindow() {
   windowClass.hInstance = Instance();
   windowClass.lpszClassName = ApplicationClassName;
   if (!RegisterClassExW(&windowClass)) Fail("Registering the application's window class");
-  window_.reset(CreateWindowExW(0, ApplicationClassName, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+  window_.Reset(CreateWindowExW(0, ApplicationClassName, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                                 GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
                                 nullptr, Instance(), this));
   if (!window_) Fail("Creating the application's window");
@@ -648,29 +648,29 @@ public:
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = FormClassName;
     if (!RegisterClassExW(&windowClass)) Fail("Registering the form's window class");
-    dc_.reset(CreateCompatibleDC(nullptr));
+    dc_.Reset(CreateCompatibleDC(nullptr));
     application_ = std::make_unique<ApplicationWindow>();
   }
 
   HWND ApplicationHandle() const { return application_->Hwnd(); }
   void SetTitle(const std::string& title) override { application_->SetTitle(title); }
 
-  int PixelsPerInch() override { return GetDeviceCaps(dc_.get(), LOGPIXELSY); }
+  int PixelsPerInch() override { return GetDeviceCaps(dc_.Get(), LOGPIXELSY); }
 
   int TextHeight(const Font& font) override {
     const UniqueFont made = MakeFont(font);
-    SelectedObject selected(dc_.get(), made.get());
+    SelectedObject selected(dc_.Get(), made.Get());
     TEXTMETRICW metrics{};
-    GetTextMetricsW(dc_.get(), &metrics);
+    GetTextMetricsW(dc_.Get(), &metrics);
     return metrics.tmHeight;
   }
 
   std::optional<Size> MeasureText(const Font& font, const std::string& text) override {
     const UniqueFont made = MakeFont(font);
-    SelectedObject selected(dc_.get(), made.get());
+    SelectedObject selected(dc_.Get(), made.Get());
     std::wstring wide = Widen(text);
     RECT rect{};
-    DrawTextW(dc_.get(), wide.c_str(), static_cast<int>(wide.size()), &rect, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc_.Get(), wide.c_str(), static_cast<int>(wide.size()), &rect, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     return Size{rect.right - rect.left, rect.bottom - rect.top};
   }
 

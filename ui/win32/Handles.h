@@ -1,43 +1,17 @@
 #pragma once
-// Owners of Win32 handles: one template, one alias per kind of handle.
+// Owners of Win32 handles, one alias per kind of handle.
 
 #include <windows.h>
 
-#include <utility>
+#include "rtl/Unique.h"
 
 namespace ui::win32 {
 
-template <class Handle, auto Close>
-class Unique {
-public:
-  Unique() = default;
-  explicit Unique(Handle handle) : handle_(handle) {}
-  Unique(Unique&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  Unique& operator=(Unique&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.handle_, nullptr));
-    return *this;
-  }
-  Unique(const Unique&) = delete;
-  Unique& operator=(const Unique&) = delete;
-  ~Unique() { reset(); }
-
-  Handle get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  Handle release() { return std::exchange(handle_, nullptr); }
-  void reset(Handle handle = nullptr) {
-    if (handle_) Close(handle_);
-    handle_ = handle;
-  }
-
-private:
-  Handle handle_ = nullptr;
-};
-
-using UniqueWindow = Unique<HWND, &DestroyWindow>;
-using UniqueFont = Unique<HFONT, &DeleteObject>;
-using UniqueBrush = Unique<HBRUSH, &DeleteObject>;
-using UniqueBitmap = Unique<HBITMAP, &DeleteObject>;
-using UniqueDc = Unique<HDC, &DeleteDC>;
+using UniqueWindow = rtl::UniqueHandle<HWND, DestroyWindow>;
+using UniqueFont = rtl::UniqueHandle<HFONT, DeleteObject>;
+using UniqueBrush = rtl::UniqueHandle<HBRUSH, DeleteObject>;
+using UniqueBitmap = rtl::UniqueHandle<HBITMAP, DeleteObject>;
+using UniqueDc = rtl::UniqueHandle<HDC, DeleteDC>;
 
 // Selects a GDI object into a device context for one scope.
 class SelectedObject {
