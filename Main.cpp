@@ -6,6 +6,7 @@
 #include "automation/Attach.h"
 #include "automation/OleText.h"
 #include "platform/com.h"
+#include "rtl/CheckedFloat.h"
 #include "rtl/CheckedInt.h"
 #include "rtl/Errors.h"
 #include "rtl/FloatCompare.h"
@@ -117,8 +118,9 @@ void WalkSelection(PerSector&& process) {
 
 // Points `reference` at the level's sector `index`, asking for the level afresh. The reference is
 // emptied just before the sector is asked for, so a failed call leaves it empty rather than on the
-// previous sector.
-void FetchSector(OleVariant& reference, int32_t& index) {
+// previous sector. The index goes by reference, as the editor expects, but on a copy: an editor that
+// writes into it changes nothing the caller goes on to use.
+void FetchSector(OleVariant& reference, int32_t index) {
   const OleVariant level = EditorApp.Get("Level");
   reference.Clear();
   reference = level.Get("GetSector", Ref(index));
@@ -246,12 +248,17 @@ void TForm1::InvertSectors() {
 }
 
 void TForm1::AddSector(double NormalComponent) {
-  int32_t NewSectorIndex = ToInt32(EditorApp.Get("Level").Get("AddSector"));
+  // The far plane lies beyond the extent on the side the surface faces away from. It is found before
+  // the sector is begun, so that a plane past the range of a double leaves the level as it was.
+  const double farPlane = rtl::Less(NormalComponent, 0.0) ? rtl::CheckedSum(MaxExtent, OffsetValue)
+                                                          : rtl::CheckedSum(MinExtent, -OffsetValue);
+
+  const int32_t NewSectorIndex = ToInt32(EditorApp.Get("Level").Get("AddSector"));
   OleVariant NewSector;
   FetchSector(NewSector, NewSectorIndex);
   OleVariant NewSurface;
 
-  int32_t n = ToInt32(CurrentSurface.Get("NVertices"));
+  const int32_t n = ToInt32(CurrentSurface.Get("NVertices"));
   int32_t v = 0;
   double x = 0.0, y = 0.0, z = 0.0;
   const auto fetchSourceVertex = [&](int32_t i) {
@@ -264,10 +271,7 @@ void TForm1::AddSector(double NormalComponent) {
     fetchSourceVertex(i);
     NewSector.Call("AddVertex", Ref(x), Ref(y), Ref(z));
   }
-  // Far ring: the same points on the far plane (new vertices n to 2n-1). The plane lies beyond the
-  // extent on the side the surface faces away from.
-  const double farPlane =
-      rtl::Less(NormalComponent, 0.0) ? MaxExtent + OffsetValue : MinExtent - OffsetValue;
+  // Far ring: the same points on the far plane (new vertices n to 2n-1).
   for (int32_t i = 0; i < n; ++i) {
     fetchSourceVertex(i);
     if (double* c = ChosenCoordinate(*this, x, y, z)) *c = farPlane;
@@ -293,7 +297,9 @@ void TForm1::AddSector(double NormalComponent) {
     NewSurface.Call("InsertVertex", 0, k);
     if (k == n - 1) {
       NewSurface.Call("InsertVertex", 1, 0);
-      NewSurface.Call("InsertVertex", 2, Ref(n));
+      // The count goes by reference on a copy, so that an editor writing into it cannot change the loops.
+      int32_t count = n;
+      NewSurface.Call("InsertVertex", 2, Ref(count));
     } else {
       NewSurface.Call("InsertVertex", 1, k + 1);
       NewSurface.Call("InsertVertex", 2, rtl::CheckedAdd(n, k + 1));
@@ -313,7 +319,8 @@ void TForm1::AddSector(double NormalComponent) {
   if (AdjoinCheckBox->Checked()) {
     const int32_t g = ToInt32(NewSector.Get("NSurfaces"));
     for (int32_t m = 0; m < g; ++m) {
-      EditorApp.Call("SetCurSF", Ref(NewSectorIndex), m);
+      int32_t sector = NewSectorIndex;  // by reference on a copy, as the count above
+      EditorApp.Call("SetCurSF", Ref(sector), m);
       EditorApp.Call("SendKey", 0, 65);
     }
   }

@@ -22,6 +22,12 @@ public:
   explicit InvalidOperation(std::string message = "Invalid floating point operation");
 };
 
+// A floating-point result too large for a double.
+class FloatOverflow : public Exception {
+public:
+  explicit FloatOverflow(std::string message = "Floating point overflow");
+};
+
 // A text that does not convert to the number asked for.
 class ConvertError : public Exception {
 public:

@@ -407,9 +407,13 @@ private:
     if (const auto* action = s.faults.Consult(member ? member->name : "")) {
       if (const auto* fault = std::get_if<Fault>(action)) throw PlannedFault{*fault};
       const Reply& reply = std::get<Reply>(*action);
-      size_t next = 0;
-      for (const VARIANTARG* a : ordered)
-        if (a->vt == (VT_BYREF | VT_R8) && a->pdblVal && next < reply.outputs.size()) *a->pdblVal = reply.outputs[next++];
+      size_t nextDouble = 0, nextInteger = 0;
+      for (const VARIANTARG* a : ordered) {
+        if (a->vt == (VT_BYREF | VT_R8) && a->pdblVal && nextDouble < reply.outputs.size())
+          *a->pdblVal = reply.outputs[nextDouble++];
+        if (a->vt == (VT_BYREF | VT_I4) && a->plVal && nextInteger < reply.integers.size())
+          *a->plVal = reply.integers[nextInteger++];
+      }
       return reply.result;
     }
     if (!member) throw Refusal{DISP_E_MEMBERNOTFOUND};

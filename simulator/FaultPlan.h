@@ -24,11 +24,13 @@ struct Fault {
   std::string description;  // given in EXCEPINFO when code is DISP_E_EXCEPTION
 };
 
-// In place of the model's answer: the result variant (when the caller passed one) receives `result`, and
-// the by-reference double arguments (GetVertex's x, y, z; GetNormal's) receive `outputs` in order.
+// In place of the model's answer: the result variant (when the caller passed one) receives `result`, the
+// by-reference double arguments (GetVertex's x, y, z; GetNormal's) receive `outputs` in order, and the
+// by-reference integers (the indices and counts a caller passes from its variables) receive `integers`.
 struct Reply {
   automation::OleVariant result;
   std::vector<double> outputs;
+  std::vector<int32_t> integers = {};
 };
 
 class FaultPlan {

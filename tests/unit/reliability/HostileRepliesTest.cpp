@@ -126,6 +126,16 @@ private:
     return outputs;
   }
 
+  // What the editor writes into the caller's by-reference integers, which it should leave as they are.
+  std::vector<int32_t> Integers() {
+    std::vector<int32_t> integers;
+    for (size_t count = Chance(0.7) ? 0 : 1 + Below(2); count > 0; --count) {
+      integers.push_back(Pick<int32_t>({-1, 0, 1, 10, std::numeric_limits<int32_t>::max(),
+                                        std::numeric_limits<int32_t>::min()}));
+    }
+    return integers;
+  }
+
   Fault AFault() {
     switch (Below(6)) {
       case 0: return {E_FAIL, {}};
@@ -178,9 +188,10 @@ private:
         return;
       }
       default: {
-        // The doubles GetVertex and GetNormal write are the likelier target of written outputs.
-        if (Chance(0.3)) member = Pick<const char*>({"GetVertex", "GetNormal"});
-        Reply reply{Chance(0.8) ? Value() : OleVariant(), Outputs()};
+        // The doubles GetVertex and GetNormal write, and the integers passed by reference, are the likelier
+        // targets of written outputs.
+        if (Chance(0.3)) member = Pick<const char*>({"GetVertex", "GetNormal", "GetSector", "InsertVertex", "SetCurSF"});
+        Reply reply{Chance(0.8) ? Value() : OleVariant(), Outputs(), Integers()};
         const uint64_t nth = Chance(0.3) ? 0 : 1 + Below(12);
         std::string outputs;
         for (const double d : reply.outputs) {
@@ -188,8 +199,11 @@ private:
           std::snprintf(number, sizeof number, " %.17g", d);
           outputs += number;
         }
+        std::string integers;
+        for (const int32_t i : reply.integers) integers += " " + std::to_string(i);
         Tell(std::string("answer ") + member + " #" + std::to_string(nth) + " with " +
-             simulator::DescribeVariant(reply.result.Value()) + (outputs.empty() ? "" : ", outputs" + outputs));
+             simulator::DescribeVariant(reply.result.Value()) + (outputs.empty() ? "" : ", outputs" + outputs) +
+             (integers.empty() ? "" : ", integers" + integers));
         plan.Answer(member, std::move(reply), nth);
         return;
       }

@@ -369,6 +369,59 @@ TEST_F(Inversion, TickedAdjoinsAsManySurfacesAsTheEditorReports) {
   EXPECT_EQ(editor.MapMode(), 0);
 }
 
+TEST_F(Inversion, IntegersTheEditorWritesBackChangeNothingTheBuilderGoesOnToUse) {
+  MakeCurrent(AddScrambledQuad(Level(), true));
+  // The closing side face's third corner, the vertex count by reference, is the 19th InsertVertex (4
+  // for the near face and 4 for each earlier side face); the editor writes 10 into it. The 20th, whose
+  // position no longer exists, is answered too. The first SetCurSF has sector 0 written into its index.
+  editor.Faults().Answer("InsertVertex", Reply{{}, {}, {10}}, 19);
+  editor.Faults().Answer("InsertVertex", Reply{}, 20);
+  editor.Faults().Answer("SetCurSF", Reply{{}, {}, {0}}, 1);
+  Press();
+  ASSERT_TRUE(Boxes().empty()) << Boxes().front().text;
+  ASSERT_EQ(Level().SectorCount(), 2);
+  EXPECT_EQ(ShapeOf(1).surfaces,
+            (std::vector<std::vector<int32_t>>{{3, 2, 1, 0}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0}, {4, 5, 6, 7}}));
+  std::vector<std::string> adjoins;
+  for (const std::string& call : Invokes()) {
+    if (call.find("SetCurSF") != std::string::npos) adjoins.push_back(call);
+  }
+  EXPECT_EQ(adjoins, (std::vector<std::string>{"M app.SetCurSF(&1, 0)", "M app.SetCurSF(&1, 1)", "M app.SetCurSF(&1, 2)",
+                                               "M app.SetCurSF(&1, 3)", "M app.SetCurSF(&1, 4)", "M app.SetCurSF(&1, 5)"}));
+}
+
+struct FarPlaneCase {
+  double z;           // the source quadrilateral's height
+  double normalZ;     // the sign picks the extent the far plane goes beyond
+  const char* length;
+};
+
+TEST_F(Inversion, AFarPlanePastTheRangeOfADoubleEndsTheRunBeforeASectorIsBegun) {
+  // Only the current sector is surveyed, so each case's extent is its own quadrilateral's height.
+  const std::vector<FarPlaneCase> cases = {{1.5e308, -1, "1E308"}, {-1.5e308, 1, "1E308"}};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const FarPlaneCase& c = cases[i];
+    SCOPED_TRACE(c.z);
+    MakeCurrent(AddSector(Level(), {{0, 0, c.z}, {4, 0, c.z}, {4, 3, c.z}, {0, 3, c.z}}, {{0, 1, 2, 3}}));
+    editor.Faults().Clear();
+    AnswerNormals({0, 0, c.normalZ});
+    Press(c.length);
+    ASSERT_EQ(Boxes().size(), i + 1);
+    EXPECT_EQ(Boxes().back(), ErrorReport("Floating point overflow."));
+    EXPECT_EQ(Level().SectorCount(), static_cast<int32_t>(i + 1)) << "no sector is begun";
+    EXPECT_EQ(CountOf("AddSector"), 0u);
+    EXPECT_EQ(form.CreateButton->Caption(), "CREATE");
+  }
+  // A plane that only just fits is built.
+  MakeCurrent(AddSector(Level(), {{0, 0, 1e308}, {4, 0, 1e308}, {4, 3, 1e308}, {0, 3, 1e308}}, {{0, 1, 2, 3}}));
+  editor.Faults().Clear();
+  AnswerNormals({0, 0, -1});
+  Press("7E307");
+  EXPECT_EQ(Boxes().size(), cases.size()) << Boxes().back().text;
+  ASSERT_EQ(Level().SectorCount(), 4);
+  EXPECT_EQ(ShapeOf(3).vertices[4].z, 1e308 + 7e307);
+}
+
 // --- Selection walk and extent survey ----------------------------------------------------------------
 
 class Survey : public Inversion {

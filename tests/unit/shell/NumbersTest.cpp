@@ -1,5 +1,6 @@
 // The number helpers: the extension-length grammar, comparisons that refuse NaN, checked addition.
 
+#include "rtl/CheckedFloat.h"
 #include "rtl/CheckedInt.h"
 #include "rtl/Errors.h"
 #include "rtl/FloatCompare.h"
@@ -133,6 +134,23 @@ TEST(CheckedAdd, RaisesIntegerOverflowInsteadOfWrapping) {
     FAIL() << "no error";
   } catch (const rtl::IntOverflow& error) {
     EXPECT_EQ(error.Message(), "Integer overflow");
+  }
+}
+
+TEST(CheckedSum, RaisesFloatingPointOverflowOnlyWhenFiniteValuesSumPastTheRange) {
+  constexpr double max = std::numeric_limits<double>::max(), inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(rtl::CheckedSum(1e308, 7e307), 1.7e308);
+  EXPECT_EQ(rtl::CheckedSum(max, 1.0), max) << "rounds back to the largest double";
+  EXPECT_THROW(rtl::CheckedSum(max, max), rtl::FloatOverflow);
+  EXPECT_THROW(rtl::CheckedSum(-1.5e308, -1e308), rtl::FloatOverflow);
+  // An infinity the editor itself reported passes on as it is.
+  EXPECT_EQ(rtl::CheckedSum(inf, 0.5), inf);
+  EXPECT_EQ(rtl::CheckedSum(-inf, -0.5), -inf);
+  try {
+    rtl::CheckedSum(1e308, 1e308);
+    FAIL() << "no error";
+  } catch (const rtl::FloatOverflow& error) {
+    EXPECT_EQ(error.Message(), "Floating point overflow");
   }
 }
 
