@@ -1,5 +1,6 @@
 #include "simulator/edsim/Server.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "simulator/LevelPicture.h"
 #include "simulator/LevelScene.h"
 #include "simulator/VariantText.h"
+#include "simulator/edsim/RefreshPacer.h"
 #include "simulator/edsim/ScenePainter.h"
 #include "simulator/win32/ClassObject.h"
 
@@ -19,7 +21,11 @@ namespace simulator {
 
 namespace {
 
-constexpr UINT kRefresh = WM_APP + 1;
+// While a client changes the level, the window follows at most ten times a second, and refreshing takes
+// at most a twentieth of the time (see RefreshPacer).
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr auto kRefreshInterval = std::chrono::milliseconds(100);
+constexpr int kRefreshCostFactor = 20;
 
 using Handle = rtl::UniqueHandle<HANDLE, CloseHandle>;
 
@@ -44,12 +50,16 @@ int ScreenDpi() {
 }
 
 // The window: the level's three views drawn to fit the client area, and a status line with the counts
-// under them. The scene is laid out again once after any burst of changes and at every resize; painting
-// only draws it.
+// under them. The scene is laid out and painted again at every resize, and while clients change the
+// level as the pacer allows; only while the window shows: hidden or minimised, it costs nothing.
+// WM_PAINT only draws the scene laid out last.
 class LevelWindow {
 public:
   LevelWindow(Editor& editor, const std::wstring& title)
-      : editor_(editor), fontPixels_(SceneFontPixels(ScreenDpi())), font_(CreateSceneFont(fontPixels_, false)) {
+      : editor_(editor),
+        fontPixels_(SceneFontPixels(ScreenDpi())),
+        font_(CreateSceneFont(fontPixels_, false)),
+        pacer_(kRefreshInterval, kRefreshCostFactor) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW type{};
     type.cbSize = sizeof type;
@@ -61,7 +71,7 @@ public:
     window_ = CreateWindowExW(0, kServerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                               CW_USEDEFAULT, CW_USEDEFAULT, 720, 480, nullptr, nullptr, instance, this);
     if (!window_) throw rtl::Exception("Cannot create the window");
-    editor_.OnChange([this] { ScheduleRefresh(); });
+    editor_.OnChange([this] { Changed(); });
   }
   ~LevelWindow() { editor_.OnChange(nullptr); }
   LevelWindow(const LevelWindow&) = delete;
@@ -87,14 +97,20 @@ private:
         status_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0, 0, 0,
                                   window_, nullptr, GetModuleHandleW(nullptr), nullptr);
         SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-        ScheduleRefresh();
         return 0;
+      case WM_SHOWWINDOW:
+        if (wParam) Changed();  // what changed while it was hidden
+        break;
       case WM_SIZE:
         Refresh();
         return 0;
-      case kRefresh:
-        refreshPending_ = false;
-        Refresh();
+      case WM_TIMER:
+        if (wParam != kRefreshTimer) break;
+        switch (pacer_.Tick(RefreshPacer::Clock::now())) {
+          case RefreshPacer::Step::Refresh: Refresh(); break;
+          case RefreshPacer::Step::Wait: break;
+          case RefreshPacer::Step::StopTimer: KillTimer(window_, kRefreshTimer); break;
+        }
         return 0;
       case WM_ERASEBKGND:
         return 1;  // the painting covers everything
@@ -115,17 +131,27 @@ private:
         PostQuitMessage(0);
         return 0;
       default:
-        return DefWindowProcW(window_, message, wParam, lParam);
+        break;
     }
+    return DefWindowProcW(window_, message, wParam, lParam);
   }
 
-  void ScheduleRefresh() {
-    if (refreshPending_) return;
-    refreshPending_ = true;
-    PostMessageW(window_, kRefresh, 0, 0);
+  void Changed() {
+    using std::chrono::duration_cast, std::chrono::milliseconds;
+    if (pacer_.Changed())
+      SetTimer(window_, kRefreshTimer, static_cast<UINT>(duration_cast<milliseconds>(pacer_.Interval()).count()), nullptr);
   }
 
+  bool Showing() const { return IsWindowVisible(window_) && !IsIconic(window_); }
+
+  // Lays the scene out and paints it at once, so that the pacer learns what the whole refresh costs.
   void Refresh() {
+    const auto start = RefreshPacer::Clock::now();
+    if (Showing()) LayOutAndPaint();
+    pacer_.Refreshed(start, RefreshPacer::Clock::now());
+  }
+
+  void LayOutAndPaint() {
     RECT client;
     GetClientRect(window_, &client);
     SceneRequest request;
@@ -140,6 +166,7 @@ private:
     SetWindowTextW(status_, automation::OleFromUtf8(scene_.status.text).c_str());
     InvalidateRect(window_, nullptr, FALSE);
     InvalidateRect(status_, nullptr, TRUE);
+    RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   }
 
   Editor& editor_;
@@ -147,7 +174,7 @@ private:
   const Font font_;
   HWND window_ = nullptr;
   HWND status_ = nullptr;
-  bool refreshPending_ = false;
+  RefreshPacer pacer_;
   Scene scene_;
 };
 
@@ -184,6 +211,8 @@ int Serve(const Options& options, Document document) {
   if (options.embedding && FindWindowW(kServerWindowClass, nullptr)) return 0;
   const ComApartment apartment;
   Editor editor(std::move(document));
+  // Nothing reads a server's call log; kept, it would grow with every call for as long as edsim runs.
+  editor.Log().Enable(false);
   if (options.version) editor.SetVersion(ParseVariant(*options.version));
   const std::string title = "edsim - JED.App - " + (options.level.empty() ? std::string("empty level") : options.level);
   const LevelWindow window(editor, automation::OleFromUtf8(title));

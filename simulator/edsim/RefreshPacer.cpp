@@ -1,0 +1,25 @@
+#include "simulator/edsim/RefreshPacer.h"
+
+namespace simulator {
+
+bool RefreshPacer::Changed() {
+  stale_ = true;
+  if (timing_) return false;
+  timing_ = true;
+  return true;
+}
+
+RefreshPacer::Step RefreshPacer::Tick(Clock::time_point now) {
+  if (!stale_) {
+    timing_ = false;
+    return Step::StopTimer;
+  }
+  return now >= earliest_ ? Step::Refresh : Step::Wait;
+}
+
+void RefreshPacer::Refreshed(Clock::time_point start, Clock::time_point end) {
+  stale_ = false;
+  earliest_ = start + (end - start) * costFactor_;
+}
+
+}  // namespace simulator

@@ -1,0 +1,49 @@
+#pragma once
+// When a window that shows a changing level lays it out and paints it again.
+//
+// A client may change the level hundreds of times a second, one call at a time; a refresh after every
+// change would make each call pay for a layout and a paint of the whole level. So the first change
+// starts a timer that ticks every interval, and later changes only mark the picture stale. A tick
+// refreshes a stale picture, unless the last refresh began less than `costFactor` times its own
+// duration ago: then it waits for a later tick, so that however large the level, refreshing takes no
+// more than about 1 / costFactor of the time. A tick that finds the picture current stops the timer.
+// The timer runs for as long as the picture is stale, so the last change is always followed by a refresh.
+//
+// Free of any window system and of the clock: the window tells it of changes, ticks (with the time) and
+// refreshes (with what each cost), and does what it answers.
+
+#include <chrono>
+
+namespace simulator {
+
+class RefreshPacer {
+public:
+  using Clock = std::chrono::steady_clock;
+  enum class Step {
+    Refresh,    // refresh now, then call Refreshed
+    Wait,       // stale, but the last refresh was too costly to repeat yet: keep the timer
+    StopTimer,  // nothing changed since the last refresh
+  };
+
+  RefreshPacer(Clock::duration interval, int costFactor) : interval_(interval), costFactor_(costFactor) {}
+
+  // How often the timer ticks.
+  Clock::duration Interval() const { return interval_; }
+  // The level or the view of it changed. True when the caller must start its timer, which then ticks
+  // until a tick answers StopTimer.
+  bool Changed();
+  // What to do at a tick of the timer at `now`.
+  Step Tick(Clock::time_point now);
+  // A refresh ran from `start` to `end`, asked for by Tick or done for another reason (a resize): the
+  // picture is current.
+  void Refreshed(Clock::time_point start, Clock::time_point end);
+
+private:
+  const Clock::duration interval_;
+  const int costFactor_;
+  bool stale_ = false;
+  bool timing_ = false;
+  Clock::time_point earliest_{};  // no refresh from a tick before this
+};
+
+}  // namespace simulator
