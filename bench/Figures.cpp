@@ -66,6 +66,11 @@ std::string Count(long long value) {
   return (value < 0 ? "-" : "") + digits;
 }
 
+std::string AgainstGoal(double ratio, double goal) {
+  const bool met = std::round(ratio * 100) <= std::round(goal * 100);  // as the two figures read
+  return "**" + Fixed(ratio, 2) + " ×** (goal ≤ " + Fixed(goal, 2) + ": " + (met ? "met" : "**missed**") + ")";
+}
+
 void Row(const std::string& benchmark, const std::string& measured, const std::string& figure,
          const std::string& beside) {
   std::printf("| %s | %s | %s | %s |\n", benchmark.c_str(), measured.c_str(), figure.c_str(), beside.c_str());

@@ -26,6 +26,8 @@ std::string RunRange(const std::vector<double>& seconds);
 std::string Fixed(double value, int decimals);
 // Thousands grouped: Count(206004) == "206,004".
 std::string Count(long long value);
+// A ratio in bold beside its goal and whether it meets it: "**1.04 ×** (goal ≤ 1.15: met)".
+std::string AgainstGoal(double ratio, double goal);
 
 // Prints one row of the shared table: which benchmark, the case, the figure, what it stands beside.
 void Row(const std::string& benchmark, const std::string& measured, const std::string& figure,

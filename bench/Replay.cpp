@@ -1,5 +1,6 @@
 #include "bench/Replay.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -82,22 +83,26 @@ ReplayScript ScriptOf(const simulator::CallLog& log) {
   return script;
 }
 
-void Replay(ReplayScript& script, const automation::OleVariant& app) {
-  std::vector<automation::OleVariant> objects(script.objects);
-  objects[0] = app;
-  std::vector<VARIANTARG> reversed;
-  for (ReplayCall& call : script.calls) {
-    IDispatch* target = objects[call.target].Dispatch();
+Replayer::Replayer(ReplayScript& script, const automation::OleVariant& app)
+    : script_(script), objects_(script.objects) {
+  objects_[0] = app;
+}
+
+size_t Replayer::Make(size_t count) {
+  const size_t made = std::min(count, Left());
+  for (const size_t end = next_ + made; next_ < end; ++next_) {
+    ReplayCall& call = script_.calls[next_];
+    IDispatch* target = objects_[call.target].Dispatch();
     LPOLESTR name = call.member.data();
     DISPID id = DISPID_UNKNOWN;
     if (FAILED(target->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id)))
       throw ReplayError("the lookup of " + automation::Utf8FromOle(call.member) + " failed");
 
-    const size_t count = call.args.size();
-    reversed.assign(count, VARIANTARG{});
-    for (size_t i = 0; i < count; ++i) {
+    const size_t arguments = call.args.size();
+    reversed_.assign(arguments, VARIANTARG{});
+    for (size_t i = 0; i < arguments; ++i) {
       ReplayArg& arg = call.args[i];
-      VARIANTARG& v = reversed[count - 1 - i];
+      VARIANTARG& v = reversed_[arguments - 1 - i];
       v.vt = arg.kind | (arg.byRef ? VT_BYREF : 0);
       if (arg.kind == VT_I4 && arg.byRef) v.plVal = reinterpret_cast<decltype(v.plVal)>(&arg.integer);
       else if (arg.kind == VT_I4) v.lVal = arg.integer;
@@ -105,18 +110,22 @@ void Replay(ReplayScript& script, const automation::OleVariant& app) {
       else v.dblVal = arg.real;
     }
     DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS params{reversed.data(), call.propertyPut ? &named : nullptr, static_cast<UINT>(count),
+    DISPPARAMS params{reversed_.data(), call.propertyPut ? &named : nullptr, static_cast<UINT>(arguments),
                       call.propertyPut ? 1u : 0u};
     automation::OleVariant result;
     const HRESULT outcome = target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, call.flags, &params,
                                            call.resultWanted ? result.Receive() : nullptr, nullptr, nullptr);
     if (outcome != call.outcome)
-      throw ReplayError("call " + std::to_string(&call - script.calls.data() + 1) + ", " +
-                        automation::Utf8FromOle(call.member) + ", answered " + Hex(outcome) + " instead of " +
-                        Hex(call.outcome));
-    if (call.lastOnTarget) objects[call.target].Clear();
-    if (call.resultObject) objects[*call.resultObject] = std::move(result);
+      throw ReplayError("call " + std::to_string(next_ + 1) + ", " + automation::Utf8FromOle(call.member) +
+                        ", answered " + Hex(outcome) + " instead of " + Hex(call.outcome));
+    if (call.lastOnTarget) objects_[call.target].Clear();
+    if (call.resultObject) objects_[*call.resultObject] = std::move(result);
   }
+  return made;
+}
+
+void Replay(ReplayScript& script, const automation::OleVariant& app) {
+  Replayer(script, app).Make(script.calls.size());
 }
 
 }  // namespace bench

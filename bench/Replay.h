@@ -52,8 +52,24 @@ struct ReplayScript {
 // name just before it, a call on an object no earlier call answered, or an argument of another kind.
 ReplayScript ScriptOf(const simulator::CallLog& log);
 
-// Makes the script's calls on `app`. By-reference arguments point into the script, which the editor may
-// write to: replay a copy to replay again. Throws ReplayError when a call's outcome differs from the log's.
+// Makes the script's calls on `app`, as many at a time as asked, so that replays against several servers
+// can take turns. By-reference arguments point into the script, which the editor may write to: replay a
+// copy to replay again. Throws ReplayError when a call's outcome differs from the log's.
+class Replayer {
+public:
+  Replayer(ReplayScript& script, const automation::OleVariant& app);
+  // Makes the next `count` calls, or as many as are left; returns how many it made.
+  size_t Make(size_t count);
+  size_t Left() const { return script_.calls.size() - next_; }
+
+private:
+  ReplayScript& script_;
+  size_t next_ = 0;
+  std::vector<automation::OleVariant> objects_;
+  std::vector<VARIANTARG> reversed_;
+};
+
+// Makes every call of the script on `app` (see Replayer).
 void Replay(ReplayScript& script, const automation::OleVariant& app);
 
 }  // namespace bench

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "rtl/Exception.h"
+#include "simulator/Editor.h"
+#include "simulator/LevelFile.h"
 #include "simulator/Shapes.h"
 #include "ui/headless/Headless.h"
 
@@ -69,6 +71,15 @@ void Tool::Create() {
   std::ostringstream text;
   text << "CREATE did not run through: " << boxes.back();
   throw rtl::Exception(text.str());
+}
+
+RecordedCreate RecordCreate(const simulator::Document& document) {
+  simulator::Editor editor(document);
+  {
+    Tool tool(editor.Application());
+    tool.Create();
+  }
+  return {ScriptOf(editor.Log()), simulator::FormatLevel(editor.GetDocument()), editor.MapMode()};
 }
 
 }  // namespace bench

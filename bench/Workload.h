@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Main.h"
 #include "automation/OleVariant.h"
+#include "bench/Replay.h"
 #include "simulator/Document.h"
 
 namespace bench {
@@ -38,5 +40,14 @@ public:
 private:
   std::unique_ptr<TForm1> form_;
 };
+
+// What one CREATE (Z, adjoin ticked) does to an editor holding `document`, in this process: its calls as
+// a replay script, the level it leaves as level-file text, and the MapMode it leaves.
+struct RecordedCreate {
+  ReplayScript script;
+  std::string level;
+  int32_t mapMode = 0;
+};
+RecordedCreate RecordCreate(const simulator::Document& document);
 
 }  // namespace bench

@@ -98,24 +98,9 @@ double ToolSeconds(const simulator::Document& document) {
   return bench::Seconds([&] { tool.Create(); });
 }
 
-struct Recorded {
-  bench::ReplayScript script;
-  std::string level;  // the level as CREATE left it
-  int32_t mapMode = 0;
-};
-
-Recorded Record(const simulator::Document& document) {
-  simulator::Editor editor(document);
-  {
-    bench::Tool tool(editor.Application());
-    tool.Create();
-  }
-  return {bench::ScriptOf(editor.Log()), simulator::FormatLevel(editor.GetDocument()), editor.MapMode()};
-}
-
 // One replay of the recorded calls on a fresh editor holding `document`: its time, and whether it left
 // the level and MapMode as CREATE did.
-double ReplaySeconds(const simulator::Document& document, const Recorded& recorded, bool& same) {
+double ReplaySeconds(const simulator::Document& document, const bench::RecordedCreate& recorded, bool& same) {
   bench::ReplayScript script = recorded.script;
   simulator::Editor editor(document);
   editor.Log().Enable(false);
@@ -129,7 +114,7 @@ void ToolAgainstReplay() {
   constexpr int32_t kBoxes = 1000;
   constexpr int kRuns = 7;
   const simulator::Document document = bench::BoxRow(kBoxes);
-  const Recorded recorded = Record(document);
+  const bench::RecordedCreate recorded = bench::RecordCreate(document);
   bool same = true;
   std::vector<double> tool, replay;
   for (int i = 0; i < kRuns; ++i) {  // in turns, so that neither has the machine's quieter moments

@@ -35,11 +35,11 @@ InProcessServer::~InProcessServer() { standin::UnregisterServer(u"JED.App"); }
 
 #endif
 
-automation::OleVariant AttachWhenReachable(std::chrono::milliseconds patience) {
+automation::OleVariant AttachWhenReachable(std::chrono::milliseconds patience, const char* progId) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
     try {
-      return automation::AttachToServer(kEditorProgId);
+      return automation::AttachToServer(progId);
     } catch (const automation::AutomationError&) {
       if (std::chrono::steady_clock::now() >= deadline) throw;
     }

@@ -32,10 +32,10 @@ private:
 #endif
 };
 
-// Attaches to "JED.App" as the tool does, trying again while the attach fails, for up to `patience`; the
-// last failure is thrown. For drivers that start edsim and then a client: under load Wine may not reach a
-// class object that edsim has just registered (it starts another edsim instead, which gives up at once),
-// and a client started in that moment could not attach.
-automation::OleVariant AttachWhenReachable(std::chrono::milliseconds patience);
+// Attaches to "JED.App" (or another ProgID) as the tool does, trying again while the attach fails, for up
+// to `patience`; the last failure is thrown. For drivers that start a server and then a client: under load
+// Wine may not reach a class object that edsim has just registered (it starts another edsim instead, which
+// gives up at once), and a client started in that moment could not attach.
+automation::OleVariant AttachWhenReachable(std::chrono::milliseconds patience, const char* progId = kEditorProgId);
 
 }  // namespace simulator

@@ -13,8 +13,11 @@ namespace simulator {
 // (two walls face both along x and along y). Surfaces facing an axis: 7 along z, 8 along x, 8 along y.
 Document SlopedLevel();
 
-// A grid of kLargeColumns by kLargeRows box rooms, 4 units square, their heights varying from row to row;
-// rooms side by side in a row share a wall and are adjoined there.
+// A grid of box rooms, `columns` by `rows`, 4 units square, their heights varying from row to row; rooms
+// side by side in a row share a wall and are adjoined there. The current sector is the first.
+Document RoomGrid(int32_t columns, int32_t rows);
+
+// The sample level large.json: a RoomGrid of kLargeColumns by kLargeRows.
 inline constexpr int32_t kLargeColumns = 20, kLargeRows = 15;
 Document LargeLevel();
 

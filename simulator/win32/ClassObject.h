@@ -13,16 +13,25 @@ namespace simulator {
 // before the editor goes. Throws automation::AutomationError.
 DWORD RegisterClassObject(Editor& editor, DWORD context);
 
+// A class that a local server program offers, as its registry entries name it.
+struct ServerClass {
+  const wchar_t* progId;
+  const CLSID& clsid;
+  const wchar_t* description;
+};
+// The editor's: "JED.App", kEditorClassId.
+extern const ServerClass kEditorClass;
+
 // Writes "JED.App" → kEditorClassId unless CLSIDFromProgID already gives it.
 void EnsureProgIdEntry();
 
-// Registers edsim at `exePath` as the local server of "JED.App": the ProgID, the class and its
-// LocalServer32, per user under HKCU\Software\Classes, and under HKEY_CLASSES_ROOT as well when
-// CLSIDFromProgID does not see the per-user entry (as under Wine 8).
-void RegisterLocalServer(const std::wstring& exePath);
+// Registers the program at `exePath` as the local server of the class (edsim as "JED.App" unless told
+// otherwise): the ProgID, the class and its LocalServer32, per user under HKCU\Software\Classes, and
+// under HKEY_CLASSES_ROOT as well when CLSIDFromProgID does not see the per-user entry (as under Wine 8).
+void RegisterLocalServer(const std::wstring& exePath, const ServerClass& server = kEditorClass);
 
-// Removes what RegisterLocalServer wrote, from both places. "JED.App" is removed only while it names
-// kEditorClassId, so that another server's registration stays.
-void UnregisterLocalServer();
+// Removes what RegisterLocalServer wrote, from both places. The ProgID is removed only while it names
+// the class, so that another server's registration stays.
+void UnregisterLocalServer(const ServerClass& server = kEditorClass);
 
 }  // namespace simulator

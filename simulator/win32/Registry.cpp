@@ -1,4 +1,4 @@
-// The registry entries that make "JED.App" the simulated editor.
+// The registry entries that make "JED.App" the simulated editor, or a class another local server offers.
 
 #include <string>
 
@@ -13,8 +13,6 @@ namespace {
 
 using Key = rtl::UniqueHandle<HKEY, RegCloseKey>;
 
-constexpr const wchar_t* kDescription = L"JED application (simulated editor)";
-
 struct Root {
   HKEY key;
   const wchar_t* prefix;  // where the classes live below it
@@ -23,9 +21,9 @@ struct Root {
 const Root kPerUser{HKEY_CURRENT_USER, L"Software\\Classes\\", "HKEY_CURRENT_USER\\Software\\Classes"};
 const Root kClassesRoot{HKEY_CLASSES_ROOT, L"", "HKEY_CLASSES_ROOT"};
 
-std::wstring ClassIdText() {
+std::wstring ClassIdText(const ServerClass& server) {
   wchar_t text[64];
-  StringFromGUID2(kEditorClassId, text, 64);
+  StringFromGUID2(server.clsid, text, 64);
   return text;
 }
 
@@ -53,49 +51,51 @@ std::wstring GetDefault(const Root& root, const std::wstring& path) {
   return value;
 }
 
-void WriteProgId(const Root& root) {
-  SetDefault(root, L"JED.App", kDescription);
-  SetDefault(root, L"JED.App\\CLSID", ClassIdText());
+void WriteProgId(const Root& root, const ServerClass& server) {
+  SetDefault(root, server.progId, server.description);
+  SetDefault(root, server.progId + std::wstring(L"\\CLSID"), ClassIdText(server));
 }
 
-void WriteClass(const Root& root, const std::wstring& exePath) {
-  const std::wstring clsid = L"CLSID\\" + ClassIdText();
-  SetDefault(root, clsid, kDescription);
+void WriteClass(const Root& root, const ServerClass& server, const std::wstring& exePath) {
+  const std::wstring clsid = L"CLSID\\" + ClassIdText(server);
+  SetDefault(root, clsid, server.description);
   SetDefault(root, clsid + L"\\LocalServer32", L"\"" + exePath + L"\"");
-  SetDefault(root, clsid + L"\\ProgID", L"JED.App");
+  SetDefault(root, clsid + L"\\ProgID", server.progId);
 }
 
-void Remove(const Root& root) {
-  RegDeleteTreeW(root.key, (root.prefix + (L"CLSID\\" + ClassIdText())).c_str());
-  if (GetDefault(root, L"JED.App\\CLSID") == ClassIdText())
-    RegDeleteTreeW(root.key, (std::wstring(root.prefix) + L"JED.App").c_str());
+void Remove(const Root& root, const ServerClass& server) {
+  RegDeleteTreeW(root.key, (root.prefix + (L"CLSID\\" + ClassIdText(server))).c_str());
+  if (GetDefault(root, server.progId + std::wstring(L"\\CLSID")) == ClassIdText(server))
+    RegDeleteTreeW(root.key, (root.prefix + std::wstring(server.progId)).c_str());
 }
 
-bool ProgIdFound() {
+bool ProgIdFound(const ServerClass& server) {
   CLSID found{};
-  return SUCCEEDED(CLSIDFromProgID(L"JED.App", &found)) && IsEqualCLSID(found, kEditorClassId);
+  return SUCCEEDED(CLSIDFromProgID(server.progId, &found)) && IsEqualCLSID(found, server.clsid);
 }
 
 }  // namespace
 
+const ServerClass kEditorClass{L"JED.App", kEditorClassId, L"JED application (simulated editor)"};
+
 void EnsureProgIdEntry() {
-  if (ProgIdFound()) return;
-  WriteProgId(kPerUser);
-  if (!ProgIdFound()) WriteProgId(kClassesRoot);
+  if (ProgIdFound(kEditorClass)) return;
+  WriteProgId(kPerUser, kEditorClass);
+  if (!ProgIdFound(kEditorClass)) WriteProgId(kClassesRoot, kEditorClass);
 }
 
-void RegisterLocalServer(const std::wstring& exePath) {
-  WriteProgId(kPerUser);
-  WriteClass(kPerUser, exePath);
-  if (!ProgIdFound()) {
-    WriteProgId(kClassesRoot);
-    WriteClass(kClassesRoot, exePath);
+void RegisterLocalServer(const std::wstring& exePath, const ServerClass& server) {
+  WriteProgId(kPerUser, server);
+  WriteClass(kPerUser, server, exePath);
+  if (!ProgIdFound(server)) {
+    WriteProgId(kClassesRoot, server);
+    WriteClass(kClassesRoot, server, exePath);
   }
 }
 
-void UnregisterLocalServer() {
-  Remove(kPerUser);
-  Remove(kClassesRoot);
+void UnregisterLocalServer(const ServerClass& server) {
+  Remove(kPerUser, server);
+  Remove(kClassesRoot, server);
 }
 
 }  // namespace simulator

@@ -2,6 +2,9 @@
 
 #include "Check.h"
 
+#include <tlhelp32.h>
+
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -57,6 +60,34 @@ DWORD Process::WaitExit(DWORD timeoutMs, const std::string& what) {
 }
 
 void Process::WaitIdle(DWORD timeoutMs) { WaitForInputIdle(process_.get(), timeoutMs); }
+
+namespace {
+
+double Seconds(const FILETIME& kernel, const FILETIME& user) {
+    const auto ticks = [](const FILETIME& t) { return (ULONGLONG{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7; // 100 ns units
+}
+
+} // namespace
+
+// Wine answers GetProcessTimes for another process with next to nothing, but the times of each of its
+// threads truly; the sum over the live threads misses threads that have ended, which GetProcessTimes
+// counts on Windows. So: the larger of the two.
+double Process::CpuSeconds() const {
+    FILETIME created, exited, kernel, user;
+    double process = 0;
+    if (GetProcessTimes(process_.get(), &created, &exited, &kernel, &user)) process = Seconds(kernel, user);
+    double threads = 0;
+    const Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = snapshot && Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
+        if (entry.th32OwnerProcessID != id_) continue;
+        const Handle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
+        if (thread && GetThreadTimes(thread.get(), &created, &exited, &kernel, &user)) threads += Seconds(kernel, user);
+    }
+    return std::max(process, threads);
+}
 
 DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs) {
     Process process = Process::Start(exe, args);

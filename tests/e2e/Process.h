@@ -46,6 +46,8 @@ public:
     DWORD WaitExit(DWORD timeoutMs, const std::string& what);
     // Waits until the process's main thread waits for input (its first window is up).
     void WaitIdle(DWORD timeoutMs);
+    // The processor time the process has used so far, user and kernel, in seconds.
+    double CpuSeconds() const;
 
 private:
     Process(Handle process, DWORD id, DWORD threadId)

@@ -33,6 +33,9 @@ TEST(Figures, TextOfFigures) {
   EXPECT_EQ(bench::Duration(196.4), "196 s");
   EXPECT_EQ(bench::Duration(5e-10), "0.50 ns");
   EXPECT_EQ(bench::RunRange({1.5, 1.2, 1.35}), "runs 1.20 s to 1.50 s");
+  EXPECT_EQ(bench::AgainstGoal(1.04, 1.15), "**1.04 ×** (goal ≤ 1.15: met)");
+  EXPECT_EQ(bench::AgainstGoal(1.1500004, 1.15), "**1.15 ×** (goal ≤ 1.15: met)") << "judged as it reads";
+  EXPECT_EQ(bench::AgainstGoal(1.3149, 1.3), "**1.31 ×** (goal ≤ 1.30: **missed**)");
 }
 
 }  // namespace

@@ -43,6 +43,29 @@ TEST_F(ReplayTest, AFreshEditorSeesTheToolsRunCallForCallAndEndsWithTheSameLevel
   }
 }
 
+// Replays against two editors taking turns, a few calls at a time: each sees the whole run, as if alone.
+TEST_F(ReplayTest, ReplaysTakingTurnsEachMakeTheWholeRun) {
+  const simulator::Document start = bench::BoxRow(2);
+  const bench::RecordedCreate recorded = bench::RecordCreate(start);
+  const size_t calls = recorded.script.calls.size();
+  bench::ReplayScript first = recorded.script, second = recorded.script;
+  simulator::Editor a(start), b(start);
+  bench::Replayer one(first, a.Application()), other(second, b.Application());
+  size_t made = 0;
+  while (one.Left() > 0) {
+    const size_t step = one.Make(7);
+    EXPECT_EQ(other.Make(7), step);
+    EXPECT_EQ(a.Log().Invokes().size(), made += step);
+    EXPECT_EQ(b.Log().Invokes().size(), made);
+  }
+  EXPECT_EQ(made, calls);
+  EXPECT_EQ(one.Make(7), 0u) << "nothing is left";
+  for (simulator::Editor* editor : {&a, &b}) {
+    EXPECT_EQ(simulator::FormatLevel(editor->GetDocument()), recorded.level);
+    EXPECT_EQ(editor->LiveObjects(), 0);
+  }
+}
+
 TEST_F(ReplayTest, ACallThatAnswersOtherwiseThanInTheLogStopsTheReplay) {
   const simulator::Document start = bench::BoxRow(1);
   simulator::Editor toolEditor(start);

@@ -1,0 +1,55 @@
+#include "bench/Servers.h"
+
+#include <chrono>
+
+#include "Remote.h"
+#include "bench/NullServer.h"
+#include "simulator/LevelFile.h"
+#include "simulator/Registration.h"
+#include "simulator/edsim/Server.h"
+
+namespace bench {
+
+Registration::Registration(const std::wstring& exe, const simulator::ServerClass& server) : server_(server) {
+  simulator::RegisterLocalServer(exe, server);
+}
+
+Registration::~Registration() { simulator::UnregisterLocalServer(server_); }
+
+RunningEditor::RunningEditor(const std::wstring& edsim, const std::string& level, const std::string& saved)
+    : edsim_(edsim),
+      saved_(saved),
+      process_(e2e::Process::Start(edsim_, e2e::Quote(e2e::Widen(level)) + L" --save-on-exit " +
+                                               e2e::Quote(e2e::Widen(saved)))) {
+  // Attaching before its window shows could start another edsim, with an empty level.
+  window_ = e2e::WaitForTopWindow(process_.Id(), simulator::kServerWindowClass, kServerTimeoutMs, "edsim's window");
+  app_ = simulator::AttachWhenReachable(std::chrono::seconds(10));
+}
+
+std::string RunningEditor::Finish() {
+  app_.Clear();
+  if (e2e::Run(edsim_, L"--quit", kServerTimeoutMs) != 0) throw rtl::Exception("edsim --quit failed");
+  if (process_.WaitExit(kServerTimeoutMs, "edsim") != 0) throw rtl::Exception("edsim ended with an error");
+  return simulator::FormatLevel(simulator::LoadLevelFile(saved_));
+}
+
+RunningNullServer::RunningNullServer(const std::wstring& exe)
+    : registration_(exe, kNullServerClass), process_(e2e::Process::Start(exe, L"")) {
+  app_ = simulator::AttachWhenReachable(std::chrono::seconds(10), kNullServerProgId);
+}
+
+void RunningNullServer::Finish() {
+  app_.Clear();
+  if (process_.WaitExit(kServerTimeoutMs, "the do-nothing server") != 0)
+    throw rtl::Exception("the do-nothing server ended with an error");
+}
+
+std::wstring Beside(const std::wstring& name) {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0 || length == MAX_PATH) throw rtl::Exception("cannot find the path of this program");
+  const std::wstring self(path, length);
+  return self.substr(0, self.find_last_of(L"\\/") + 1) + name;
+}
+
+}  // namespace bench

@@ -1,0 +1,93 @@
+// The do-nothing automation server of the benchmarks (see NullServer.h). Started by the benchmark, or by
+// COM for a client; it serves on its message loop until its last object is released. One runs at a time.
+
+#include <windows.h>
+
+#include <string>
+
+#include "automation/OleText.h"
+#include "automation/Unique.h"
+#include "bench/NullServer.h"
+#include "rtl/Unique.h"
+#include "simulator/ComObject.h"
+#include "simulator/FaultPlan.h"
+
+namespace {
+
+constexpr DISPID kAnswersAnObject = 1;
+constexpr DISPID kAnswersNothing = 2;
+
+bool AnswersAnObject(LPOLESTR name) {
+  const std::string member = automation::Utf8FromOle(name);
+  for (const char* object : {"Level", "GetSector", "GetSurface"})
+    if (simulator::SameName(member, object)) return true;
+  return false;
+}
+
+long liveObjects = 0;
+
+class NullObject final : public simulator::ComObject<IDispatch, IID_IDispatch> {
+public:
+  NullObject() { ++liveObjects; }
+
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    if (!info) return E_POINTER;
+    *info = nullptr;
+    return DISP_E_BADINDEX;
+  }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    if (!names || !ids || count == 0) return E_INVALIDARG;
+    for (UINT i = 0; i < count; ++i) ids[i] = i == 0 && AnswersAnObject(names[0]) ? kAnswersAnObject : kAnswersNothing;
+    return S_OK;
+  }
+  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {
+    if (result && id == kAnswersAnObject) {
+      V_VT(result) = VT_DISPATCH;
+      V_DISPATCH(result) = new NullObject;
+    }
+    return S_OK;
+  }
+
+private:
+  ~NullObject() override {
+    if (--liveObjects == 0) PostQuitMessage(0);
+  }
+};
+
+class NullFactory final : public simulator::ComObject<IClassFactory, IID_IClassFactory> {
+public:
+  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    const automation::ComPtr<IDispatch> created(new NullObject);
+    return created->QueryInterface(riid, object);
+  }
+  STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+
+}  // namespace
+
+int main() {
+  // COM may start a second server while the first one's class object cannot be reached yet (Wine does,
+  // just after it registered); the client is served by the first, and the second would only linger.
+  const rtl::UniqueHandle<HANDLE, CloseHandle> first(CreateMutexW(nullptr, FALSE, L"VorlaneBench.NullServer"));
+  if (!first || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+  if (FAILED(CoInitialize(nullptr))) return 1;
+  DWORD cookie = 0;
+  const HRESULT registered = CoRegisterClassObject(bench::kNullServerClassId,
+                                                   automation::ComPtr<IClassFactory>(new NullFactory).Get(),
+                                                   CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+  if (SUCCEEDED(registered)) {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    CoRevokeClassObject(cookie);
+  }
+  CoUninitialize();
+  return SUCCEEDED(registered) ? 0 : 1;
+}
