@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Check.h"
+#include "Editor.h"
 #include "Remote.h"
 #include "bench/Figures.h"
 #include "bench/Servers.h"
@@ -52,19 +53,12 @@ simulator::Document EverySectorSelected(const LoadPaths& paths) {
   return Selecting(std::move(large), sectors);
 }
 
-// The status line under edsim's views, a child window of its own.
-HWND StatusLineOf(HWND window) {
-  for (const HWND child : e2e::Descendants(window))
-    if (e2e::ClassOf(child) == L"Static") return child;
-  throw rtl::Exception("edsim's window has no status line");
-}
-
 // edsim holding the document, its window open and the level laid out once.
 RunningEditor StartEditor(const LoadPaths& paths, const simulator::Document& document) {
   const std::string level = paths.out + "\\under-load-level.json";
   simulator::SaveLevelFile(level, document);
   RunningEditor editor(paths.edsim, level, paths.out + "\\under-load-saved.json");
-  const HWND status = StatusLineOf(editor.Window());
+  const HWND status = e2e::StatusLineOf(editor.Window());
   if (!e2e::WaitFor(kServerTimeoutMs, [&] { return !e2e::TextOf(status).empty(); }))
     throw rtl::Exception("edsim never laid its level out");
   return editor;
@@ -83,12 +77,13 @@ public:
   StatusWatch& operator=(const StatusWatch&) = delete;
 
   int Changes() const { return changes_; }
-  // Waits until the line shows the text; how long that took, or nothing when it did not come in time.
-  std::optional<double> WaitToShow(const std::wstring& text) const {
+  // Waits until the line counts that many sectors; how long that took, or nothing when it did not come
+  // in time.
+  std::optional<double> WaitToShow(size_t sectors) const {
     const auto start = Clock::now();
     const auto shows = [&] {
       const std::lock_guard lock(mutex_);
-      return last_.find(text) != std::wstring::npos;
+      return e2e::CountsSectors(last_, sectors);
     };
     if (!e2e::WaitFor(kFinalStateTimeoutMs, shows, kWatchStepMs)) return std::nullopt;
     return Since(start);
@@ -118,12 +113,12 @@ private:
   std::thread thread_;  // last: it starts once everything it reads is there
 };
 
-// What the status line says once CREATE's last sector shows: "<n> sectors".
-std::wstring FinalCount(const simulator::Document& document, const RecordedCreate& recorded) {
+// The sectors of the level once CREATE is done.
+size_t SectorsAfter(const simulator::Document& document, const RecordedCreate& recorded) {
   const automation::OleString addSector = automation::OleFromUtf8("AddSector");
   const auto made = std::count_if(recorded.script.calls.begin(), recorded.script.calls.end(),
                                   [&](const ReplayCall& call) { return call.member == addSector; });
-  return std::to_wstring(document.level.SectorCount() + made) + L" sectors";
+  return static_cast<size_t>(document.level.SectorCount()) + static_cast<size_t>(made);
 }
 
 // The time, calls and edsim's processor time of a kind of turn, added up.
@@ -248,11 +243,11 @@ int WindowOpenAgainstHidden(const LoadPaths& paths) {
   Figures figures;
   {
     Tool tool(Tapped(editor.App(), [&](automation::OleStringView member) { turns.Heard(member); }));
-    const StatusWatch watch(StatusLineOf(editor.Window()));
+    const StatusWatch watch(e2e::StatusLineOf(editor.Window()));
     figures["seconds"] = Seconds([&] { tool.Create(); });
     turns.Finish();
     figures["refreshes"] = watch.Changes();
-    figures["shown"] = watch.WaitToShow(FinalCount(document, recorded)).value_or(-1);
+    figures["shown"] = watch.WaitToShow(SectorsAfter(document, recorded)).value_or(-1);
   }
   SaveTally(figures, "open", turns.Open());
   SaveTally(figures, "hidden", turns.Hidden());

@@ -350,9 +350,11 @@ Editor StartEditor(const Context& context, Level& given, const Outputs& outputs)
                                Quote(outputs.after));
 }
 
-void SaveScreenshot(const Outputs& outputs, const Form& form, const Editor& editor) {
+// With edsim's window in the picture, once that shows the level of `sectors` sectors.
+void SaveScreenshot(Checks& checks, const Outputs& outputs, const Form& form, const Editor& editor, size_t sectors) {
     RECT area = OuterRect(form.window);
     if (outputs.bothWindows) {
+        checks.That(editor.WaitToShow(sectors, 5000), "edsim's window shows the " + std::to_string(sectors) + " sectors");
         const RECT other = OuterRect(editor.Window());
         UnionRect(&area, &area, &other);
     }
@@ -410,9 +412,10 @@ std::optional<Level> CreateAndCheck(Context& context, const Request& request, st
     checks.That(press.sawWait, "the button reads WAIT while the run goes on");
     checks.That(press.finished, "the button reads CREATE again after the run");
     checks.Note("the run took " + std::to_string(press.ms) + " ms");
-    SaveScreenshot(outputs, form, editor);
+    const std::vector<Prism> prisms = ExpectedPrisms(given, request);
+    SaveScreenshot(checks, outputs, form, editor, given.sectors.size() + prisms.size());
     CloseTool(checks, form, vorlane);
-    std::optional<Level> saved = CheckEditorSaved(checks, editor, given, outputs, ExpectedPrisms(given, request));
+    std::optional<Level> saved = CheckEditorSaved(checks, editor, given, outputs, prisms);
     if (saved) CheckFigures(checks, *saved, figures);
     return saved;
 }
@@ -509,7 +512,7 @@ void DemoByHand(Context& context) {
                 "Vorlane window and press CREATE, as often as you like; close Vorlane to end the demo\n");
     std::fflush(stdout);
     Sleep(500); // for both windows to paint
-    SaveScreenshot(outputs, form, editor);
+    SaveScreenshot(checks, outputs, form, editor, given.sectors.size());
 
     // Each run is seen by its WAIT caption; the window's settings then are what it builds from.
     std::vector<Prism> prisms;
@@ -527,7 +530,7 @@ void DemoByHand(Context& context) {
             }
         } else if (running && caption == L"CREATE") {
             running = false;
-            SaveScreenshot(outputs, form, editor);
+            SaveScreenshot(checks, outputs, form, editor, given.sectors.size() + prisms.size());
         }
         Sleep(20);
     }

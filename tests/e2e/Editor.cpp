@@ -3,6 +3,8 @@
 #include "Remote.h"
 #include "simulator/Registration.h"
 
+#include <cwctype>
+
 namespace e2e {
 namespace {
 
@@ -30,9 +32,27 @@ Editor::Editor(const Context& context, const std::wstring& arguments)
     (void)simulator::AttachWhenReachable(std::chrono::milliseconds(kEditorTimeoutMs));
 }
 
+bool Editor::WaitToShow(size_t sectors, DWORD timeoutMs) const {
+    const HWND status = StatusLineOf(window_);
+    return WaitFor(timeoutMs, [&] { return CountsSectors(TextOf(status), sectors); });
+}
+
 void Editor::Close(Checks& checks) {
     PostMessageW(window_, WM_CLOSE, 0, 0);
     checks.Equal("edsim's exit code", process_.WaitExit(kEditorTimeoutMs, "edsim"), DWORD{0});
+}
+
+HWND StatusLineOf(HWND edsimWindow) {
+    for (const HWND child : Descendants(edsimWindow))
+        if (ClassOf(child) == L"Static") return child;
+    throw Fatal("edsim's window has no status line");
+}
+
+bool CountsSectors(const std::wstring& status, size_t sectors) {
+    const std::wstring counted = std::to_wstring(sectors) + L" sector";
+    for (size_t at = status.find(counted); at != std::wstring::npos; at = status.find(counted, at + 1))
+        if (at == 0 || !std::iswdigit(status[at - 1])) return true;
+    return false;
 }
 
 } // namespace e2e

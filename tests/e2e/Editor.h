@@ -22,10 +22,18 @@ public:
     // Ends edsim at once, as if the editor crashed.
     void Crash() { process_.Terminate(); }
     HWND Window() const { return window_; }
+    // Waits until the window shows a level of that many sectors; whether it did in time. The window
+    // follows a client's changes a little later, not at each call.
+    bool WaitToShow(size_t sectors, DWORD timeoutMs) const;
 
 private:
     Process process_;
     HWND window_ = nullptr;
 };
+
+// The status line under the views of edsim's window, which counts what the window shows.
+HWND StatusLineOf(HWND edsimWindow);
+// Whether a status line's text counts that many sectors.
+bool CountsSectors(const std::wstring& status, size_t sectors);
 
 } // namespace e2e

@@ -123,11 +123,7 @@ void CheckMarks(Checks& checks, const Scene& scene, const Capture& capture, cons
     }
 }
 
-std::wstring StatusOf(HWND window) {
-    for (HWND child : Descendants(window))
-        if (ClassOf(child) == L"Static") return TextOf(child);
-    throw Fatal("edsim's window has no status line");
-}
+std::wstring StatusOf(HWND window) { return TextOf(StatusLineOf(window)); }
 
 void ExpectStatus(Checks& checks, HWND window, const Document& document, const std::string& when) {
     const std::string expected = simulator::StatusLine(document, 0);
