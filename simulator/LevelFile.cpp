@@ -41,7 +41,8 @@ public:
     Expect(value, json::value_t::object, where, "an object");
     for (const char* key : required)
       if (!value.contains(key)) Fail(where, std::string("missing \"") + key + "\"");
-    for (const auto& [key, member] : value.items()) {
+    for (const auto& member : value.items()) {
+      const std::string& key = member.key();
       auto known = [&key](const char* name) { return key == name; };
       if (std::none_of(required.begin(), required.end(), known) &&
           std::none_of(optional.begin(), optional.end(), known))
