@@ -42,7 +42,7 @@ public:
     for (const char* key : required)
       if (!value.contains(key)) Fail(where, std::string("missing \"") + key + "\"");
     for (const auto& [key, member] : value.items()) {
-      auto known = [&key](const char* name) { return key == name; };
+      auto known = [&key = key](const char* name) { return key == name; };  // clang 14 captures no bindings
       if (std::none_of(required.begin(), required.end(), known) &&
           std::none_of(optional.begin(), optional.end(), known))
         Fail(where, "unknown member \"" + key + "\"");
