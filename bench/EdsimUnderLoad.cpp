@@ -184,7 +184,9 @@ private:
 // The figures a step leaves for the report, a name and a number a line.
 using Figures = std::map<std::string, double>;
 
-std::string FiguresFile(const LoadPaths& paths, const char* step) { return paths.out + "\\under-load-" + step + ".txt"; }
+std::string FiguresFile(const LoadPaths& paths, const char* step) {
+  return paths.out + "\\under-load-" + step + ".txt";
+}
 
 void SaveFigures(const std::string& path, const Figures& figures) {
   std::string text;
@@ -328,7 +330,8 @@ int ReportUnderLoad(const LoadPaths& paths) {
             AgainstGoal(open.PerCall() / hidden.PerCall(), kWindowGoal) +
             (w.at("same") != 0 ? "" : " **LEFT ANOTHER LEVEL**"),
         std::to_string(open.turns) + " turns open (" + Calls(static_cast<double>(open.calls)) + "), " +
-            std::to_string(hidden.turns) + " hidden; the window showed " + Count(static_cast<long long>(w.at("refreshes"))) +
+            std::to_string(hidden.turns) + " hidden; the window showed " +
+            Count(static_cast<long long>(w.at("refreshes"))) +
             " new states while the calls came (its status line read every " + std::to_string(kWatchStepMs) +
             " ms) and the final one " +
             (w.at("shown") < 0 ? std::string("**never**") : Duration(w.at("shown")) + " after the last call") +

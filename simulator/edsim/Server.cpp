@@ -150,8 +150,8 @@ private:
 
   void Changed() {
     using std::chrono::duration_cast, std::chrono::milliseconds;
-    if (pacer_.Changed())
-      SetTimer(window_, kRefreshTimer, static_cast<UINT>(duration_cast<milliseconds>(pacer_.Interval()).count()), nullptr);
+    const auto interval = static_cast<UINT>(duration_cast<milliseconds>(pacer_.Interval()).count());
+    if (pacer_.Changed()) SetTimer(window_, kRefreshTimer, interval, nullptr);
   }
 
   bool Showing() const { return IsWindowVisible(window_) && !IsIconic(window_); }

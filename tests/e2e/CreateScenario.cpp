@@ -349,7 +349,8 @@ Editor StartEditor(const Context& context, Level& given, const Outputs& outputs)
 void SaveScreenshot(Checks& checks, const Outputs& outputs, const Form& form, const Editor& editor, size_t sectors) {
     RECT area = OuterRect(form.window);
     if (outputs.bothWindows) {
-        checks.That(editor.WaitToShow(sectors, 5000), "edsim's window shows the " + std::to_string(sectors) + " sectors");
+        checks.That(editor.WaitToShow(sectors, 5000),
+                    "edsim's window shows the " + std::to_string(sectors) + " sectors");
         const RECT other = OuterRect(editor.Window());
         UnionRect(&area, &area, &other);
     }
