@@ -3,18 +3,20 @@
 namespace simulator {
 
 bool RefreshPacer::Changed() {
-  stale_ = true;
+  stale_ = changedSinceTick_ = true;
   if (timing_) return false;
   timing_ = true;
   return true;
 }
 
 RefreshPacer::Step RefreshPacer::Tick(Clock::time_point now) {
+  const bool quiet = !changedSinceTick_;
+  changedSinceTick_ = false;
   if (!stale_) {
     timing_ = false;
     return Step::StopTimer;
   }
-  return now >= earliest_ ? Step::Refresh : Step::Wait;
+  return quiet || now >= earliest_ ? Step::Refresh : Step::Wait;
 }
 
 void RefreshPacer::Refreshed(Clock::time_point start, Clock::time_point end) {

@@ -4,10 +4,12 @@
 // A client may change the level hundreds of times a second, one call at a time; a refresh after every
 // change would make each call pay for a layout and a paint of the whole level. So the first change
 // starts a timer that ticks every interval, and later changes only mark the picture stale. A tick
-// refreshes a stale picture, unless the last refresh began less than `costFactor` times its own
-// duration ago: then it waits for a later tick, so that however large the level, refreshing takes no
-// more than about 1 / costFactor of the time. A tick that finds the picture current stops the timer.
-// The timer runs for as long as the picture is stale, so the last change is always followed by a refresh.
+// refreshes a stale picture, unless changes still come and the last refresh began less than
+// `costFactor` times its own duration ago: then it waits for a later tick, so that however large the
+// level, refreshing takes no more than about 1 / costFactor of a calling client's time. Once a whole
+// interval has passed without a change the client has stopped, a refresh delays no call, and the next
+// tick refreshes whatever it costs; so the state the last change left shows within two ticks. A tick
+// that finds the picture current stops the timer.
 //
 // Free of any window system and of the clock: the window tells it of changes, ticks (with the time) and
 // refreshes (with what each cost), and does what it answers.
@@ -21,7 +23,7 @@ public:
   using Clock = std::chrono::steady_clock;
   enum class Step {
     Refresh,    // refresh now, then call Refreshed
-    Wait,       // stale, but the last refresh was too costly to repeat yet: keep the timer
+    Wait,       // stale, but changes still come and the last refresh was too costly to repeat yet
     StopTimer,  // nothing changed since the last refresh
   };
 
@@ -42,6 +44,7 @@ private:
   const Clock::duration interval_;
   const int costFactor_;
   bool stale_ = false;
+  bool changedSinceTick_ = false;
   bool timing_ = false;
   Clock::time_point earliest_{};  // no refresh from a tick before this
 };

@@ -24,6 +24,7 @@ Clock::time_point At(Ms t) { return Clock::time_point{} + t; }
 
 struct Timeline {
   std::vector<Ms> refreshes;  // when each began
+  std::vector<bool> quiet;    // for each: whether no change came since the tick before it
   Ms lastChange{-1};          // when the last change reached the window
   bool timerRunning = false;
 };
@@ -35,6 +36,7 @@ Timeline Simulate(const std::vector<Ms>& changes, Ms cost) {
   Timeline run;
   bool timer = false;
   Ms tick{0};  // the timer's next tick, while it runs
+  Ms lastTick{-1};
   Ms now{0};
   for (size_t next = 0; next < changes.size() || timer;) {
     if (next < changes.size() && (!timer || changes[next] <= tick)) {
@@ -47,9 +49,11 @@ Timeline Simulate(const std::vector<Ms>& changes, Ms cost) {
       continue;
     }
     now = std::max(now, tick);
+    const Ms thisTick = now;
     switch (pacer.Tick(At(now))) {
       case RefreshPacer::Step::Refresh:
         run.refreshes.push_back(now);
+        run.quiet.push_back(run.lastChange <= lastTick);
         pacer.Refreshed(At(now), At(now + cost));
         now += cost;
         break;
@@ -59,6 +63,7 @@ Timeline Simulate(const std::vector<Ms>& changes, Ms cost) {
         timer = false;
         continue;
     }
+    lastTick = thisTick;
     tick = std::max(tick + kInterval, now);
   }
   run.timerRunning = timer;
@@ -96,7 +101,8 @@ TEST(RefreshPacer, ARefreshForAnotherReasonMakesThePictureCurrent) {
 }
 
 // While calls keep coming the window keeps refreshing, never more often than once a tick nor so often
-// that refreshing takes more than 1 / kCostFactor of the time, and the last change is always shown.
+// that refreshing takes more than 1 / kCostFactor of the time; once they stop, the last change shows
+// within two ticks, however costly a refresh.
 TEST(RefreshPacer, SteadyAndIrregularCallsAreShownAtABoundedRate) {
   struct Case {
     std::string label;
@@ -128,10 +134,13 @@ TEST(RefreshPacer, SteadyAndIrregularCallsAreShownAtABoundedRate) {
     const Timeline run = Simulate(c.changes, c.cost);
     ASSERT_FALSE(run.refreshes.empty());
     EXPECT_GE(run.refreshes.back(), run.lastChange) << "the final state appears";
+    EXPECT_LE(run.refreshes.back() - run.lastChange, 2 * kInterval) << "and soon";
     EXPECT_FALSE(run.timerRunning);
     const Ms gap = std::max(kInterval, c.cost * kCostFactor);
-    for (size_t i = 1; i < run.refreshes.size(); ++i)
-      EXPECT_GE(run.refreshes[i] - run.refreshes[i - 1], gap) << "refreshes " << i - 1 << " and " << i;
+    for (size_t i = 1; i < run.refreshes.size(); ++i) {
+      EXPECT_GE(run.refreshes[i] - run.refreshes[i - 1], run.quiet[i] ? kInterval : gap)
+          << "refreshes " << i - 1 << " and " << i << (run.quiet[i] ? ", after a tick without changes" : "");
+    }
     // A long stream of calls is shown while it comes, not only at its end.
     const Ms span = c.changes.back() - c.changes.front();
     if (c.steady) {
