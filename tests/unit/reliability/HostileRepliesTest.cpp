@@ -1,8 +1,9 @@
 // CREATE against an editor that answers badly: seeded scripts of the simulator's fault plan give
 // counts, indices, coordinates and objects of every wrong kind and size, fail calls and hide members.
 // Whatever a script does, the run ends normally or with exactly one error report, the command is ready
-// again, and no object of the editor outlives the references that hold it. The call budget bounds every
-// run; the sanitizers watch for undefined behaviour.
+// again, and the tool holds exactly the references its rules call for (HeldReferences.h). The call
+// budget bounds every run, a call limit breaks off one that goes on calling past it, and the sanitizers
+// watch for undefined behaviour.
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "simulator/CallLog.h"
 #include "tests/unit/reliability/Choices.h"
+#include "tests/unit/reliability/HeldReferences.h"
 #include "tests/unit/reliability/Scale.h"
 #include "tests/unit/shell/ShellFixture.h"
 
@@ -25,6 +27,9 @@ using namespace testing_support;
 
 constexpr uint64_t kBaseSeed = 0x5EED0F417ull;
 constexpr uint64_t kCallBudget = 1500;
+// A run within the budget makes one lookup per Invoke; one that goes on calling long after the budget
+// is used up makes no progress towards its end.
+constexpr uint64_t kCallLimit = 2 * kCallBudget + 100;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -216,6 +221,9 @@ private:
   std::string account_;
 };
 
+// Thrown through the tool by the call limit, so that a run that does not end is broken off.
+struct NoProgress {};
+
 class HostileReplies : public shelltest::ShellTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(HostileReplies, EveryScriptEndsInANormalRunOrOneErrorReport) {
@@ -232,8 +240,15 @@ TEST_P(HostileReplies, EveryScriptEndsInANormalRunOrOneErrorReport) {
     const Script script(seed, editor, form);
     SCOPED_TRACE("seed " + Hex(seed) + " (rerun alone with VORLANE_RELIABILITY_SEED=" + Hex(seed) +
                  "): " + script.Account());
+    editor.Log().Clear();
+    bool brokenOff = false;
+    editor.SetCallLimit(kCallLimit, [&] {
+      brokenOff = true;
+      throw NoProgress{};
+    });
     const size_t boxesBefore = Boxes().size();
     ui::headless::Click(*form.CreateButton);
+    ASSERT_FALSE(brokenOff) << "the run made " << kCallLimit << " calls without ending";
 
     const std::vector<ui::headless::Box> shown(Boxes().begin() + static_cast<ptrdiff_t>(boxesBefore), Boxes().end());
     ASSERT_LE(shown.size(), 1u) << shown[0].text << " / " << shown[1].text;
@@ -245,12 +260,11 @@ TEST_P(HostileReplies, EveryScriptEndsInANormalRunOrOneErrorReport) {
       EXPECT_FALSE(shown[0].text.empty());
     }
     EXPECT_EQ(form.CreateButton->Caption(), "CREATE");
-    // What the tool keeps between runs, then what the script keeps for its replies: once both are let
-    // go, the application object of EditorApp is all that may be left.
+    // Once the script's replies let go of their objects, only the tool's references are left.
+    editor.Faults().Clear();
+    EXPECT_EQ(editor.ReferencesByObject(), HeldByTheTool(editor.Log()));
     CurrentSurface.Clear();
     CurrentSector.Clear();
-    editor.Faults().Clear();
-    EXPECT_EQ(editor.LiveObjects(), 1) << "an object of the run was never released";
     EditorApp.Clear();
     if (HasFailure() || rerun) break;
   }
