@@ -41,7 +41,8 @@ public:
     Expect(value, json::value_t::object, where, "an object");
     for (const char* key : required)
       if (!value.contains(key)) Fail(where, std::string("missing \"") + key + "\"");
-    for (const auto& [key, member] : value.items()) {
+    for (const auto& item : value.items()) {
+      const std::string& key = item.key();
       auto known = [&key](const char* name) { return key == name; };
       if (std::none_of(required.begin(), required.end(), known) &&
           std::none_of(optional.begin(), optional.end(), known))
@@ -196,7 +197,8 @@ Document ParseLevel(std::string_view text, const std::string& source) {
   json root;
   try {
     root = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // A syntax error, or a number beyond the range of a double, which the parser refuses on its own.
     std::string what = e.what();
     what.erase(0, what.find(']') + 2);  // drop the library's "[json.exception.parse_error.101] "
     reader.Fail("", what);

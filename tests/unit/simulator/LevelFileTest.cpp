@@ -101,6 +101,8 @@ TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
     std::string message;
   } cases[] = {
       {"not JSON", "{\n  \"sectors\": [,]\n}", "bad.json: parse error at line 2, column 15: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"},
+      {"a number beyond a double", R"({"sectors": [{"vertices": [[0, 0, 3.01e308]], "surfaces": []}]})",
+       "bad.json: number overflow parsing '3.01e308'"},
       {"not an object", "[]", "bad.json: expected an object"},
       {"no sectors", "{}", "bad.json: missing \"sectors\""},
       {"unknown member", R"({"sectors": [], "colour": 1})", "bad.json: unknown member \"colour\""},
