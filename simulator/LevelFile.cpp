@@ -183,7 +183,10 @@ void CheckDocument(const Document& document, const std::string& source) {
     }
     if (!seen.insert(s).second) reader.Fail(Item("selection", i), "sector " + std::to_string(s) + " is selected twice");
   }
-  if (document.currentSector == -1) return;  // no current sector
+  if (document.currentSector == -1) {  // no current sector, so no current surface either
+    if (document.currentSurface != -1) reader.Fail("current", "a current surface needs a current sector");
+    return;
+  }
   try {
     level.GetSector(document.currentSector);
     if (document.currentSurface != -1) level.GetSurface({document.currentSector, document.currentSurface});

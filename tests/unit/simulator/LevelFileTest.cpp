@@ -125,6 +125,8 @@ TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
        "bad.json: current: sector index 1 is out of range (the level has 1 sector)"},
       {"current surface", R"({"sectors": [)" + box + R"(], "current": {"sector": 0, "surface": 1}})",
        "bad.json: current: surface index 1 is out of range (sector 0 has 1 surface)"},
+      {"current surface without a current sector", R"({"sectors": [)" + box + R"(], "current": {"sector": -1, "surface": 0}})",
+       "bad.json: current: a current surface needs a current sector"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
