@@ -5,7 +5,6 @@
 // leave the command ready for a run that builds the prisms the geometry calls for. Three configurations:
 // a multi-selection with the adjoin box ticked, the current sector alone, and the box unticked.
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,13 +12,12 @@
 #include "simulator/LevelFile.h"
 #include "tests/model/InversionModel.h"
 #include "tests/unit/automation/SystemText.h"
+#include "tests/unit/reliability/HeldReferences.h"
 #include "tests/unit/reliability/Scale.h"
 #include "tests/unit/shell/ShellFixture.h"
 
 namespace reliability {
 namespace {
-
-using Held = std::map<std::string, uint64_t>;
 
 // One call of a CREATE run, and what it leaves behind when it succeeds.
 struct ExpectedCall {
@@ -279,6 +277,7 @@ TEST_P(EveryCallFails, EachFailureEndsTheRunCleanlyWhereItArose) {
         EXPECT_EQ(editor->MapMode(), mapMode);
         EXPECT_EQ(editor->ReferencesByObject(), HeldAfter(done))
             << "beyond EditorApp, only CurrentSector and CurrentSurface may hold an object, once each";
+        EXPECT_EQ(HeldByTheTool(editor->Log()), HeldAfter(done)) << "the call log read as the hostile suites read it";
 
         editor->Faults().Clear();
         ExpectRecovery(form, *editor, prisms, expected);
