@@ -9,6 +9,7 @@
 #include "platform/com.h"
 #include "simulator/Editor.h"
 #include "tests/fuzz/Finding.h"
+#include "tests/unit/shell/ModuleState.h"
 #include "ui/headless/Headless.h"
 
 namespace fuzz {
@@ -24,12 +25,7 @@ public:
     EditorApp = editor.Application();
   }
   ~ToolSession() {
-    ui::headless::Reset();
-    window_.reset();
-    Form1 = nullptr;
-    CurrentSurface.Clear();
-    CurrentSector.Clear();
-    EditorApp.Clear();
+    shelltest::LetGoOfTheModule(window_);
     CoUninitialize();
   }
   ToolSession(const ToolSession&) = delete;
