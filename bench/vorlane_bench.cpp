@@ -192,8 +192,11 @@ std::vector<int32_t> Spread(int32_t sectors, size_t count) {
   return picked;
 }
 
+// Per adjoin in the model, through automation, and the floor under both: reading the surface's corners
+// from the level, which every adjoin must do and which in a large level is bound by memory latency.
 void Adjoin() {
   constexpr size_t kAdjoins = 100000;
+  double smallModel = 0;
   for (const int32_t sectors : {100, 50000}) {
     simulator::Editor editor(Grid(sectors));
     editor.Log().Enable(false);
@@ -201,7 +204,8 @@ void Adjoin() {
     const std::vector<int32_t> picked = Spread(sectors, kAdjoins);
     simulator::Level& level = editor.GetLevel();
     const automation::OleVariant app = editor.Application();
-    std::vector<double> model, automation;
+    std::vector<double> model, automation, corners;
+    volatile double read = 0;  // so that the reads are not optimised away
     for (int i = 0; i < 5; ++i) {
       model.push_back(bench::Seconds([&] {
         for (const int32_t s : picked)
@@ -213,12 +217,18 @@ void Adjoin() {
           app.Call("SendKey", 0, 65);
         }
       }));
+      corners.push_back(bench::Seconds([&] {
+        for (const int32_t s : picked) read = level.Corners({s, kRightFace})[0].x;
+      }));
     }
+    const double perAdjoin = bench::Median(model) / kAdjoins;
+    if (sectors == 100) smallModel = perAdjoin;
     Row("5. simulator's adjoin", Count(sectors) + " sectors",
-        Duration(bench::Median(model) / kAdjoins) + " per adjoin in the model; " +
-            Duration(bench::Median(automation) / kAdjoins) +
-            " through automation",
-        "SetCurSF + SendKey(0, 65) in MapMode 1; faces spread over the level");
+        Duration(perAdjoin) + " per adjoin in the model" +
+            (sectors == 100 ? "" : " (**" + Fixed(perAdjoin / smallModel, 1) + " × at 100**)") + "; " +
+            Duration(bench::Median(automation) / kAdjoins) + " through automation",
+        "SetCurSF + SendKey(0, 65) in MapMode 1; faces spread over the level; reading the face's corners alone " +
+            Duration(bench::Median(corners) / kAdjoins));
   }
 }
 

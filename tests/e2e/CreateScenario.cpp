@@ -11,8 +11,7 @@
 #include "Scenarios.h"
 #include "simulator/LevelFile.h"
 #include "simulator/LevelPicture.h"
-
-#include <nlohmann/json.hpp>
+#include "tests/model/InversionModel.h"
 
 #include <algorithm>
 #include <array>
@@ -20,6 +19,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 namespace e2e {
@@ -29,114 +29,21 @@ constexpr DWORD kRunTimeoutMs = 120000;
 constexpr const wchar_t* kInvalid = L"INVALID EXTENSION LENGTH";
 constexpr const wchar_t* kNotPositive = L"CANNOT HAVE ZERO OR NEGATIVE EXTENSION VALUE";
 
-using Vertex = std::array<double, 3>;
-using SurfaceRef = std::array<int, 2>; // sector, surface
-
-struct Surface {
-    std::vector<int> vertices;
-    std::optional<SurfaceRef> adjoin;
-};
-struct Sector {
-    std::vector<Vertex> vertices;
-    std::vector<Surface> surfaces;
-};
-struct Level {
-    std::vector<Sector> sectors;
-    std::vector<int> selection; // the sectors edsim is told to select, in order
-};
+using model::Corners;
+using model::ExpectedPrisms;
+using model::Level;
+using model::Prism;
+using model::Request;
+using model::Sector;
+using model::Surface;
+using model::SurfaceRef;
+using model::Vertex;
 
 Level ReadLevel(const std::wstring& path) {
     std::ifstream in{std::filesystem::path(path)};
     if (!in) throw Fatal("cannot read " + Narrow(path));
-    const nlohmann::json file = nlohmann::json::parse(in);
-    Level level;
-    for (const auto& sector : file.at("sectors")) {
-        Sector& s = level.sectors.emplace_back();
-        for (const auto& v : sector.at("vertices")) s.vertices.push_back(v.get<Vertex>());
-        for (const auto& surface : sector.at("surfaces")) {
-            Surface& f = s.surfaces.emplace_back();
-            f.vertices = surface.at("vertices").get<std::vector<int>>();
-            if (surface.contains("adjoin")) f.adjoin = surface["adjoin"].get<SurfaceRef>();
-        }
-    }
-    return level;
-}
-
-std::vector<Vertex> Corners(const Level& level, SurfaceRef ref) {
-    const Sector& sector = level.sectors.at(static_cast<size_t>(ref[0]));
-    std::vector<Vertex> corners;
-    for (int v : sector.surfaces.at(static_cast<size_t>(ref[1])).vertices)
-        corners.push_back(sector.vertices.at(static_cast<size_t>(v)));
-    return corners;
-}
-
-// What one run is asked for: the axis (0, 1, 2 for X, Y, Z), the length as typed and as a number, and
-// whether the adjoin box is ticked.
-struct Request {
-    size_t axis;
-    std::wstring lengthText;
-    double length;
-    bool adjoin;
-};
-
-// The surface's normal component along the axis by Newell's method, up to a positive factor.
-double NormalComponent(const std::vector<Vertex>& corners, size_t axis) {
-    const size_t b = (axis + 1) % 3, c = (axis + 2) % 3;
-    double component = 0;
-    for (size_t i = 0; i < corners.size(); ++i) {
-        const Vertex& p = corners[i];
-        const Vertex& q = corners[(i + 1) % corners.size()];
-        component += (p[b] - q[b]) * (p[c] + q[c]);
-    }
-    return component;
-}
-
-struct Prism {
-    SurfaceRef source;
-    std::vector<Vertex> vertices;           // near ring, then far ring
-    std::vector<std::vector<int>> surfaces; // near face, side faces, far face
-    size_t axis;
-    double plane; // the far plane's coordinate on the axis
-    bool adjoin;  // whether the run that made it had the adjoin box ticked
-};
-
-// The inverted sectors the tool should add for the level's selection, in the order made.
-std::vector<Prism> ExpectedPrisms(const Level& level, const Request& request) {
-    const std::vector<int>& walk = level.selection;
-    const size_t axis = request.axis;
-    double maxExtent = 0, minExtent = 0;
-    for (int s : walk) {
-        for (const Vertex& v : level.sectors.at(static_cast<size_t>(s)).vertices) {
-            maxExtent = std::max(maxExtent, v[axis]);
-            minExtent = std::min(minExtent, v[axis]);
-        }
-    }
-    std::vector<Prism> prisms;
-    for (int s : walk) {
-        for (size_t f = 0; f < level.sectors[static_cast<size_t>(s)].surfaces.size(); ++f) {
-            const SurfaceRef source{s, static_cast<int>(f)};
-            const std::vector<Vertex> ring = Corners(level, source);
-            const double normal = NormalComponent(ring, axis);
-            if (normal == 0) continue;
-            Prism prism{source, ring, {}, axis, normal < 0 ? maxExtent + request.length : minExtent - request.length,
-                        request.adjoin};
-            const int n = static_cast<int>(ring.size());
-            for (Vertex v : ring) {
-                v[axis] = prism.plane;
-                prism.vertices.push_back(v);
-            }
-            std::vector<int> nearFace, farFace;
-            for (int j = 0; j < n; ++j) {
-                nearFace.push_back(n - 1 - j);
-                farFace.push_back(n + j);
-            }
-            prism.surfaces.push_back(nearFace);
-            for (int k = 0; k < n; ++k) prism.surfaces.push_back({k, (k + 1) % n, n + (k + 1) % n, n + k});
-            prism.surfaces.push_back(farFace);
-            prisms.push_back(std::move(prism));
-        }
-    }
-    return prisms;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return model::LevelFromText(text);
 }
 
 // Whether two corner lists are the same points with the order reversed, cyclically: the editor's

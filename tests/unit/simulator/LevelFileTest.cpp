@@ -101,6 +101,8 @@ TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
     std::string message;
   } cases[] = {
       {"not JSON", "{\n  \"sectors\": [,]\n}", "bad.json: parse error at line 2, column 15: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"},
+      {"a number beyond a double", R"({"sectors": [{"vertices": [[0, 0, 3.01e308]], "surfaces": []}]})",
+       "bad.json: number overflow parsing '3.01e308'"},
       {"not an object", "[]", "bad.json: expected an object"},
       {"no sectors", "{}", "bad.json: missing \"sectors\""},
       {"unknown member", R"({"sectors": [], "colour": 1})", "bad.json: unknown member \"colour\""},
@@ -123,6 +125,8 @@ TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
        "bad.json: current: sector index 1 is out of range (the level has 1 sector)"},
       {"current surface", R"({"sectors": [)" + box + R"(], "current": {"sector": 0, "surface": 1}})",
        "bad.json: current: surface index 1 is out of range (sector 0 has 1 surface)"},
+      {"current surface without a current sector", R"({"sectors": [)" + box + R"(], "current": {"sector": -1, "surface": 0}})",
+       "bad.json: current: a current surface needs a current sector"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
