@@ -37,16 +37,49 @@ Rgb Paler(Rgb rgb, double part) {
 }
 Rgb Outline(Rgb rgb) { return Shaded(rgb, 0.5); }
 
-// The colour a new sector gets for its colour number: the palette's, then further hues a golden angle
-// apart, alternately light and dark.
+// A colour's proportions of red, green and blue: what shading leaves as it is.
+std::pair<double, double> Chromaticity(Rgb rgb) {
+  const double sum = Channel(rgb, 16) + Channel(rgb, 8) + Channel(rgb, 0) + 1.0;
+  return {Channel(rgb, 16) / sum, Channel(rgb, 8) / sum};
+}
+
+// The colour a new sector gets for its colour number: the palette's, then colours picked one by one from
+// saturated candidates round the colour wheel, each the one whose proportions of red, green and blue lie
+// farthest from those of every colour before it (so that shading never makes two of them alike). After
+// kColours they repeat.
 Rgb NewSectorColour(size_t number) {
-  if (number < look::kNewSectors.size()) return look::kNewSectors[number];
-  const double hue = std::fmod(20.0 + 137.508 * static_cast<double>(number), 360.0) / 60.0;
-  const double value = number % 2 ? 0.95 : 0.7, saturation = 0.7;
-  const double chroma = value * saturation, x = chroma * (1 - std::abs(std::fmod(hue, 2.0) - 1)), m = value - chroma;
-  const double rgb[6][3] = {{chroma, x, 0}, {x, chroma, 0}, {0, chroma, x}, {0, x, chroma}, {x, 0, chroma}, {chroma, 0, x}};
-  const double* c = rgb[static_cast<int>(hue) % 6];
-  return FromChannels((c[0] + m) * 255, (c[1] + m) * 255, (c[2] + m) * 255);
+  constexpr size_t kColours = 64;
+  static const std::vector<Rgb> colours = [] {
+    std::vector<Rgb> candidates;
+    for (int degrees = 0; degrees < 360; degrees += 5)
+      for (const auto& [saturation, value] : {std::pair{0.85, 0.9}, std::pair{0.5, 0.95}}) {
+        const double hue = degrees / 60.0, chroma = value * saturation;
+        const double x = chroma * (1 - std::abs(std::fmod(hue, 2.0) - 1)), m = value - chroma;
+        const double rgb[6][3] = {{chroma, x, 0}, {x, chroma, 0}, {0, chroma, x}, {0, x, chroma}, {x, 0, chroma}, {chroma, 0, x}};
+        const double* c = rgb[static_cast<int>(hue) % 6];
+        candidates.push_back(FromChannels((c[0] + m) * 255, (c[1] + m) * 255, (c[2] + m) * 255));
+      }
+    std::vector<Rgb> picked(look::kNewSectors.begin(), look::kNewSectors.end());
+    while (picked.size() < kColours) {
+      Rgb best = candidates[0];
+      double farthest = -1;
+      for (const Rgb candidate : candidates) {
+        double nearest = 1e9;
+        for (const Rgb other : picked) {
+          const auto [r, g] = Chromaticity(candidate);
+          const auto [otherR, otherG] = Chromaticity(other);
+          nearest = std::min(nearest, std::hypot(r - otherR, g - otherG));
+        }
+        if (nearest > farthest) {
+          farthest = nearest;
+          best = candidate;
+        }
+      }
+      picked.push_back(best);
+    }
+    return picked;
+  }();
+  return colours[number % kColours];
 }
 
 std::string Number(double value) {

@@ -17,6 +17,18 @@ using MemoryDc = rtl::UniqueHandle<HDC, DeleteDC>;
 
 int Pixel(double value) { return static_cast<int>(std::lround(value)); }
 
+// GDI has no see-through fills. The scene paints every see-through fill first, over the bare background,
+// so the colour the fill would take there, mixed in advance, is what it shows; where two such fills
+// overlap the window shows one, where an SVG viewer would darken the overlap.
+Rgb OverBackground(Rgb colour, double opacity) {
+  Rgb mixed = 0;
+  for (const int shift : {16, 8, 0}) {
+    const double under = (look::kBackground >> shift) & 0xff, over = (colour >> shift) & 0xff;
+    mixed |= static_cast<Rgb>(std::lround(under + (over - under) * opacity)) << shift;
+  }
+  return mixed;
+}
+
 // Keeps an object selected into a DC for its lifetime, then puts back what was there.
 class Selected {
 public:
@@ -68,13 +80,14 @@ public:
     SelectObject(dc_, pen.Get());
   }
 
-  void UseFill(std::optional<Rgb> colour) {
-    if (!colour) {
+  void UseFill(const Shape& shape) {
+    if (!shape.fill) {
       SelectObject(dc_, GetStockObject(NULL_BRUSH));
       return;
     }
-    GdiObject& brush = brushes_[*colour];
-    if (!brush) brush.Reset(CreateSolidBrush(ColourOf(*colour)));
+    const Rgb colour = shape.fillOpacity < 1 ? OverBackground(*shape.fill, shape.fillOpacity) : *shape.fill;
+    GdiObject& brush = (shape.hatched ? hatches_ : brushes_)[colour];
+    if (!brush) brush.Reset(shape.hatched ? CreateHatchBrush(HS_BDIAGONAL, ColourOf(colour)) : CreateSolidBrush(ColourOf(colour)));
     SelectObject(dc_, brush.Get());
   }
 
@@ -89,38 +102,49 @@ private:
   HGDIOBJ pen_, brush_, font_;  // what the DC held before
   double fontPixels_;
   std::map<std::tuple<Rgb, int, bool>, GdiObject> pens_;
-  std::map<Rgb, GdiObject> brushes_;
+  std::map<Rgb, GdiObject> brushes_, hatches_;
   GdiObject regular_, bold_;
 };
 
 void DrawText(HDC dc, Tools& tools, const Text& text) {
   tools.UseFont(text.bold);
-  SetTextColor(dc, ColourOf(text.colour));
   SetTextAlign(dc, TA_BASELINE | (text.centred ? TA_CENTER : TA_LEFT) | TA_NOUPDATECP);
   const automation::OleString wide = automation::OleFromUtf8(text.text);
-  TextOutW(dc, Pixel(text.at.x), Pixel(text.at.y), wide.c_str(), static_cast<int>(wide.size()));
+  const int x = Pixel(text.at.x), y = Pixel(text.at.y), length = static_cast<int>(wide.size());
+  if (text.halo) {
+    // The text in the background colour a pixel off in every direction, then the text over it.
+    SetTextColor(dc, ColourOf(look::kBackground));
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (dx || dy) TextOutW(dc, x + dx, y + dy, wide.c_str(), length);
+  }
+  SetTextColor(dc, ColourOf(text.colour));
+  TextOutW(dc, x, y, wide.c_str(), length);
+}
+
+void DrawView(HDC dc, Tools& tools, const View& view, std::vector<POINT>& points) {
+  DrawText(dc, tools, view.title);
+  tools.UseLine(look::kFrame, look::kLineWidth, false);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, Pixel(view.frame.left), Pixel(view.frame.top), Pixel(view.frame.left + view.frame.width),
+            Pixel(view.frame.top + view.frame.height));
+  for (const Shape& shape : view.shapes) {
+    if (shape.points.size() < 2) continue;  // a single corner encloses nothing and has no edge
+    points.clear();
+    for (const Point2& p : shape.points) points.push_back({Pixel(p.x), Pixel(p.y)});
+    tools.UseLine(shape.line, shape.lineWidth, shape.dashed);
+    tools.UseFill(shape);
+    Polygon(dc, points.data(), static_cast<int>(points.size()));
+  }
+  for (const Text& label : view.labels) DrawText(dc, tools, label);
 }
 
 void DrawViews(HDC dc, const Scene& scene) {
   Tools tools(dc, scene.fontSize);
-  SetBkMode(dc, TRANSPARENT);
+  SetBkMode(dc, TRANSPARENT);  // also keeps the gaps between hatch lines clear
   std::vector<POINT> points;
-  for (const View& view : scene.views) {
-    DrawText(dc, tools, view.title);
-    tools.UseLine(look::kFrame, look::kLineWidth, false);
-    tools.UseFill(std::nullopt);
-    Rectangle(dc, Pixel(view.frame.left), Pixel(view.frame.top), Pixel(view.frame.left + view.frame.width),
-              Pixel(view.frame.top + view.frame.height));
-    for (const Shape& shape : view.shapes) {
-      if (shape.points.size() < 2) continue;  // a single corner encloses nothing and has no edge
-      points.clear();
-      for (const Point2& p : shape.points) points.push_back({Pixel(p.x), Pixel(p.y)});
-      tools.UseLine(shape.line, shape.lineWidth, shape.dashed);
-      tools.UseFill(shape.fill);
-      Polygon(dc, points.data(), static_cast<int>(points.size()));
-    }
-    for (const Text& label : view.labels) DrawText(dc, tools, label);
-  }
+  DrawView(dc, tools, scene.axonometric, points);
+  for (const View& view : scene.orthographic) DrawView(dc, tools, view, points);
 }
 
 }  // namespace
