@@ -149,6 +149,7 @@ private:
 template <typename At>
 bool SurfacePoints(const Sector& sector, const Surface& surface, At at, std::vector<Point2>& points) {
   points.clear();
+  points.reserve(surface.vertices.size());
   for (int32_t v : surface.vertices) {
     const Vec3& p = sector.vertices[static_cast<size_t>(v)];
     if (!Finite(p)) return false;
@@ -242,7 +243,7 @@ private:
   };
   // What the view learns of a new sector while it lays the view out.
   struct NewSector {
-    std::vector<Point2> hull;
+    ConvexOutline outline{{}};
     Vec3 lo, hi;  // its extent in the scaled space
     size_t colour = 0;             // its number in NewSectorColour
     bool overlapsAnother = false;  // some other new sector's extent overlaps its own with volume
@@ -327,13 +328,13 @@ void Axonometric::Colour(Marks& marks) {
       sector.hi = points.empty() ? p : Vec3{std::max(sector.hi.x, p.x), std::max(sector.hi.y, p.y), std::max(sector.hi.z, p.z)};
       points.push_back(CornerOf(s, v).on);
     }
-    sector.hull = ConvexHull(points);
-    if (sector.hull.empty()) continue;
+    sector.outline = ConvexOutline(points);
+    if (sector.outline.Corners().empty()) continue;
     taken.assign(taken.size(), false);
-    const Rect2 box = BoundsOf(sector.hull);
+    const Rect2 box = BoundsOf(sector.outline.Corners());
     for (int32_t number : placed.Near(box, 1.0)) {
       NewSector& neighbour = new_[static_cast<size_t>(filed[static_cast<size_t>(number)] - made)];
-      if (!ConvexNear(sector.hull, neighbour.hull, 1.0)) continue;
+      if (!sector.outline.Near(neighbour.outline, 1.0)) continue;
       if (neighbour.colour >= taken.size()) taken.resize(neighbour.colour + 1, false);
       taken[neighbour.colour] = true;
       // Extents that share volume (for boxes: sectors that do): the one that hardly shows gets its
@@ -420,10 +421,13 @@ View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside) {
 
   // The level's own sectors are see-through: their fills lie under everything, their outlines and
   // adjoin marks take their place in the depth order, and the new sectors are drawn opaque among them.
+  const std::vector<Face> faces = Faces();
   std::vector<Shape> seeThrough;
+  seeThrough.reserve(faces.size());
+  view.shapes.reserve(3 * faces.size());  // with room for hatching and dashed edges
   CoverageRaster shows(frame_, std::max(fontSize_ / 2, 2.0));
   std::vector<Point2> points;
-  for (const Face& face : Faces()) {
+  for (const Face& face : faces) {
     const Surface& surface = level_.GetSector(face.sector).surfaces[static_cast<size_t>(face.surface)];
     Points(face.sector, surface, points);
     Shape shape = marks.Outlined(face.sector, face.surface);
@@ -514,11 +518,12 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, int32_t& labelsLe
       Point2 mean;
       for (const Point2& p : shows) mean = {mean.x + p.x / static_cast<double>(shows.size()), mean.y + p.y / static_cast<double>(shows.size())};
       std::vector<Point2> nearest = shows;
-      const auto distance = [&](const Point2& p) { return std::hypot(p.x - mean.x, p.y - mean.y); };
-      std::sort(nearest.begin(), nearest.end(), [&](const Point2& a, const Point2& b) { return distance(a) < distance(b); });
+      const auto away = [](const Point2& a, const Point2& b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); };
+      std::sort(nearest.begin(), nearest.end(), [&](const Point2& a, const Point2& b) { return away(a, mean) < away(b, mean); });
+      // Up to 24 of them, each at least half a font height from those before.
       for (const Point2& p : nearest) {
         if (candidates.size() == 24) break;
-        if (std::none_of(candidates.begin(), candidates.end(), [&](const Point2& c) { return std::hypot(c.x - p.x, c.y - p.y) < fontSize_ / 2; }))
+        if (std::none_of(candidates.begin(), candidates.end(), [&](const Point2& c) { return away(c, p) < fontSize_ * fontSize_ / 4; }))
           candidates.push_back(p);
       }
     }
@@ -557,6 +562,9 @@ constexpr Arrangement kArrangements[] = {
     {2, 2, {{0, 0}, {0, 1}, {1, 1}}},  // top over front, side beside front
 };
 
+// Less area than this, in square scene units, and a surface is seen edge on.
+constexpr double kEdgeOn = 1e-6;
+
 // Scene units per half level unit at which a span of `halfSpan` fills `room`; none when the span does
 // not constrain the scale (nothing to fit, or so small that no finite scale would fill the room).
 std::optional<double> Fit(double room, double halfSpan) {
@@ -571,6 +579,7 @@ class Orthographic {
 public:
   Orthographic(const Document& document, const Rect2& area, double fontSize)
       : level_(document.level), bounds_(document.level), area_(area), fontSize_(fontSize) {
+    for (int32_t s = 0; s < level_.SectorCount(); ++s) surfaces_ += level_.GetSector(s).surfaces.size();
     double bestK = -1;
     for (const Arrangement& arrangement : kArrangements) {
       const double k = ScaleFor(arrangement);
@@ -610,9 +619,10 @@ private:
   const double fontSize_;
   const Arrangement* arrangement_ = &kArrangements[0];
   double k_ = 0;  // scene units per half level unit
+  size_t surfaces_ = 0;  // in the whole level
 };
 
-// In painting order: pale fills of the new sectors in their colours, the outlines of the level's own
+// In painting order: pale tints of the new sectors in their colours, the outlines of the level's own
 // sectors, then of the new ones, then the adjoined surfaces dashed over them.
 View Orthographic::Build(int v, const Marks& marks) const {
   const Axes& axes = kAxes[v];
@@ -625,36 +635,54 @@ View Orthographic::Build(int v, const Marks& marks) const {
   const auto at = [&](int32_t, const Vec3& p) {
     return Point2{left + (p.*axes.u / 2 - uLo) * k_, top + (vHi - p.*axes.v / 2) * k_};
   };
-  const auto add = [&](int32_t from, int32_t to, const auto& style) {
-    for (int32_t s = from; s < to; ++s) {
-      const Sector& sector = level_.GetSector(s);
-      for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
-        std::optional<Shape> shape = style(s, f);
-        if (shape && SurfacePoints(sector, sector.surfaces[static_cast<size_t>(f)], at, shape->points))
-          view.shapes.push_back(std::move(*shape));
-      }
-    }
-  };
   const int32_t made = marks.Made(), count = level_.SectorCount();
-  add(made, count, [&](int32_t s, int32_t f) {
+  view.shapes.reserve(static_cast<size_t>(count - made) + 2 * surfaces_);
+  // A new sector's tint covers what its surfaces cover, which for a convex sector is the hull of its corners.
+  std::vector<Point2> corners;
+  for (int32_t s = made; s < count; ++s) {
+    corners.clear();
+    for (const Vec3& p : level_.GetSector(s).vertices)
+      if (Finite(p)) corners.push_back(at(s, p));
     Shape shape;
+    shape.points = ConvexHull(corners);
+    if (shape.points.empty()) continue;
     shape.fill = Paler(marks.Colour(s), 0.6);
     shape.sector = s;
-    shape.surface = f;
-    return std::optional(shape);
-  });
-  const auto outlined = [&](int32_t s, int32_t f) { return std::optional(marks.Outlined(s, f)); };
-  add(0, made, outlined);
-  add(made, count, outlined);
-  add(0, count, [&](int32_t s, int32_t f) {
-    if (!level_.GetSector(s).surfaces[static_cast<size_t>(f)].adjoin) return std::optional<Shape>();
-    Shape shape;
-    shape.line = look::kAdjoin;
-    shape.dashed = true;
-    shape.sector = s;
-    shape.surface = f;
-    return std::optional(shape);
-  });
+    view.shapes.push_back(std::move(shape));
+  }
+  // The outlines. A surface seen edge on is a line along the outlines of the sector's other surfaces,
+  // so it is left out when some surface of the sector shows an area.
+  std::vector<Shape> surfaces;
+  const auto outline = [&](int32_t from, int32_t to) {
+    for (int32_t s = from; s < to; ++s) {
+      const Sector& sector = level_.GetSector(s);
+      surfaces.clear();
+      bool someArea = false;
+      for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
+        Shape shape = marks.Outlined(s, f);
+        if (!SurfacePoints(sector, sector.surfaces[static_cast<size_t>(f)], at, shape.points)) continue;
+        someArea = someArea || Area(shape.points) > kEdgeOn;
+        surfaces.push_back(std::move(shape));
+      }
+      for (Shape& shape : surfaces)
+        if (!someArea || Area(shape.points) > kEdgeOn) view.shapes.push_back(std::move(shape));
+    }
+  };
+  outline(0, made);
+  outline(made, count);
+  // Adjoined surfaces, edge on or not: seen edge on they are the dashed lines.
+  for (int32_t s = 0; s < count; ++s) {
+    const Sector& sector = level_.GetSector(s);
+    for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
+      if (!sector.surfaces[static_cast<size_t>(f)].adjoin) continue;
+      Shape shape;
+      shape.line = look::kAdjoin;
+      shape.dashed = true;
+      shape.sector = s;
+      shape.surface = f;
+      if (SurfacePoints(sector, sector.surfaces[static_cast<size_t>(f)], at, shape.points)) view.shapes.push_back(std::move(shape));
+    }
+  }
   return view;
 }
 

@@ -35,23 +35,6 @@ void Project(const std::vector<Point2>& polygon, double ax, double ay, double& l
   }
 }
 
-// Whether some normal of an edge of `edges` separates the polygons by more than the margin.
-bool EdgeSeparates(const std::vector<Point2>& edges, const std::vector<Point2>& a, const std::vector<Point2>& b,
-                   double margin) {
-  if (edges.size() < 2) return false;
-  for (size_t i = 0; i < edges.size(); ++i) {
-    const Point2& p = edges[i];
-    const Point2& q = edges[(i + 1) % edges.size()];
-    const double nx = q.y - p.y, ny = p.x - q.x, length = std::hypot(nx, ny);
-    if (length == 0) continue;
-    double aLo, aHi, bLo, bHi;
-    Project(a, nx / length, ny / length, aLo, aHi);
-    Project(b, nx / length, ny / length, bLo, bHi);
-    if (aHi + margin < bLo || bHi + margin < aLo) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::vector<Point2> ConvexHull(std::vector<Point2> points) {
@@ -74,15 +57,33 @@ std::vector<Point2> ConvexHull(std::vector<Point2> points) {
   return hull;
 }
 
-bool ConvexNear(const std::vector<Point2>& a, const std::vector<Point2>& b, double margin) {
-  if (a.empty() || b.empty()) return false;
-  for (const auto& [ax, ay] : {std::pair{1.0, 0.0}, std::pair{0.0, 1.0}}) {
-    double aLo, aHi, bLo, bHi;
-    Project(a, ax, ay, aLo, aHi);
-    Project(b, ax, ay, bLo, bHi);
-    if (aHi + margin < bLo || bHi + margin < aLo) return false;
+ConvexOutline::ConvexOutline(std::vector<Point2> points) : corners_(ConvexHull(std::move(points))) {
+  if (corners_.empty()) return;
+  std::vector<std::pair<double, double>> directions{{1.0, 0.0}, {0.0, 1.0}};
+  for (size_t i = 0; corners_.size() > 1 && i < corners_.size(); ++i) {
+    const Point2& p = corners_[i];
+    const Point2& q = corners_[(i + 1) % corners_.size()];
+    const double x = q.y - p.y, y = p.x - q.x, length = std::sqrt(x * x + y * y);
+    if (length > 0) directions.emplace_back(x / length, y / length);
   }
-  return !EdgeSeparates(a, a, b, margin) && !EdgeSeparates(b, a, b, margin);
+  for (const auto& [x, y] : directions) {
+    Axis axis{x, y, 0, 0};
+    Project(corners_, x, y, axis.lo, axis.hi);
+    axes_.push_back(axis);
+  }
+}
+
+bool ConvexOutline::Separates(const ConvexOutline& other, double margin) const {
+  for (const Axis& axis : axes_) {
+    double lo, hi;
+    Project(other.corners_, axis.x, axis.y, lo, hi);
+    if (axis.hi + margin < lo || hi + margin < axis.lo) return true;
+  }
+  return false;
+}
+
+bool ConvexOutline::Near(const ConvexOutline& other, double margin) const {
+  return !corners_.empty() && !other.corners_.empty() && !Separates(other, margin) && !other.Separates(*this, margin);
 }
 
 bool InsideConvex(const std::vector<Point2>& polygon, Point2 point) {

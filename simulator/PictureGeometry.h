@@ -14,9 +14,27 @@ namespace simulator {
 // the points have no area.
 std::vector<Point2> ConvexHull(std::vector<Point2> points);
 
-// Whether two convex polygons (as ConvexHull gives them) overlap or come within `margin` of each other:
-// no axis (x, y, or the normal of an edge of either) separates their projections by more than margin.
-bool ConvexNear(const std::vector<Point2>& a, const std::vector<Point2>& b, double margin);
+// The convex hull of some points, ready to be tested against others: the axes that may separate it from
+// another (x, y and its edges' normals), each with the stretch of the axis the hull covers.
+class ConvexOutline {
+public:
+  explicit ConvexOutline(std::vector<Point2> points);
+
+  const std::vector<Point2>& Corners() const { return corners_; }
+  // Whether the two overlap or come within `margin` of each other: no axis of either separates them by
+  // more than that.
+  bool Near(const ConvexOutline& other, double margin) const;
+
+private:
+  struct Axis {
+    double x, y;    // unit length
+    double lo, hi;  // the corners' projections on it
+  };
+  bool Separates(const ConvexOutline& other, double margin) const;
+
+  std::vector<Point2> corners_;
+  std::vector<Axis> axes_;
+};
 
 // Whether the point lies inside the convex polygon (corners in either direction) or on its border.
 bool InsideConvex(const std::vector<Point2>& polygon, Point2 point);

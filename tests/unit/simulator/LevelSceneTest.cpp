@@ -310,6 +310,12 @@ TEST(LevelScene, TheLevelsOwnSectorsAreSeeThroughNewOnesOpaqueAndEveryMarkIsDraw
   d.currentSector = 1;
   const Scene scene = LayOutScene(d, {1200, 600, 11, 1});
   const std::vector<Shape>& shapes = scene.axonometric.shapes;
+  // The outline colour of a sector that is not current: a darker shade of a new one's fill.
+  const auto marks = [&](int32_t s) {
+    if (s < made) return look::kLoadedLine;
+    const auto face = std::find_if(shapes.begin(), shapes.end(), [&](const Shape& shape) { return shape.sector == s && shape.line; });
+    return *face->line;
+  };
   // The see-through fills of the 12 loaded faces come first, under everything else.
   for (size_t i = 0; i < shapes.size(); ++i) {
     SCOPED_TRACE(i);
@@ -348,16 +354,17 @@ TEST(LevelScene, TheLevelsOwnSectorsAreSeeThroughNewOnesOpaqueAndEveryMarkIsDraw
   for (const View& view : scene.orthographic) {
     SCOPED_TRACE(view.title.text);
     EXPECT_TRUE(view.labels.empty());
-    ASSERT_EQ(view.shapes.size(), 6u + 18 + 2);
-    // Painting order: the new sector's pale fills, the loaded outlines, the new outlines, the adjoins.
-    for (size_t i = 0; i < view.shapes.size(); ++i) {
+    // Painting order: the new sector's tint, the loaded outlines, the new ones, the adjoins. Each box
+    // shows two surfaces face on; the other four, edge on, lie along their outlines and are left out.
+    ASSERT_EQ(view.shapes.size(), 1u + 4 + 2 + 2);
+    EXPECT_TRUE(view.shapes[0].sector == made && view.shapes[0].fill && !view.shapes[0].line);
+    EXPECT_EQ(view.shapes[0].points.size(), 4u) << "the box's outline";
+    for (size_t i = 1; i < view.shapes.size(); ++i) {
       const Shape& shape = view.shapes[i];
-      EXPECT_EQ(shape.sector, i < 6 || (i >= 18 && i < 24) ? made : shape.sector);
-      EXPECT_EQ(shape.fill.has_value(), i < 6);
-      EXPECT_EQ(shape.dashed, i >= 24);
-      if (i >= 24) {
-        EXPECT_EQ(shape.line, look::kAdjoin);
-      }
+      EXPECT_FALSE(shape.fill.has_value());
+      EXPECT_EQ(shape.sector < made, i < 5 || i >= 7) << i;  // the adjoined surfaces are the loaded boxes'
+      EXPECT_EQ(shape.dashed, i >= 7) << i;
+      EXPECT_EQ(shape.line, i >= 7 ? look::kAdjoin : shape.sector == 1 ? look::kCurrent : marks(shape.sector)) << i;
     }
   }
   EXPECT_EQ(scene.status.text,
@@ -464,7 +471,7 @@ TEST(LevelScene, HardLevelsNeitherCrashNorPoisonTheScale) {
   const struct {
     const char* label;
     Document document;
-    size_t shapesPerView;
+    size_t surfaces;  // that can be drawn
     std::optional<double> scale;  // the scale the scene must have, when known
   } cases[] = {
       {"empty level", Document{}, 0, std::nullopt},
@@ -502,8 +509,11 @@ TEST(LevelScene, HardLevelsNeitherCrashNorPoisonTheScale) {
         const Scene scene = LayOutScene(document, request);
         ExpectContained(scene);
         if (!loaded) continue;
-        for (const View& view : scene.orthographic) EXPECT_EQ(view.shapes.size(), c.shapesPerView);
-        EXPECT_EQ(scene.axonometric.shapes.size(), 2 * c.shapesPerView) << "a see-through fill and an outline a surface";
+        EXPECT_EQ(scene.axonometric.shapes.size(), 2 * c.surfaces) << "a see-through fill and an outline a surface";
+        for (const View& view : scene.orthographic) {
+          EXPECT_LE(view.shapes.size(), c.surfaces) << "an outline a surface, edge on or not";
+          EXPECT_EQ(view.shapes.empty(), c.surfaces == 0) << view.title.text;
+        }
       }
     }
     Document loaded = c.document;
@@ -524,12 +534,17 @@ TEST(PictureGeometry, HullsOverlapsGridsAndRasters) {
   EXPECT_TRUE(InsideConvex(square, {2, 1})) << "on the border";
   EXPECT_FALSE(InsideConvex(square, {2.1, 1}));
 
-  const std::vector<Point2> diamond = ConvexHull({{3, 0}, {4, 1}, {3, 2}, {2.5, 1}});  // its left corner 0.5 off the square
-  const std::vector<Point2> leaning = ConvexHull({{1.4, 3.2}, {3.2, 1.4}, {4, 4}});      // apart only along a diagonal
-  EXPECT_TRUE(ConvexNear(square, diamond, 0.6));
-  EXPECT_FALSE(ConvexNear(square, diamond, 0.4));
-  EXPECT_FALSE(ConvexNear(square, leaning, 0.2)) << "an edge's normal separates them, neither x nor y does";
-  EXPECT_TRUE(ConvexNear(square, ConvexHull({{2, 2}}), 0)) << "a corner touching";
+  const ConvexOutline box({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+  const ConvexOutline diamond({{3, 0}, {4, 1}, {3, 2}, {2.5, 1}});  // its left corner 0.5 off the square
+  const ConvexOutline leaning({{1.4, 3.2}, {3.2, 1.4}, {4, 4}});     // apart only along a diagonal
+  EXPECT_TRUE(box.Near(diamond, 0.6));
+  EXPECT_FALSE(box.Near(diamond, 0.4));
+  EXPECT_FALSE(diamond.Near(box, 0.4));
+  EXPECT_FALSE(box.Near(leaning, 0.2)) << "an edge's normal separates them, neither x nor y does";
+  EXPECT_FALSE(leaning.Near(box, 0.2));
+  EXPECT_TRUE(box.Near(ConvexOutline({{2, 2}}), 0)) << "a corner touching";
+  EXPECT_TRUE(box.Near(ConvexOutline({{1, 1}, {5, 5}}), 0)) << "a segment through it";
+  EXPECT_FALSE(box.Near(ConvexOutline({}), 100)) << "nothing is near nothing";
 
   BoxGrid grid({0, 0, 100, 100}, 10);
   grid.Insert({5, 5, 30, 2});
