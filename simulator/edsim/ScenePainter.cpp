@@ -17,18 +17,6 @@ using MemoryDc = rtl::UniqueHandle<HDC, DeleteDC>;
 
 int Pixel(double value) { return static_cast<int>(std::lround(value)); }
 
-// GDI has no see-through fills. The scene paints every see-through fill first, over the bare background,
-// so the colour the fill would take there, mixed in advance, is what it shows; where two such fills
-// overlap the window shows one, where an SVG viewer would darken the overlap.
-Rgb OverBackground(Rgb colour, double opacity) {
-  Rgb mixed = 0;
-  for (const int shift : {16, 8, 0}) {
-    const double under = (look::kBackground >> shift) & 0xff, over = (colour >> shift) & 0xff;
-    mixed |= static_cast<Rgb>(std::lround(under + (over - under) * opacity)) << shift;
-  }
-  return mixed;
-}
-
 // Keeps an object selected into a DC for its lifetime, then puts back what was there.
 class Selected {
 public:
@@ -85,7 +73,7 @@ public:
       SelectObject(dc_, GetStockObject(NULL_BRUSH));
       return;
     }
-    const Rgb colour = shape.fillOpacity < 1 ? OverBackground(*shape.fill, shape.fillOpacity) : *shape.fill;
+    const Rgb colour = ShownFill(shape);
     GdiObject& brush = (shape.hatched ? hatches_ : brushes_)[colour];
     if (!brush) brush.Reset(shape.hatched ? CreateHatchBrush(HS_BDIAGONAL, ColourOf(colour)) : CreateSolidBrush(ColourOf(colour)));
     SelectObject(dc_, brush.Get());
