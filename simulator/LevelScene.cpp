@@ -534,7 +534,7 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, int32_t& labelsLe
     for (const double dy : {-1.0, 1.0, 0.0})
       for (const double dx : {0.0, -1.0, 1.0}) {
         const Point2 beside{middle.x + dx * (box.width + fontSize_ / 4), middle.y + dy * (box.height + fontSize_ / 4)};
-        if ((dx != 0 || dy != 0) && InsideConvex(hull, beside)) candidates.push_back(beside);
+        if ((dx != 0 || dy != 0) && Covers(hull, beside)) candidates.push_back(beside);
       }
     if (!placer.Place(text, candidates, view.labels)) ++labelsLeftOut;
   }
@@ -700,10 +700,10 @@ std::string StatusText(const Document& document, std::optional<int32_t> mapMode,
                      " as loaded (pale); " + std::to_string(document.selection.size()) + " selected (heavy outline); " +
                      (document.currentSector >= 0 ? "current " + std::to_string(document.currentSector) + " (red)"
                                                   : std::string("no current sector"));
-  text += "\n" + Counted(adjoined, "adjoined surface", "adjoined surfaces") + " (blue hatching); dashed: hidden edges";
-  if (inside > 0) text += "; " + Counted(static_cast<size_t>(inside), "new sector", "new sectors") + " inside others";
-  text += labelsLeftOut > 0 ? "; " + Counted(static_cast<size_t>(labelsLeftOut), "number", "numbers") + " not shown"
-                            : std::string("; every number shown");
+  text += "\n" + Counted(adjoined, "adjoined surface", "adjoined surfaces") + " (blue hatching); hidden edges dashed";
+  if (inside > 0) text += " (" + Counted(static_cast<size_t>(inside), "new sector", "new sectors") + " inside others)";
+  text += labelsLeftOut > 0 ? "; " + Counted(static_cast<size_t>(labelsLeftOut), "number", "numbers") + " left out"
+                            : std::string("; all numbers shown");
   if (mapMode) text += "; MapMode " + std::to_string(*mapMode);
   return text;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace simulator {
@@ -86,15 +87,24 @@ bool ConvexOutline::Near(const ConvexOutline& other, double margin) const {
   return !corners_.empty() && !other.corners_.empty() && !Separates(other, margin) && !other.Separates(*this, margin);
 }
 
-bool InsideConvex(const std::vector<Point2>& polygon, Point2 point) {
-  if (polygon.size() < 3) return false;
-  bool left = false, right = false;
-  for (size_t i = 0; i < polygon.size(); ++i) {
-    const double side = Cross(polygon[i], polygon[(i + 1) % polygon.size()], point);
-    left |= side > 0;
-    right |= side < 0;
+bool Covers(const std::vector<Point2>& polygon, Point2 point) {
+  bool inside = false;
+  for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const Point2 &a = polygon[i], &b = polygon[j];
+    if ((a.y > point.y) != (b.y > point.y) && point.x < (b.x - a.x) * (point.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
   }
-  return !(left && right);
+  return inside;
+}
+
+double DistanceToEdges(const std::vector<Point2>& polygon, Point2 point) {
+  double nearest = std::numeric_limits<double>::infinity();
+  for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const Point2 &a = polygon[j], &b = polygon[i];
+    const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+    const double t = length > 0 ? std::clamp(((point.x - a.x) * dx + (point.y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
+    nearest = std::min(nearest, std::hypot(point.x - a.x - t * dx, point.y - a.y - t * dy));
+  }
+  return nearest;
 }
 
 double Area(const std::vector<Point2>& polygon) {

@@ -36,8 +36,11 @@ private:
   std::vector<Axis> axes_;
 };
 
-// Whether the point lies inside the convex polygon (corners in either direction) or on its border.
-bool InsideConvex(const std::vector<Point2>& polygon, Point2 point);
+// Whether the point lies inside the polygon, by the even-odd rule (as the painters fill).
+bool Covers(const std::vector<Point2>& polygon, Point2 point);
+
+// How far the point lies from the nearest edge of the polygon.
+double DistanceToEdges(const std::vector<Point2>& polygon, Point2 point);
 
 // The area the polygon encloses, whatever the direction of its corners.
 double Area(const std::vector<Point2>& polygon);

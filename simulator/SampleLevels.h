@@ -8,6 +8,10 @@
 
 namespace simulator {
 
+// The simplest case: one box sector, 4 by 3 by 2, the current sector. CREATE along any axis builds two
+// sectors from it.
+Document BoxLevel();
+
 // Sectors with slanted surfaces: a ramp (a wedge whose slope faces both up and back), a room with a
 // gabled roof (each roof half faces up and sideways), and a room whose footprint is a parallelogram
 // (two walls face both along x and along y). Surfaces facing an axis: 7 along z, 8 along x, 8 along y.

@@ -8,6 +8,7 @@
 #include "Remote.h"
 #include "Scenarios.h"
 #include "simulator/LevelFile.h"
+#include "simulator/PictureGeometry.h"
 #include "simulator/Registration.h"
 #include "simulator/Shapes.h"
 #include "simulator/edsim/ScenePainter.h"
@@ -23,6 +24,8 @@ namespace e2e {
 namespace {
 
 using simulator::ColourOf;
+using simulator::Covers;
+using simulator::DistanceToEdges;
 using simulator::Document;
 using simulator::Point2;
 using simulator::Scene;
@@ -60,26 +63,6 @@ bool ShowsNear(const Capture& capture, const RECT& client, Point2 at, COLORREF c
         for (LONG dx = -1; dx <= 1; ++dx)
             if (capture.At({x + dx, y + dy}) == colour) return true;
     return false;
-}
-
-bool Covers(const std::vector<Point2>& polygon, Point2 p) {
-    bool inside = false;
-    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const Point2 &a = polygon[i], &b = polygon[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
-    }
-    return inside;
-}
-
-double DistanceToEdges(const std::vector<Point2>& polygon, Point2 p) {
-    double best = 1e300;
-    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const Point2 &a = polygon[j], &b = polygon[i];
-        const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
-        const double t = length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
-        best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
-    }
-    return best;
 }
 
 // Whether something painted after the view's shape `index` may change the pixel at p: a fill over it,

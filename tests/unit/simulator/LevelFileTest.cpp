@@ -226,7 +226,7 @@ TEST(LevelPicture, WritesEveryShapeOfTheSceneInItsStyle) {
                      "<text x=\"11\" y=\""),
             std::string::npos)
       << "the status line's first line, the second under it";
-  EXPECT_NE(svg.find(">2 adjoined surfaces (blue hatching); dashed: hidden edges; every number shown</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">2 adjoined surfaces (blue hatching); hidden edges dashed; all numbers shown</text>"), std::string::npos);
   EXPECT_EQ(RenderSvg(d), svg) << "the same level gives the same picture";
 }
 

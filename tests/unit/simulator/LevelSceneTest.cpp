@@ -168,27 +168,6 @@ TEST(LevelScene, TheViewAxesAreAnUprightRightHandedFrame) {
   EXPECT_EQ(fallback.towards, isometric.towards);
 }
 
-// Whether the point lies inside the polygon, by the even-odd rule.
-bool Covers(const std::vector<Point2>& polygon, Point2 p) {
-  bool inside = false;
-  for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-    const Point2 &a = polygon[i], &b = polygon[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
-  }
-  return inside;
-}
-
-double DistanceToEdges(const std::vector<Point2>& polygon, Point2 p) {
-  double best = kInf;
-  for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-    const Point2 &a = polygon[j], &b = polygon[i];
-    const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
-    const double t = length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
-    best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
-  }
-  return best;
-}
-
 // How near the viewer the face is at a point of the picture: the plane through its corners' picture
 // positions and depths, solved at the point.
 double DepthAt(const Shape& face, const std::vector<double>& depths, Point2 p) {
@@ -369,12 +348,12 @@ TEST(LevelScene, TheLevelsOwnSectorsAreSeeThroughNewOnesOpaqueAndEveryMarkIsDraw
   }
   EXPECT_EQ(scene.status.text,
             "3 sectors: 1 new (in colour), 2 as loaded (pale); 2 selected (heavy outline); current 1 (red)\n"
-            "2 adjoined surfaces (blue hatching); dashed: hidden edges; every number shown; MapMode 1");
+            "2 adjoined surfaces (blue hatching); hidden edges dashed; all numbers shown; MapMode 1");
   Document none;
   none.currentSector = -1;
   EXPECT_EQ(LayOutScene(none, Sized(900, 300)).status.text,
             "0 sectors: 0 new (in colour), 0 as loaded (pale); 0 selected (heavy outline); no current sector\n"
-            "0 adjoined surfaces (blue hatching); dashed: hidden edges; every number shown");
+            "0 adjoined surfaces (blue hatching); hidden edges dashed; all numbers shown");
 }
 
 // Whether the hues of two colours differ: shading keeps a colour's proportions of red, green and blue.
@@ -455,8 +434,8 @@ TEST(LevelScene, NumbersNeverOverlapStayInTheirViewAndThoseLeftOutAreCounted) {
       EXPECT_EQ(static_cast<int32_t>(labels.size()) + scene.labelsLeftOut, sectors);
       const auto current = std::find_if(labels.begin(), labels.end(), [&](const Text& t) { return t.text == std::to_string(sectors - 1); });
       EXPECT_TRUE(current == labels.end() || current == labels.begin()) << "the current sector's number has the first place";
-      EXPECT_NE(scene.status.text.find(scene.labelsLeftOut ? std::to_string(scene.labelsLeftOut) + (scene.labelsLeftOut == 1 ? " number" : " numbers") + " not shown"
-                                                            : std::string("every number shown")),
+      EXPECT_NE(scene.status.text.find(scene.labelsLeftOut ? std::to_string(scene.labelsLeftOut) + (scene.labelsLeftOut == 1 ? " number" : " numbers") + " left out"
+                                                            : std::string("all numbers shown")),
                 std::string::npos);
     }
   }
@@ -530,9 +509,10 @@ TEST(PictureGeometry, HullsOverlapsGridsAndRasters) {
   const std::vector<Point2> square = ConvexHull({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 1}, {1, 0}, {0, 0}});
   EXPECT_EQ(square.size(), 4u) << "inner, repeated and collinear points dropped";
   EXPECT_DOUBLE_EQ(Area(square), 4.0);
-  EXPECT_TRUE(InsideConvex(square, {1, 1}));
-  EXPECT_TRUE(InsideConvex(square, {2, 1})) << "on the border";
-  EXPECT_FALSE(InsideConvex(square, {2.1, 1}));
+  EXPECT_TRUE(Covers(square, {1, 1}));
+  EXPECT_FALSE(Covers(square, {2.1, 1}));
+  EXPECT_DOUBLE_EQ(DistanceToEdges(square, {1, 0.5}), 0.5);
+  EXPECT_DOUBLE_EQ(DistanceToEdges(square, {5, 6}), 5.0) << "from the nearest corner";
 
   const ConvexOutline box({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
   const ConvexOutline diamond({{3, 0}, {4, 1}, {3, 2}, {2.5, 1}});  // its left corner 0.5 off the square
