@@ -158,6 +158,25 @@ bool SurfacePoints(const Sector& sector, const Surface& surface, At at, std::vec
   return !points.empty();
 }
 
+// Whether the surface's adjoin is marked at this surface. The two surfaces of an adjoin lie on each other,
+// so only one is marked: the later in painting order among faces of one depth, the larger reference.
+bool MarksAdjoin(SurfaceRef ref, const Surface& surface) { return surface.adjoin && *surface.adjoin < ref; }
+
+// Whether every edge of the sector's surfaces is shared by exactly two of them: then the sector is a
+// closed solid, and a face of it turned away from the viewer always lies under its own front faces.
+bool Closed(const Sector& sector) {
+  std::vector<std::pair<int32_t, int32_t>> edges;
+  for (const Surface& surface : sector.surfaces) {
+    const size_t n = surface.vertices.size();
+    if (n < 3) return false;
+    for (size_t i = 0; i < n; ++i) edges.push_back(std::minmax(surface.vertices[i], surface.vertices[(i + 1) % n]));
+  }
+  std::sort(edges.begin(), edges.end());
+  for (size_t i = 0; i < edges.size(); i += 2)
+    if (i + 1 == edges.size() || edges[i] != edges[i + 1] || (i + 2 < edges.size() && edges[i + 2] == edges[i])) return false;
+  return !edges.empty();
+}
+
 // A view's frame inside its cell: a margin all round and room for the title above.
 Rect2 FrameIn(const Rect2& cell, double fontSize) {
   const double pad = fontSize, title = 2 * fontSize;
@@ -239,6 +258,7 @@ private:
   struct Face {
     int32_t sector, surface;
     bool facing;  // towards the viewer
+    bool covered;  // turned away on a closed sector: under the sector's own front faces
     double depth, brightness;
   };
   // What the view learns of a new sector while it lays the view out.
@@ -353,7 +373,7 @@ void Axonometric::Colour(Marks& marks) {
 }
 
 // Every drawable surface, in painting order. The painter's rule: faces turned away from the viewer
-// first (on a closed convex sector its own front faces cover them), then the rest from the farthest mean depth
+// first (on a closed sector its own front faces cover them), then the rest from the farthest mean depth
 // to the nearest. That order is right for faces that a plane separates along the line of sight, which
 // covers sectors side by side and stacked; it fails for faces that pierce each other (sectors that
 // overlap in space), and for a wide face beside a small one that lies past the wide face's middle (a
@@ -372,6 +392,7 @@ std::vector<Axonometric::Face> Axonometric::Faces() const {
         ++finite;
       }
     centre = Scaled(centre, finite ? 1.0 / finite : 0.0);
+    const bool closed = Closed(sector);
     for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
       const Surface& surface = sector.surfaces[static_cast<size_t>(f)];
       at.clear();
@@ -396,7 +417,7 @@ std::vector<Axonometric::Face> Axonometric::Faces() const {
       const bool facing = Dot(normal, axes_.towards) >= 0;
       // The side the viewer sees is lit: brightness half from the ambient light, half from the cosine.
       const double cosine = length > 0 ? Dot(normal, light) / length * (facing ? 1 : -1) : 0.5;
-      faces.push_back({s, f, facing, Dot(middle, axes_.towards), 0.5 + 0.5 * std::max(cosine, 0.0)});
+      faces.push_back({s, f, facing, !facing && closed, Dot(middle, axes_.towards), 0.5 + 0.5 * std::max(cosine, 0.0)});
     }
   }
   std::sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) {
@@ -433,10 +454,12 @@ View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside) {
     Shape shape = marks.Outlined(face.sector, face.surface);
     shape.points = points;
     if (marks.IsNew(face.sector)) {
+      if (face.covered) continue;  // opaque: nothing of it shows
       shape.fill = Shaded(marks.Colour(face.sector), face.brightness);
       shows.Paint(points, face.sector);
       if (face.facing) new_[static_cast<size_t>(face.sector - made)].frontArea += Area(points);
-    } else {
+    } else if (!face.covered) {  // see-through: a covered face's edges show, its fill is under the front faces'
+
       Shape fill;
       fill.points = points;
       fill.fill = Shaded(look::kLoadedFill, face.brightness);
@@ -446,7 +469,7 @@ View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside) {
       seeThrough.push_back(std::move(fill));
     }
     view.shapes.push_back(std::move(shape));
-    if (surface.adjoin) {
+    if (MarksAdjoin({face.sector, face.surface}, surface)) {
       Shape hatch;
       hatch.points = std::move(points);
       hatch.fill = look::kAdjoin;
@@ -674,7 +697,7 @@ View Orthographic::Build(int v, const Marks& marks) const {
   for (int32_t s = 0; s < count; ++s) {
     const Sector& sector = level_.GetSector(s);
     for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
-      if (!sector.surfaces[static_cast<size_t>(f)].adjoin) continue;
+      if (!MarksAdjoin({s, f}, sector.surfaces[static_cast<size_t>(f)])) continue;
       Shape shape;
       shape.line = look::kAdjoin;
       shape.dashed = true;

@@ -39,6 +39,8 @@ public:
         pen_(GetCurrentObject(dc, OBJ_PEN)),
         brush_(GetCurrentObject(dc, OBJ_BRUSH)),
         font_(GetCurrentObject(dc, OBJ_FONT)),
+        selectedPen_(pen_),
+        selectedBrush_(brush_),
         fontPixels_(fontPixels) {}
   ~Tools() {
     SelectObject(dc_, pen_);
@@ -50,7 +52,7 @@ public:
 
   void UseLine(std::optional<Rgb> colour, double width, bool dashed) {
     if (!colour) {
-      SelectObject(dc_, GetStockObject(NULL_PEN));
+      Use(selectedPen_, GetStockObject(NULL_PEN));
       return;
     }
     const int pixels = std::max(Pixel(width), 1);
@@ -65,18 +67,18 @@ public:
         pen.Reset(CreatePen(PS_SOLID, pixels, ColourOf(*colour)));
       }
     }
-    SelectObject(dc_, pen.Get());
+    Use(selectedPen_, pen.Get());
   }
 
   void UseFill(const Shape& shape) {
     if (!shape.fill) {
-      SelectObject(dc_, GetStockObject(NULL_BRUSH));
+      Use(selectedBrush_, GetStockObject(NULL_BRUSH));
       return;
     }
     const Rgb colour = ShownFill(shape);
     GdiObject& brush = (shape.hatched ? hatches_ : brushes_)[colour];
     if (!brush) brush.Reset(shape.hatched ? CreateHatchBrush(HS_BDIAGONAL, ColourOf(colour)) : CreateSolidBrush(ColourOf(colour)));
-    SelectObject(dc_, brush.Get());
+    Use(selectedBrush_, brush.Get());
   }
 
   void UseFont(bool bold) {
@@ -86,8 +88,16 @@ public:
   }
 
 private:
+  // Selects the object unless it is the one selected already: most shapes share their neighbours' tools.
+  void Use(HGDIOBJ& selected, HGDIOBJ object) {
+    if (selected == object) return;
+    SelectObject(dc_, object);
+    selected = object;
+  }
+
   HDC dc_;
   HGDIOBJ pen_, brush_, font_;  // what the DC held before
+  HGDIOBJ selectedPen_, selectedBrush_;
   double fontPixels_;
   std::map<std::tuple<Rgb, int, bool>, GdiObject> pens_;
   std::map<Rgb, GdiObject> brushes_, hatches_;
@@ -113,7 +123,7 @@ void DrawText(HDC dc, Tools& tools, const Text& text) {
 void DrawView(HDC dc, Tools& tools, const View& view, std::vector<POINT>& points) {
   DrawText(dc, tools, view.title);
   tools.UseLine(look::kFrame, look::kLineWidth, false);
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  tools.UseFill(Shape{});
   Rectangle(dc, Pixel(view.frame.left), Pixel(view.frame.top), Pixel(view.frame.left + view.frame.width),
             Pixel(view.frame.top + view.frame.height));
   for (const Shape& shape : view.shapes) {

@@ -212,13 +212,14 @@ TEST(LevelPicture, WritesEveryShapeOfTheSceneInItsStyle) {
   EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
   for (const char* view : {">isometric view<", ">top (x, y)<", ">front (x, z)<", ">side (y, z)<"})
     EXPECT_EQ(Count(svg, view), 1u) << view;
-  EXPECT_EQ(Count(svg, "fill-opacity=\"0.22\""), 12u) << "the loaded sectors' faces, see-through";
-  EXPECT_EQ(Count(svg, "fill=\"url(#hatch-1f5fd6)\""), 2u) << "the two adjoined faces, hatched";
+  EXPECT_EQ(Count(svg, "fill-opacity=\"0.22\""), 6u) << "the loaded boxes' faces towards the viewer, see-through";
+  EXPECT_EQ(Count(svg, "fill=\"url(#hatch-1f5fd6)\""), 1u) << "the adjoin, hatched";
   EXPECT_EQ(Count(svg, "<pattern id=\"hatch-1f5fd6\""), 1u);
-  EXPECT_EQ(Count(svg, "stroke-dasharray=\"4 3\""), 3u * 2 + 6) << "the adjoins in the side views, the selection's hidden edges";
-  EXPECT_EQ(Count(svg, "data-sector=\"2\""), 6u + 1 + 3 * (1 + 2 + 1))
-      << "the new sector's faces and hatching in 3D; its tint, outlines seen face on and adjoin in each other view";
-  EXPECT_EQ(Count(svg, "<polygon "), (12u + 18 + 2 + 6) + 3 * (1 + 6 + 2));
+  EXPECT_EQ(Count(svg, "stroke-dasharray=\"4 3\""), 3u + 6) << "the adjoin in the small views, the selection's hidden edges";
+  EXPECT_EQ(Count(svg, "data-sector=\"2\""), 3u + 1 + 3 * (1 + 2 + 1))
+      << "the new sector's faces towards the viewer and its adjoin in 3D; its tint, outlines seen face on and adjoin in "
+         "each other view";
+  EXPECT_EQ(Count(svg, "<polygon "), (6u + 12 + 3 + 1 + 6) + 3 * (1 + 6 + 1));
   for (const char* label : {">0</text>", ">1</text>", ">2</text>"}) EXPECT_EQ(Count(svg, label), 1u) << label;
   EXPECT_EQ(Count(svg, "fill=\"#d00000\" stroke=\"#ffffff\" stroke-width=\"3\" stroke-linejoin=\"round\" paint-order=\"stroke\">0</text>"), 1u)
       << "the current sector's number, in red with a halo";

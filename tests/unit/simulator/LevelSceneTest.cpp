@@ -295,19 +295,20 @@ TEST(LevelScene, TheLevelsOwnSectorsAreSeeThroughNewOnesOpaqueAndEveryMarkIsDraw
     const auto face = std::find_if(shapes.begin(), shapes.end(), [&](const Shape& shape) { return shape.sector == s && shape.line; });
     return *face->line;
   };
-  // The see-through fills of the 12 loaded faces come first, under everything else.
+  // The see-through fills of the loaded boxes' three faces towards the viewer come first, under everything
+  // else; the faces turned away lie under those.
   for (size_t i = 0; i < shapes.size(); ++i) {
     SCOPED_TRACE(i);
     const Shape& shape = shapes[i];
     ASSERT_GE(shape.sector, 0);
-    if (i < 12) {
+    if (i < 6) {
       EXPECT_TRUE(shape.sector < made && shape.fill && !shape.line && shape.fillOpacity == look::kLoadedOpacity);
       continue;
     }
     ASSERT_FALSE(shape.fill && shape.fillOpacity < 1) << "only the loaded sectors' fills are see-through";
     if (shape.hatched) {
       EXPECT_EQ(shape.fill, look::kAdjoin);
-      EXPECT_TRUE(shape.sector < made && (shape.surface == testing::kRightFace || shape.surface == testing::kLeftFace));
+      EXPECT_TRUE(shape.sector == 1 && shape.surface == testing::kLeftFace) << "one mark for the two surfaces of an adjoin";
       EXPECT_EQ(shapes[i - 1].sector, shape.sector) << "the hatching follows its face";
       EXPECT_EQ(shapes[i - 1].surface, shape.surface);
     } else if (shape.dashed) {
@@ -322,7 +323,11 @@ TEST(LevelScene, TheLevelsOwnSectorsAreSeeThroughNewOnesOpaqueAndEveryMarkIsDraw
       EXPECT_EQ(shape.lineWidth, look::kSelectedLineWidth) << "sector 0 is selected, sector 1 current";
     }
   }
-  EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.hatched; }), 2);
+  EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.hatched; }), 1);
+  EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.sector == made && s.fill; }), 3)
+      << "of the opaque new box, only the faces towards the viewer";
+  EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.sector < made && s.line && !s.dashed; }), 12)
+      << "every edge of the see-through boxes";
   EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.dashed; }), 6);
   ASSERT_EQ(scene.axonometric.labels.size(), 3u);
   EXPECT_EQ(scene.axonometric.labels[0].text, "1") << "the current sector's number first";
@@ -335,15 +340,15 @@ TEST(LevelScene, TheLevelsOwnSectorsAreSeeThroughNewOnesOpaqueAndEveryMarkIsDraw
     EXPECT_TRUE(view.labels.empty());
     // Painting order: the new sector's tint, the loaded outlines, the new ones, the adjoins. Each box
     // shows two surfaces face on; the other four, edge on, lie along their outlines and are left out.
-    ASSERT_EQ(view.shapes.size(), 1u + 4 + 2 + 2);
+    ASSERT_EQ(view.shapes.size(), 1u + 4 + 2 + 1);
     EXPECT_TRUE(view.shapes[0].sector == made && view.shapes[0].fill && !view.shapes[0].line);
     EXPECT_EQ(view.shapes[0].points.size(), 4u) << "the box's outline";
     for (size_t i = 1; i < view.shapes.size(); ++i) {
       const Shape& shape = view.shapes[i];
       EXPECT_FALSE(shape.fill.has_value());
-      EXPECT_EQ(shape.sector < made, i < 5 || i >= 7) << i;  // the adjoined surfaces are the loaded boxes'
-      EXPECT_EQ(shape.dashed, i >= 7) << i;
-      EXPECT_EQ(shape.line, i >= 7 ? look::kAdjoin : shape.sector == 1 ? look::kCurrent : marks(shape.sector)) << i;
+      EXPECT_EQ(shape.sector < made, i < 5 || i == 7) << i;  // the adjoin is between the loaded boxes
+      EXPECT_EQ(shape.dashed, i == 7) << i;
+      EXPECT_EQ(shape.line, i == 7 ? look::kAdjoin : shape.sector == 1 ? look::kCurrent : marks(shape.sector)) << i;
     }
   }
   EXPECT_EQ(scene.status.text,
@@ -488,7 +493,11 @@ TEST(LevelScene, HardLevelsNeitherCrashNorPoisonTheScale) {
         const Scene scene = LayOutScene(document, request);
         ExpectContained(scene);
         if (!loaded) continue;
-        EXPECT_EQ(scene.axonometric.shapes.size(), 2 * c.surfaces) << "a see-through fill and an outline a surface";
+        const auto& shapes = scene.axonometric.shapes;
+        EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.line.has_value(); }), c.surfaces)
+            << "an outline a surface";
+        const auto fills = static_cast<size_t>(std::count_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.fill.has_value(); }));
+        EXPECT_TRUE(fills <= c.surfaces && (fills > 0) == (c.surfaces > 0)) << fills << " see-through fills";
         for (const View& view : scene.orthographic) {
           EXPECT_LE(view.shapes.size(), c.surfaces) << "an outline a surface, edge on or not";
           EXPECT_EQ(view.shapes.empty(), c.surfaces == 0) << view.title.text;
