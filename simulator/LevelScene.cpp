@@ -64,9 +64,9 @@ Rgb NewSectorColour(size_t number) {
       Rgb best = candidates[0];
       double farthest = -1;
       for (const Rgb candidate : candidates) {
+        const auto [r, g] = Chromaticity(candidate);
         double nearest = 1e9;
         for (const Rgb other : picked) {
-          const auto [r, g] = Chromaticity(candidate);
           const auto [otherR, otherG] = Chromaticity(other);
           nearest = std::min(nearest, std::hypot(r - otherR, g - otherG));
         }
@@ -110,7 +110,25 @@ struct Bounds {
   double HalfSpan(double Vec3::*axis) const { return hi.*axis / 2 - lo.*axis / 2; }
 };
 
-// Which sectors are new, selected and current, the colours of the new ones, and the outlines that follow.
+// Whether every edge of the sector's surfaces is shared by exactly two of them and every corner can be
+// drawn: then the sector is a closed solid, and a face of it turned away from the viewer always lies
+// under its own front faces.
+bool Closed(const Sector& sector) {
+  if (!std::all_of(sector.vertices.begin(), sector.vertices.end(), Finite)) return false;
+  std::vector<std::pair<int32_t, int32_t>> edges;
+  for (const Surface& surface : sector.surfaces) {
+    const size_t n = surface.vertices.size();
+    if (n < 3) return false;
+    for (size_t i = 0; i < n; ++i) edges.push_back(std::minmax(surface.vertices[i], surface.vertices[(i + 1) % n]));
+  }
+  std::sort(edges.begin(), edges.end());
+  for (size_t i = 0; i < edges.size(); i += 2)
+    if (i + 1 == edges.size() || edges[i] != edges[i + 1] || (i + 2 < edges.size() && edges[i + 2] == edges[i])) return false;
+  return !edges.empty();
+}
+
+// Which sectors are new, selected, current and closed, the colours of the new ones, and the outlines that
+// follow.
 class Marks {
 public:
   explicit Marks(const Document& document)
@@ -120,12 +138,14 @@ public:
         colours_(static_cast<size_t>(document.level.SectorCount() - made_), look::kNewSectors[0]) {
     for (int32_t s : document.selection)
       if (s >= 0 && s < document.level.SectorCount()) selected_[static_cast<size_t>(s)] = true;
+    for (int32_t s = 0; s < document.level.SectorCount(); ++s) closed_.push_back(Closed(document.level.GetSector(s)));
   }
 
   int32_t Made() const { return made_; }
   bool IsNew(int32_t s) const { return s >= made_; }
   bool IsSelected(int32_t s) const { return selected_[static_cast<size_t>(s)]; }
   bool IsCurrent(int32_t s) const { return s == current_; }
+  bool IsClosed(int32_t s) const { return closed_[static_cast<size_t>(s)]; }
   Rgb Colour(int32_t s) const { return colours_[static_cast<size_t>(s - made_)]; }
   void SetColour(int32_t s, Rgb colour) { colours_[static_cast<size_t>(s - made_)] = colour; }
 
@@ -141,7 +161,7 @@ public:
 
 private:
   int32_t made_, current_;
-  std::vector<bool> selected_;
+  std::vector<bool> selected_, closed_;
   std::vector<Rgb> colours_;  // of the new sectors, from Made() on
 };
 
@@ -161,21 +181,6 @@ bool SurfacePoints(const Sector& sector, const Surface& surface, At at, std::vec
 // Whether the surface's adjoin is marked at this surface. The two surfaces of an adjoin lie on each other,
 // so only one is marked: the later in painting order among faces of one depth, the larger reference.
 bool MarksAdjoin(SurfaceRef ref, const Surface& surface) { return surface.adjoin && *surface.adjoin < ref; }
-
-// Whether every edge of the sector's surfaces is shared by exactly two of them: then the sector is a
-// closed solid, and a face of it turned away from the viewer always lies under its own front faces.
-bool Closed(const Sector& sector) {
-  std::vector<std::pair<int32_t, int32_t>> edges;
-  for (const Surface& surface : sector.surfaces) {
-    const size_t n = surface.vertices.size();
-    if (n < 3) return false;
-    for (size_t i = 0; i < n; ++i) edges.push_back(std::minmax(surface.vertices[i], surface.vertices[(i + 1) % n]));
-  }
-  std::sort(edges.begin(), edges.end());
-  for (size_t i = 0; i < edges.size(); i += 2)
-    if (i + 1 == edges.size() || edges[i] != edges[i + 1] || (i + 2 < edges.size() && edges[i + 2] == edges[i])) return false;
-  return !edges.empty();
-}
 
 // A view's frame inside its cell: a margin all round and room for the title above.
 Rect2 FrameIn(const Rect2& cell, double fontSize) {
@@ -225,6 +230,20 @@ private:
   BoxGrid placed_;
 };
 
+// Up to `most` of the points, those nearest their mean first, each at least `apart` from those before.
+std::vector<Point2> NearMiddleFirst(std::vector<Point2> points, double apart, size_t most) {
+  Point2 mean;
+  for (const Point2& p : points) mean = {mean.x + p.x / static_cast<double>(points.size()), mean.y + p.y / static_cast<double>(points.size())};
+  const auto away = [](const Point2& a, const Point2& b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); };
+  std::sort(points.begin(), points.end(), [&](const Point2& a, const Point2& b) { return away(a, mean) < away(b, mean); });
+  std::vector<Point2> picked;
+  for (const Point2& p : points) {
+    if (picked.size() == most) break;
+    if (std::none_of(picked.begin(), picked.end(), [&](const Point2& q) { return away(p, q) < apart * apart; })) picked.push_back(p);
+  }
+  return picked;
+}
+
 // --- The axonometric view ---------------------------------------------------------------------------
 
 // The light comes from over the viewer's left shoulder, so that a box's top, left and front faces, as the
@@ -253,13 +272,13 @@ private:
   struct Corner {
     Vec3 at;  // in the level's own space, scaled to the unit box
     Point2 on;
-    double depth;  // along `towards`: the nearer, the larger
   };
   struct Face {
     int32_t sector, surface;
-    bool facing;  // towards the viewer
+    bool facing;   // towards the viewer
     bool covered;  // turned away on a closed sector: under the sector's own front faces
-    double depth, brightness;
+    double depth;  // of its middle along `towards`: the nearer, the larger
+    double brightness;
   };
   // What the view learns of a new sector while it lays the view out.
   struct NewSector {
@@ -280,7 +299,7 @@ private:
 
   void Project(const Bounds& bounds);
   void Colour(Marks& marks);
-  std::vector<Face> Faces() const;
+  std::vector<Face> Faces(const Marks& marks) const;
   void LabelInOrder(const Marks& marks, View& view, int32_t& labelsLeftOut) const;
 
   const Level& level_;
@@ -308,7 +327,6 @@ void Axonometric::Project(const Bounds& bounds) {
       if (Finite(p)) {
         corner.at = {scaled(p.x, centre.x), scaled(p.y, centre.y), scaled(p.z, centre.z)};
         corner.on = {Dot(corner.at, axes_.right), -Dot(corner.at, axes_.up)};
-        corner.depth = Dot(corner.at, axes_.towards);
         left = any ? std::min(left, corner.on.x) : corner.on.x;
         right = any ? std::max(right, corner.on.x) : corner.on.x;
         top = any ? std::min(top, corner.on.y) : corner.on.y;
@@ -378,7 +396,7 @@ void Axonometric::Colour(Marks& marks) {
 // covers sectors side by side and stacked; it fails for faces that pierce each other (sectors that
 // overlap in space), and for a wide face beside a small one that lies past the wide face's middle (a
 // small box standing near the far edge of a large slab is partly covered by the slab's top).
-std::vector<Axonometric::Face> Axonometric::Faces() const {
+std::vector<Axonometric::Face> Axonometric::Faces(const Marks& marks) const {
   const Vec3 light = LightFor(axes_);
   std::vector<Face> faces;
   std::vector<Vec3> at;
@@ -392,7 +410,7 @@ std::vector<Axonometric::Face> Axonometric::Faces() const {
         ++finite;
       }
     centre = Scaled(centre, finite ? 1.0 / finite : 0.0);
-    const bool closed = Closed(sector);
+    const bool closed = marks.IsClosed(s);
     for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
       const Surface& surface = sector.surfaces[static_cast<size_t>(f)];
       at.clear();
@@ -442,24 +460,24 @@ View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside) {
 
   // The level's own sectors are see-through: their fills lie under everything, their outlines and
   // adjoin marks take their place in the depth order, and the new sectors are drawn opaque among them.
-  const std::vector<Face> faces = Faces();
+  const std::vector<Face> faces = Faces(marks);
   std::vector<Shape> seeThrough;
   seeThrough.reserve(faces.size());
   view.shapes.reserve(3 * faces.size());  // with room for hatching and dashed edges
   CoverageRaster shows(frame_, std::max(fontSize_ / 2, 2.0));
   std::vector<Point2> points;
   for (const Face& face : faces) {
+    const bool opaque = marks.IsNew(face.sector);
+    if (opaque && face.covered) continue;  // nothing of it shows
     const Surface& surface = level_.GetSector(face.sector).surfaces[static_cast<size_t>(face.surface)];
     Points(face.sector, surface, points);
     Shape shape = marks.Outlined(face.sector, face.surface);
     shape.points = points;
-    if (marks.IsNew(face.sector)) {
-      if (face.covered) continue;  // opaque: nothing of it shows
+    if (opaque) {
       shape.fill = Shaded(marks.Colour(face.sector), face.brightness);
       shows.Paint(points, face.sector);
       if (face.facing) new_[static_cast<size_t>(face.sector - made)].frontArea += Area(points);
-    } else if (!face.covered) {  // see-through: a covered face's edges show, its fill is under the front faces'
-
+    } else if (!face.covered) {  // a covered face's edges show through, its fill lies under the front faces'
       Shape fill;
       fill.points = points;
       fill.fill = Shaded(look::kLoadedFill, face.brightness);
@@ -486,8 +504,9 @@ View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside) {
   // and those of a new sector that shares space with another and shows over less than half its area,
   // so that a sector inside another can be told apart.
   const double cellArea = shows.Cell() * shows.Cell();
+  const bool anyNew = made < level_.SectorCount();
   inside = 0;
-  for (int32_t s = 0; s < level_.SectorCount() && made < level_.SectorCount(); ++s) {
+  for (int32_t s = 0; anyNew && s < level_.SectorCount(); ++s) {
     if (marks.IsNew(s)) {
       const NewSector& sector = new_[static_cast<size_t>(s - made)];
       if (!sector.overlapsAnother || static_cast<double>(sector.shows.size()) * cellArea >= sector.frontArea / 2) continue;
@@ -509,8 +528,9 @@ View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside) {
 }
 
 // The numbers in order of interest: the current sector's, the new sectors', the selected ones', the rest.
-// A new sector's number goes where it shows, as near the middle of what shows as there is room; any
-// other's at the middle of its outline, or beside the middle inside the outline.
+// A new sector's number goes where the sector shows, as near the middle of what shows as there is room;
+// failing that (and for the level's own sectors) at the middle of its corners, or beside the middle
+// within their outline.
 void Axonometric::LabelInOrder(const Marks& marks, View& view, int32_t& labelsLeftOut) const {
   const int32_t count = level_.SectorCount();
   std::vector<int32_t> order;
@@ -536,20 +556,7 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, int32_t& labelsLe
         middle = {middle.x + CornerOf(s, v).on.x, middle.y + CornerOf(s, v).on.y};
       }
     if (outline.empty()) continue;  // nothing of it is drawn
-    if (marks.IsNew(s) && !new_[static_cast<size_t>(s - marks.Made())].shows.empty()) {
-      const std::vector<Point2>& shows = new_[static_cast<size_t>(s - marks.Made())].shows;
-      Point2 mean;
-      for (const Point2& p : shows) mean = {mean.x + p.x / static_cast<double>(shows.size()), mean.y + p.y / static_cast<double>(shows.size())};
-      std::vector<Point2> nearest = shows;
-      const auto away = [](const Point2& a, const Point2& b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); };
-      std::sort(nearest.begin(), nearest.end(), [&](const Point2& a, const Point2& b) { return away(a, mean) < away(b, mean); });
-      // Up to 24 of them, each at least half a font height from those before.
-      for (const Point2& p : nearest) {
-        if (candidates.size() == 24) break;
-        if (std::none_of(candidates.begin(), candidates.end(), [&](const Point2& c) { return away(c, p) < fontSize_ * fontSize_ / 4; }))
-          candidates.push_back(p);
-      }
-    }
+    if (marks.IsNew(s)) candidates = NearMiddleFirst(new_[static_cast<size_t>(s - marks.Made())].shows, fontSize_ / 2, 24);
     middle = {middle.x / static_cast<double>(outline.size()), middle.y / static_cast<double>(outline.size())};
     candidates.push_back(middle);
     const Rect2 box = placer.BoxAt(middle, text);
@@ -673,18 +680,18 @@ View Orthographic::Build(int v, const Marks& marks) const {
     shape.sector = s;
     view.shapes.push_back(std::move(shape));
   }
-  // The outlines. A surface seen edge on is a line along the outlines of the sector's other surfaces,
-  // so it is left out when some surface of the sector shows an area.
+  // The outlines. A surface of a closed sector seen edge on is a line along the outlines of the sector's
+  // other surfaces, so it is left out when some surface of the sector shows an area.
   std::vector<Shape> surfaces;
   const auto outline = [&](int32_t from, int32_t to) {
     for (int32_t s = from; s < to; ++s) {
       const Sector& sector = level_.GetSector(s);
       surfaces.clear();
-      bool someArea = false;
+      bool someArea = false;  // and the sector is closed
       for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
         Shape shape = marks.Outlined(s, f);
         if (!SurfacePoints(sector, sector.surfaces[static_cast<size_t>(f)], at, shape.points)) continue;
-        someArea = someArea || Area(shape.points) > kEdgeOn;
+        someArea = someArea || (marks.IsClosed(s) && Area(shape.points) > kEdgeOn);
         surfaces.push_back(std::move(shape));
       }
       for (Shape& shape : surfaces)
