@@ -1,5 +1,7 @@
 # The Windows release: Vorlane-<version>-win.zip holding, under a top folder of the same name,
-# x86_64/Vorlane.exe, i686/Vorlane.exe, edsim.exe, examples/*.json, README.md and LICENSE.
+# x86_64/Vorlane.exe, i686/Vorlane.exe, edsim.exe, README.md, LICENSE and docs/: the level format, the
+# sample levels with their README, and the README's pictures. docs/ keeps its place in the source tree,
+# so that the README and the documents link each other the same way in the zip as in the repository.
 #
 # One build tree makes one architecture, so the zip gathers two trees. Each tree installs its own
 # program through its own install rules (component "program", into a folder named after its
@@ -17,8 +19,7 @@ endif()
 
 install(TARGETS Vorlane RUNTIME DESTINATION ${vorlane_architecture} COMPONENT program)
 install(TARGETS edsim RUNTIME DESTINATION . COMPONENT bundle)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/examples/ DESTINATION examples COMPONENT bundle
-        FILES_MATCHING PATTERN "*.json")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs COMPONENT bundle)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT bundle)
 
 set(VORLANE_I686_BUILD_DIR "" CACHE PATH "Build tree of the i686 programs that the release zip takes")

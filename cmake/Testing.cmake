@@ -22,6 +22,28 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
+# The Windows trees come in pairs, one for each architecture. The other tree's programs are the peers of
+# the scenarios across the 32/64-bit boundary, and its Wine prefix, when it has one, is copied (as hard
+# links) rather than a second one made: see scripts/wine-run.
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  set(VORLANE_X86_64_BUILD_DIR "" CACHE PATH "Build tree of the x86_64 programs, for the i686 tree's tests")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(vorlane_other_windows_tree "${VORLANE_I686_BUILD_DIR}")
+  else()
+    set(vorlane_other_windows_tree "${VORLANE_X86_64_BUILD_DIR}")
+  endif()
+  set(vorlane_wine_environment "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  if(vorlane_other_windows_tree)
+    list(APPEND vorlane_wine_environment "WINE_PREFIX_SEED=${vorlane_other_windows_tree}/wineprefix")
+  endif()
+endif()
+
+# vorlane_wine_test(<test>...): the tests run under Wine, in this tree's prefix or copies of it (through
+# scripts/wine-run, or tests/e2e/run-case, which both read this environment).
+function(vorlane_wine_test)
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT ${vorlane_wine_environment})
+endfunction()
+
 # nlohmann-json is header-only; the cross build borrows the host's copy of the header.
 find_path(NLOHMANN_JSON_INCLUDE_DIR nlohmann/json.hpp NO_CMAKE_FIND_ROOT_PATH PATHS /usr/include REQUIRED)
 set(json_include_dir ${NLOHMANN_JSON_INCLUDE_DIR})
@@ -42,7 +64,7 @@ function(vorlane_unit_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    vorlane_wine_test(${name})
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   endif()

@@ -41,7 +41,8 @@ public:
     Expect(value, json::value_t::object, where, "an object");
     for (const char* key : required)
       if (!value.contains(key)) Fail(where, std::string("missing \"") + key + "\"");
-    for (const auto& [key, member] : value.items()) {
+    for (const auto& member : value.items()) {
+      const std::string& key = member.key();
       auto known = [&key](const char* name) { return key == name; };
       if (std::none_of(required.begin(), required.end(), known) &&
           std::none_of(optional.begin(), optional.end(), known))
@@ -189,6 +190,27 @@ void CheckDocument(const Document& document, const std::string& source) {
   } catch (const LevelError& e) {
     reader.Fail("current", e.Message());
   }
+}
+
+std::vector<std::string> LevelWarnings(const Document& document, const std::string& source) {
+  std::vector<std::string> warnings;
+  for (int32_t s = 0; s < document.level.SectorCount(); ++s) {
+    const Sector& sector = document.level.GetSector(s);
+    for (size_t f = 0; f < sector.surfaces.size(); ++f) {
+      const size_t corners = sector.surfaces[f].vertices.size();
+      if (corners < 3)
+        warnings.push_back(source + ": sectors[" + std::to_string(s) + "].surfaces[" + std::to_string(f) +
+                           "]: warning: " + Counted(corners, "corner", "corners") +
+                           "; a surface needs three to enclose an area. Its normal is zero, so Vorlane builds no "
+                           "inverted sector from it, and edsim never adjoins it");
+    }
+  }
+  if (warnings.size() > kMaxWarnings) {
+    const size_t more = warnings.size() - (kMaxWarnings - 1);
+    warnings.resize(kMaxWarnings - 1);
+    warnings.push_back(source + ": ... and " + std::to_string(more) + " more surfaces of fewer than three corners");
+  }
+  return warnings;
 }
 
 Document ParseLevel(std::string_view text, const std::string& source) {

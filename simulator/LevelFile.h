@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rtl/Exception.h"
 #include "simulator/Document.h"
@@ -27,6 +28,12 @@ Document LoadLevelFile(const std::string& path);
 // Writes the text to the file, replacing it; throws LevelFileError naming the file.
 void WriteTextFile(const std::string& path, const std::string& text);
 void SaveLevelFile(const std::string& path, const Document& document);
+
+// What a level may hold that loads but will not work as its author expects, one line each, naming the
+// source and the place: a surface of fewer than three corners, which encloses no area. At most
+// kMaxWarnings lines, the last then saying how many more there are.
+inline constexpr size_t kMaxWarnings = 20;
+std::vector<std::string> LevelWarnings(const Document& document, const std::string& source);
 
 // Throws LevelFileError when the document could not be written to a file and read back: an index out of
 // range, an adjoin that is not mutual, a selection naming a sector twice.

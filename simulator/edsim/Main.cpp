@@ -20,13 +20,14 @@ using simulator::Options;
 
 Document Load(const Options& options) {
   Document document = options.level.empty() ? Document{} : simulator::LoadLevelFile(options.level);
+  for (const std::string& warning : simulator::LevelWarnings(document, options.level))
+    std::fprintf(stderr, "edsim: %s\n", warning.c_str());
   simulator::ApplySelection(options, document);
   return document;
 }
 
 #ifndef _WIN32
 int Run(const Options& options) {
-  if (options.command != Options::Command::Run) throw simulator::OptionsError("only the Windows edsim is a server");
   const Document document = Load(options);
   for (const std::string& line : simulator::Summarize(document, 0, 50)) std::printf("%s\n", line.c_str());
   if (!options.svg.empty()) simulator::SaveSvgFile(options.svg, document);
@@ -39,6 +40,7 @@ int Run(const Options& options) {
     case Options::Command::Register: return simulator::RegisterThisServer();
     case Options::Command::Unregister: return simulator::UnregisterThisServer();
     case Options::Command::Quit: return simulator::QuitRunningServer();
+    case Options::Command::Help:  // main answers it
     case Options::Command::Run: break;
   }
   return simulator::Serve(options, Load(options));
@@ -50,9 +52,15 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
-    return Run(simulator::ParseOptions(args));
+    const Options options = simulator::ParseOptions(args);
+    if (options.command == Options::Command::Help) {
+      std::fputs(simulator::kUsage, stdout);
+      return 0;
+    }
+    return Run(options);
   } catch (const simulator::OptionsError& e) {
-    std::fprintf(stderr, "edsim: %s\n%s", e.Message().c_str(), simulator::kUsage);
+    std::fprintf(stderr, "edsim: %s\n\n%s", e.Message().c_str(), simulator::kUsage);
+    return 2;
   } catch (const rtl::Exception& e) {
     std::fprintf(stderr, "edsim: %s\n", e.Message().c_str());
   }

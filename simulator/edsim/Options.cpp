@@ -9,10 +9,44 @@
 
 namespace simulator {
 
+#ifdef _WIN32
+constexpr bool kIsServer = true;
+#else
+constexpr bool kIsServer = false;
+#endif
+
 const char* const kUsage =
-    "usage: edsim /register | /unregister | --quit\n"
-    "       edsim [LEVEL.json] [--select 0,1,2] [--current N] [--version VALUE]\n"
-    "             [--save-on-exit FILE] [--svg FILE]\n";
+#ifdef _WIN32
+    "usage: edsim [LEVEL.json] [--select LIST] [--current N] [--version VALUE] [--save-on-exit FILE] [--svg FILE]\n"
+    "       edsim /register | /unregister | --quit | --help\n"
+    "\n"
+    "Shows LEVEL.json (an empty level without one) in a window and serves it to Vorlane as \"JED.App\"\n"
+    "until the window is closed.\n"
+    "\n"
+#else
+    "usage: edsim [LEVEL.json] [--select LIST] [--current N] [--save-on-exit FILE] [--svg FILE]\n"
+    "       edsim --help\n"
+    "\n"
+    "Loads LEVEL.json (an empty level without one), prints what it holds and writes the files asked for.\n"
+    "The Windows edsim.exe is the one that serves a level to Vorlane.\n"
+    "\n"
+#endif
+    "  --select LIST        multi-select these sectors, in this order: 0,1,2\n"
+    "  --current N          make sector N current, and its surface 0\n"
+#ifdef _WIN32
+    "  --version VALUE      what the editor reports as Version (default 0.9). Vorlane needs 0.85 (JED 8.5)\n"
+    "                       or more, and the double 0.85 lies just below it: cy:0.85 is exact. The kinds\n"
+    "                       of value are in docs/level-format.md\n"
+    "  --save-on-exit FILE  write the level to FILE when edsim ends\n"
+    "  --svg FILE           write a picture of the level to FILE when edsim ends\n"
+    "  /register            make this edsim.exe the \"JED.App\" server, for this user\n"
+    "  /unregister          undo /register\n"
+    "  --quit               end every running edsim, each writing its files first, and wait for them\n"
+#else
+    "  --save-on-exit FILE  write the level to FILE\n"
+    "  --svg FILE           write a picture of the level to FILE, as the Windows edsim.exe draws it\n"
+#endif
+    "  -h, --help           show this help\n";
 
 namespace {
 
@@ -28,12 +62,25 @@ std::string Next(std::span<const std::string> args, size_t& i) {
   return args[++i];
 }
 
+// The options of the Windows server alone: the Linux edsim refuses them, saying where they belong.
+void RefuseServerOptionHere(const std::string& arg) {
+  static constexpr std::string_view kServerOptions[] = {"/register",  "--register", "/unregister", "--unregister",
+                                                        "--quit",     "--version",  "-Embedding",  "/Embedding"};
+  if (!kIsServer && std::find(std::begin(kServerOptions), std::end(kServerOptions), arg) != std::end(kServerOptions))
+    throw OptionsError(arg + " is an option of the Windows edsim.exe, the server that Vorlane talks to");
+}
+
 }  // namespace
 
 Options ParseOptions(std::span<const std::string> args) {
   Options options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.command = Options::Command::Help;
+      return options;
+    }
+    RefuseServerOptionHere(arg);
     if (arg == "/register" || arg == "--register") {
       options.command = Options::Command::Register;
     } else if (arg == "/unregister" || arg == "--unregister") {
@@ -42,6 +89,13 @@ Options ParseOptions(std::span<const std::string> args) {
       options.command = Options::Command::Quit;
     } else if (arg == "-Embedding" || arg == "/Embedding") {
       options.embedding = true;
+    } else if (arg == "--version") {
+      options.version = Next(args, i);
+      try {
+        ParseVariant(*options.version);  // refuse a bad value now, not when a client asks
+      } catch (const VariantTextError& e) {
+        throw OptionsError("--version: " + e.Message());
+      }
     } else if (arg == "--select") {
       std::vector<int32_t> sectors;
       const std::string list = Next(args, i);
@@ -53,21 +107,16 @@ Options ParseOptions(std::span<const std::string> args) {
       options.select = std::move(sectors);
     } else if (arg == "--current") {
       options.current = Number<int32_t>(Next(args, i), "--current");
-    } else if (arg == "--version") {
-      options.version = Next(args, i);
-      try {
-        ParseVariant(*options.version);  // refuse a bad value now, not when a client asks
-      } catch (const VariantTextError& e) {
-        throw OptionsError("--version: " + e.Message());
-      }
     } else if (arg == "--save-on-exit") {
       options.saveOnExit = Next(args, i);
     } else if (arg == "--svg") {
       options.svg = Next(args, i);
-    } else if (!arg.empty() && arg[0] != '-' && options.level.empty()) {
-      options.level = arg;
+    } else if (arg.starts_with('-')) {
+      throw OptionsError("unknown option: " + arg);
+    } else if (!options.level.empty()) {
+      throw OptionsError("a second level: " + arg + " (edsim shows one level, " + options.level + ")");
     } else {
-      throw OptionsError("unknown argument \"" + arg + "\"");
+      options.level = arg;
     }
   }
   if (options.command != Options::Command::Run && args.size() != 1)

@@ -1,13 +1,9 @@
 #pragma once
-// edsim's command line.
+// edsim's command line; kUsage spells it out for the platform it was built for.
 //
-//   edsim /register | /unregister       (Windows) make this edsim.exe the "JED.App" server, or stop it
-//   edsim --quit                         (Windows) ask the running edsim to save (if told to) and end; waits
-//   edsim [LEVEL.json] [--select 0,1,2] [--current N] [--version VALUE] [--save-on-exit FILE] [--svg FILE]
-//
-// --select sets the multi-selection (in that order), --current the current sector (and its surface 0);
-// --version what Version answers (a variant as ParseVariant reads it); --svg writes a picture, --save-on-exit the level,
-// when edsim ends. "-Embedding" (added by COM when it starts the server for a client) is accepted.
+// "-Embedding" (added by COM when it starts the Windows server for a client) is accepted there. The
+// Linux edsim serves no client, so it refuses the server's options (/register, /unregister, --quit,
+// --version) with a word on where they belong rather than ignoring them.
 
 #include <optional>
 #include <span>
@@ -19,13 +15,14 @@
 
 namespace simulator {
 
+// A command line that edsim cannot follow; edsim prints it with kUsage and exits 2.
 class OptionsError : public rtl::Exception {
 public:
   using rtl::Exception::Exception;
 };
 
 struct Options {
-  enum class Command { Run, Register, Unregister, Quit };
+  enum class Command { Run, Help, Register, Unregister, Quit };
   Command command = Command::Run;
   std::string level;  // empty: start with an empty level
   std::optional<std::vector<int32_t>> select;

@@ -1,7 +1,10 @@
 #include "simulator/edsim/Server.h"
 
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <cstdio>
-#include <cwchar>
+#include <string>
 #include <vector>
 
 #include "automation/AutomationError.h"
@@ -22,6 +25,15 @@ namespace {
 constexpr UINT kRefresh = WM_APP + 1;
 
 using Handle = rtl::UniqueHandle<HANDLE, CloseHandle>;
+
+// Under Wine a window needs an X display; without one CreateWindow fails, and a Wine started that way
+// keeps failing until its wineserver ends.
+constexpr const char* kNoWindow =
+    "Cannot create edsim's window: edsim shows the level in a window, which needs a display.\n"
+    "  Under Wine, set DISPLAY to a running X server, or run edsim under xvfb-run -a. If DISPLAY is set,\n"
+    "  a Wine started earlier without a display may still be running: end it with wineserver -k first.\n"
+    "  To draw a level without a display, use the Linux edsim (build/native/simulator/edsim, built from\n"
+    "  source): edsim LEVEL.json --svg FILE writes the same picture as the window.";
 
 class ComApartment {
 public:
@@ -60,7 +72,7 @@ public:
     RegisterClassExW(&type);
     window_ = CreateWindowExW(0, kServerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                               CW_USEDEFAULT, CW_USEDEFAULT, 720, 480, nullptr, nullptr, instance, this);
-    if (!window_) throw rtl::Exception("Cannot create the window");
+    if (!window_) throw rtl::Exception(kNoWindow);
     editor_.OnChange([this] { ScheduleRefresh(); });
   }
   ~LevelWindow() { editor_.OnChange(nullptr); }
@@ -162,11 +174,55 @@ int WriteOnExit(const Options& options, const Document& document) {
   }
 }
 
-BOOL CALLBACK CollectServerWindow(HWND window, LPARAM windows) {
-  wchar_t name[64];
-  if (GetClassNameW(window, name, 64) && std::wcscmp(name, kServerWindowClass) == 0)
-    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
-  return TRUE;
+// --quit reaches each running edsim through an event of its own, named after its process: unlike a
+// window, which only the programs of its own desktop can find and post to, a named event is found from
+// every desktop of the session, a Wine virtual desktop included.
+std::wstring QuitEventName(DWORD process) { return L"Local\\edsim.quit." + std::to_wstring(process); }
+
+// Why the last failed Win32 call failed, in the system's words.
+std::string LastErrorText() { return automation::ErrorText(HRESULT_FROM_WIN32(GetLastError())); }
+
+Handle CreateQuitEvent() {
+  Handle event(CreateEventW(nullptr, FALSE, FALSE, QuitEventName(GetCurrentProcessId()).c_str()));
+  if (!event)
+    throw rtl::Exception("Cannot create the event that edsim --quit signals: " + LastErrorText());
+  return event;
+}
+
+// Serves the window's messages, and closes it when the quit event is signalled, until WM_QUIT.
+void RunMessageLoop(HWND window, HANDLE quit) {
+  for (;;) {
+    const DWORD woken = MsgWaitForMultipleObjectsEx(1, &quit, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woken == WAIT_FAILED)
+      throw rtl::Exception("edsim's message loop failed: " + LastErrorText());
+    if (woken == WAIT_OBJECT_0) PostMessageW(window, WM_CLOSE, 0, 0);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) return;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
+// A running edsim as --quit finds it: its process, to wait on, and its quit event.
+struct RunningServer {
+  Handle process;
+  Handle quit;
+};
+
+std::vector<RunningServer> FindRunningServers() {
+  const HANDLE listing = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (listing == INVALID_HANDLE_VALUE) throw rtl::Exception("Cannot list the running processes: " + LastErrorText());
+  const Handle snapshot(listing);
+  std::vector<RunningServer> servers;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+    Handle quit(OpenEventW(EVENT_MODIFY_STATE, FALSE, QuitEventName(entry.th32ProcessID).c_str()));
+    if (quit) servers.push_back({Handle(OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)), std::move(quit)});
+  }
+  return servers;
 }
 
 std::wstring ModulePath() {
@@ -183,6 +239,7 @@ int Serve(const Options& options, Document document) {
   // client is then served by the one already there, and this one would only linger.
   if (options.embedding && FindWindowW(kServerWindowClass, nullptr)) return 0;
   const ComApartment apartment;
+  const Handle quit = CreateQuitEvent();
   Editor editor(std::move(document));
   if (options.version) editor.SetVersion(ParseVariant(*options.version));
   const std::string title = "edsim - JED.App - " + (options.level.empty() ? std::string("empty level") : options.level);
@@ -194,11 +251,7 @@ int Serve(const Options& options, Document document) {
   // Clients may attach as soon as the window shows: a driver waits for it.
   const DWORD cookie = RegisterClassObject(editor, CLSCTX_LOCAL_SERVER);
   window.Show();
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  RunMessageLoop(window.Handle(), quit.Get());
   CoRevokeClassObject(cookie);
   editor.OnLastRelease(nullptr);
   return WriteOnExit(options, editor.GetDocument());
@@ -218,23 +271,17 @@ int UnregisterThisServer() {
 }
 
 int QuitRunningServer() {
-  std::vector<HWND> windows;
-  EnumWindows(&CollectServerWindow, reinterpret_cast<LPARAM>(&windows));
-  if (windows.empty()) {
+  const std::vector<RunningServer> servers = FindRunningServers();
+  if (servers.empty()) {
     std::fprintf(stderr, "edsim: no edsim is running\n");
     return 1;
   }
-  std::vector<Handle> processes;
-  for (const HWND window : windows) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    processes.emplace_back(OpenProcess(SYNCHRONIZE, FALSE, process));
-    PostMessageW(window, WM_CLOSE, 0, 0);
-  }
+  for (const RunningServer& server : servers) SetEvent(server.quit.Get());
   const DWORD deadline = GetTickCount() + 30000;
-  for (const auto& process : processes) {
+  for (const RunningServer& server : servers) {
     const DWORD now = GetTickCount();
-    if (process && WaitForSingleObject(process.Get(), now < deadline ? deadline - now : 0) != WAIT_OBJECT_0) {
+    if (server.process &&
+        WaitForSingleObject(server.process.Get(), now < deadline ? deadline - now : 0) != WAIT_OBJECT_0) {
       std::fprintf(stderr, "edsim: a running edsim did not end in time\n");
       return 2;
     }

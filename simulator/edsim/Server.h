@@ -20,8 +20,9 @@ inline constexpr const wchar_t* kServerWindowClass = L"EdsimLevelWindow";
 int Serve(const Options& options, Document document);
 int RegisterThisServer();
 int UnregisterThisServer();
-// Closes the window of every running edsim and waits (up to 30 s in all) for those processes to end.
-// 0 when they ended, 1 when no edsim runs, 2 when one did not end in time.
+// Asks every running edsim of this session to end, on any desktop, and waits (up to 30 s in all) for
+// those processes to end, their files written. 0 when they ended, 1 when no edsim runs, 2 when one did
+// not end in time.
 int QuitRunningServer();
 
 }  // namespace simulator

@@ -295,11 +295,6 @@ void TypeLength(Checks& checks, const Form& form, const std::wstring& text) {
                 "the edit box reads " + Quoted(text) + " after typing (it reads " + Quoted(TextOf(edit)) + ")");
 }
 
-void CloseTool(Checks& checks, const Form& form, Process& vorlane) {
-    PostMessageW(form.window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    checks.Equal("Vorlane's exit code", vorlane.WaitExit(10000, "Vorlane.exe after closing"), DWORD{0});
-}
-
 // Moves the tool's window to the top left of the desktop and edsim's to its right, narrowed if need be, so
 // that one picture of the screen shows both side by side: a capture reaching past the screen comes out
 // black.
@@ -412,7 +407,7 @@ std::optional<Level> CreateAndCheck(Context& context, const Request& request, st
     checks.That(press.finished, "the button reads CREATE again after the run");
     checks.Note("the run took " + std::to_string(press.ms) + " ms");
     SaveScreenshot(outputs, form, editor);
-    CloseTool(checks, form, vorlane);
+    CloseAndExpectExit(checks, form, vorlane);
     std::optional<Level> saved = CheckEditorSaved(checks, editor, given, outputs, ExpectedPrisms(given, request));
     if (saved) CheckFigures(checks, *saved, figures);
     return saved;
@@ -585,7 +580,7 @@ void RefusedLengths(Context& context) {
         checks.Equal(what + ": the selection", SelectionOf(edit), WholeTextOf(edit));
         checks.Equal(what + ": the button's caption", Narrow(TextOf(form["CreateButton"])), "CREATE");
     }
-    CloseTool(checks, form, vorlane);
+    CloseAndExpectExit(checks, form, vorlane);
     editor.Close(checks);
 }
 
@@ -616,7 +611,7 @@ void EditorLostDuringRun(Context& context) {
     const Press press = PressCreate(form, vorlane.Id());
     if (checks.That(press.box != nullptr, "the next press runs again and reports the lost editor")) PressOk(press.box);
     checks.That(WaitFor(5000, [&] { return TextOf(create) == L"CREATE"; }), "the button reads CREATE again");
-    CloseTool(checks, form, vorlane);
+    CloseAndExpectExit(checks, form, vorlane);
 }
 
 } // namespace e2e

@@ -22,6 +22,7 @@ const std::map<std::wstring, void (*)(Context&)> kScenarios = {
     {L"old-editor", e2e::OldEditor},
     {L"version-kinds", e2e::VersionKinds},
     {L"uncomparable-version", e2e::UncomparableVersion},
+    {L"attach", e2e::Attach},
     {L"main-window", e2e::MainWindow},
     {L"home-page", e2e::HomePage},
     {L"scaled-window", e2e::ScaledWindow},

@@ -8,6 +8,7 @@ namespace e2e {
 namespace {
 
 constexpr DWORD kFormTimeoutMs = 15000;
+constexpr DWORD kExitTimeoutMs = 10000;
 
 HFONT FormFont(int charHeight) {
     return CreateFontW(-charHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -142,6 +143,12 @@ Form WaitForForm(const Process& vorlane) {
     }
     std::copy(children.begin(), children.end(), form.controls.begin());
     return form;
+}
+
+void CloseAndExpectExit(Checks& checks, const Form& form, Process& vorlane) {
+    PostMessageW(form.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    checks.Equal("exit code after closing the window", vorlane.WaitExit(kExitTimeoutMs, "Vorlane.exe after closing"),
+                 DWORD{0});
 }
 
 bool IsDown(HWND toggle) { return Ask(toggle, BM_GETCHECK) == BST_CHECKED; }

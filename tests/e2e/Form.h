@@ -1,6 +1,7 @@
 #pragma once
 // The main window as its form description sets it out, and finding it on screen.
 
+#include "Check.h"
 #include "Process.h"
 #include "Remote.h"
 
@@ -74,6 +75,9 @@ struct Form {
 HWND WaitForBoxOrForm(const Process& vorlane);
 // Waits for the main window; throws Fatal when it does not come, or when a message box comes instead.
 Form WaitForForm(const Process& vorlane);
+
+// Closes the main window as its close box would, and checks that the program then ends with exit code 0.
+void CloseAndExpectExit(Checks& checks, const Form& form, Process& vorlane);
 
 // Whether a toggle button is down.
 bool IsDown(HWND toggle);

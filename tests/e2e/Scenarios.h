@@ -25,6 +25,8 @@ void NoEditor(Context& context);
 void OldEditor(Context& context);
 // Versions of every kind of value, passing and below, across the process boundary.
 void VersionKinds(Context& context);
+// The tool attaches to a running editor and opens its window; closing it ends it with 0.
+void Attach(Context& context);
 // An editor whose version cannot be compared: the error report, then the window runs.
 void UncomparableVersion(Context& context);
 // The main window as a person sees and works it, at 96 pixels per inch.

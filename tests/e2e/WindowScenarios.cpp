@@ -333,12 +333,6 @@ void CheckScrollBars(Checks& checks, const Form& form) {
                 "the scroll bars go again at the original size");
 }
 
-void CloseAndExpectExit(Checks& checks, const Form& form, Process& vorlane) {
-    PostMessageW(form.window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    checks.Equal("exit code after closing the window", vorlane.WaitExit(kExitTimeoutMs, "Vorlane.exe after closing"),
-                 DWORD{0});
-}
-
 // The main window's appearance at the prefix's density, shared by both densities' scenarios.
 Form StartAndCheckLayout(Context& context, Process& vorlane) {
     Checks& checks = context.checks;
@@ -401,6 +395,16 @@ void VersionKinds(Context& context) {
         checks.Equal(what + ": exit code", vorlane.WaitExit(kExitTimeoutMs, "Vorlane.exe"), DWORD{0});
         editor.Close(checks);
     }
+}
+
+void Attach(Context& context) {
+    Editor editor(context, L"");
+    Process vorlane = Process::Start(context.vorlane, L"");
+    // A box instead (the editor not found, or its version refused) stops the scenario.
+    const Form form = WaitForForm(vorlane);
+    context.checks.Note("the tool attached to edsim and opened its window");
+    CloseAndExpectExit(context.checks, form, vorlane);
+    editor.Close(context.checks);
 }
 
 void UncomparableVersion(Context& context) {

@@ -1,11 +1,17 @@
-// edsim.exe as a real COM local server, seen from another process: registered in the prefix by
-// `edsim /register`, attached to by ProgID, a vertex read by reference, a sector built and adjoined,
-// the level saved on `edsim --quit`; then started by COM itself for a client, and ended when the client
-// lets go; then unregistered.
+// edsim.exe as a real COM local server, seen from another process.
+//
+// cross-process: registered in the prefix by `edsim /register`, attached to by ProgID, a vertex read by
+// reference, a sector built and adjoined, the level saved on `edsim --quit`; `edsim --quit` also ends an
+// edsim inside another Wine virtual desktop, which no window search from here can see; then started by
+// COM itself for a client, and ended when the client lets go; then unregistered.
+// no-display: run without a display, edsim says what it needs and how to go on, and fails.
 //
 //   edsim_cross_process <scenario> --out DIR --edsim EXE --level FILE [--ppi N]   (as run-case calls it)
 
+#include <windows.h>
+
 #include <cstdio>
+#include <cwchar>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -67,6 +73,30 @@ bool WaitFor(const std::function<bool()>& condition) {
 
 bool EditorWindowShown() { return FindWindowW(simulator::kServerWindowClass, nullptr) != nullptr; }
 
+// A window enumeration callback (CALLBACK: a lambda has the wrong calling convention on 32-bit Windows)
+// that notes an edsim window in the bool that `shown` points to.
+BOOL CALLBACK NoteEditorWindow(HWND window, LPARAM shown) {
+  wchar_t name[64];
+  if (GetClassNameW(window, name, 64) && std::wcscmp(name, simulator::kServerWindowClass) == 0)
+    *reinterpret_cast<bool*>(shown) = true;
+  return TRUE;
+}
+
+// Whether edsim's window is up on that desktop of this window station.
+bool EditorWindowShownOn(const wchar_t* desktopName) {
+  const HDESK desktop = OpenDesktopW(desktopName, 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
+  if (!desktop) return false;
+  bool shown = false;
+  EnumDesktopWindows(desktop, &NoteEditorWindow, reinterpret_cast<LPARAM>(&shown));
+  CloseDesktop(desktop);
+  return shown;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void ServeARunningEditor(const std::string& edsim, const std::string& level, const std::string& saved,
                          const std::string& picture) {
   DeleteFileA(saved.c_str());  // what an earlier run left must not pass for this run's
@@ -115,6 +145,43 @@ void ServeARunningEditor(const std::string& edsim, const std::string& level, con
   Check(head.rfind("<svg ", 0) == 0, "edsim drew the level on its way out");
 }
 
+// Started in a virtual desktop of its own, edsim's window is out of reach of FindWindow and EnumWindows
+// here; `edsim --quit` must end it all the same, its level saved.
+void QuitReachesAnotherDesktop(const std::string& edsim, const std::string& level, const std::string& saved) {
+  DeleteFileA(saved.c_str());
+  const Handle desktop = Start("explorer.exe /desktop=edsim-elsewhere,640x480 \"" + edsim + "\" \"" + level +
+                               "\" --save-on-exit \"" + saved + "\"");
+  Check(WaitFor([] { return EditorWindowShownOn(L"edsim-elsewhere"); }), "edsim shows its window in the other desktop");
+  Check(!EditorWindowShown(), "its window is not on this desktop");
+  Check(Run("\"" + edsim + "\" --quit") == 0, "edsim --quit, run here, ends it and waits for it");
+  Check(ReadFile(saved) == ReadFile(level), "it saved the level on its way out");
+}
+
+// Without a display the window cannot be made: edsim says why and how to go on, and fails.
+void NoDisplay(const std::string& edsim, const std::string& level, const std::string& out) {
+  const std::string errors = out + "\\edsim-no-display.txt";
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  const HANDLE opened = CreateFileA(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) throw rtl::Exception("cannot write " + errors);
+  const Handle file(opened);
+  std::wstring line = automation::OleFromUtf8("\"" + edsim + "\" \"" + level + "\"");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = file.Get();
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+    throw rtl::Exception("cannot start " + edsim);
+  CloseHandle(info.hThread);
+  Check(WaitExit(Handle(info.hProcess)) == 1, "edsim without a display fails");
+  const std::string text = ReadFile(errors);
+  std::printf("edsim wrote:\n%s", text.c_str());
+  for (const char* part : {"edsim: Cannot create edsim's window", "needs a display", "set DISPLAY",
+                           "wineserver -k", "edsim LEVEL.json --svg FILE"})
+    Check(text.find(part) != std::string::npos, std::string("it says: ") + part);
+}
+
 void StartedByCom() {
   Check(!EditorWindowShown(), "no edsim runs");
   {
@@ -136,22 +203,30 @@ std::string Option(int argc, char** argv, const char* name) {
 
 int main(int argc, char** argv) {
   try {
+    const std::string scenario = argc > 1 ? argv[1] : "";
     const std::string edsim = Option(argc, argv, "--edsim");
     const std::string level = Option(argc, argv, "--level");
     const std::string out = Option(argc, argv, "--out");
-    if (FAILED(CoInitialize(nullptr))) throw rtl::Exception("cannot initialise COM");
-    Check(Run("\"" + edsim + "\" /register") == 0, "edsim /register");
-    ServeARunningEditor(edsim, level, out + "\\edsim-saved.json", out + "\\edsim-saved.svg");
-    StartedByCom();
-    Check(Run("\"" + edsim + "\" /unregister") == 0, "edsim /unregister");
-    HRESULT code = S_OK;
-    try {
-      (void)automation::AttachToServer(simulator::kEditorProgId);
-    } catch (const automation::AutomationError& e) {
-      code = e.Code();
+    if (scenario == "no-display") {
+      NoDisplay(edsim, level, out);
+    } else if (scenario == "cross-process") {
+      if (FAILED(CoInitialize(nullptr))) throw rtl::Exception("cannot initialise COM");
+      Check(Run("\"" + edsim + "\" /register") == 0, "edsim /register");
+      ServeARunningEditor(edsim, level, out + "\\edsim-saved.json", out + "\\edsim-saved.svg");
+      QuitReachesAnotherDesktop(edsim, level, out + "\\edsim-elsewhere.json");
+      StartedByCom();
+      Check(Run("\"" + edsim + "\" /unregister") == 0, "edsim /unregister");
+      HRESULT code = S_OK;
+      try {
+        (void)automation::AttachToServer(simulator::kEditorProgId);
+      } catch (const automation::AutomationError& e) {
+        code = e.Code();
+      }
+      Check(code == CO_E_CLASSSTRING, "after /unregister JED.App is unknown");
+      CoUninitialize();
+    } else {
+      throw rtl::Exception("unknown scenario \"" + scenario + "\" (cross-process, no-display)");
     }
-    Check(code == CO_E_CLASSSTRING, "after /unregister JED.App is unknown");
-    CoUninitialize();
   } catch (const rtl::Exception& e) {
     std::printf("FAILED: %s\n", e.Message().c_str());
     ++failures;

@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """Checks a release zip without Windows: the agreed layout, each program a PE file of the right machine
-with an icon, and a version block whose entries match what the project sets.
+with an icon, a version block whose entries match what the project sets, and Markdown files whose every
+relative link and picture is in the zip.
 
     check_release.py <Vorlane-<version>-win.zip>
 
 Prints one line per problem and exits 1 if there is any; exits 0 silently otherwise.
 """
 
+import posixpath
 import re
 import struct
 import sys
 import zipfile
-from pathlib import Path
+from pathlib import Path, PurePosixPath
+from urllib.parse import unquote
 
 ROOT = Path(__file__).resolve().parents[2]
 
@@ -196,6 +199,45 @@ def check_program(problems, path, data, version):
         problems.append(f"{path}: version block in language {language}, expected 0x0C09")
 
 
+# Markdown's code, where brackets and tags are only text: fenced blocks and code spans.
+CODE = re.compile(r"^ {0,3}(`{3,}|~{3,}).*?^ {0,3}\1|(`+).+?\2", re.M | re.S)
+# Targets: inline links and pictures (a picture may sit inside a link's text, so matches may overlap),
+# reference definitions, and the src or href of an HTML tag.
+INLINE = re.compile(r"(?<!!)(?=(!?)\[(?:[^\[\]]|\[[^\]]*\])*\]\(\s*(<[^>]*>|[^\s)]+))")
+REFERENCE = re.compile(r"^ {0,3}\[[^\]]+\]:\s*(<[^>]*>|\S+)", re.M)
+HTML = re.compile(r"<(img|a|source)\b[^>]*?\b(?:src|href)\s*=\s*[\"']([^\"']*)[\"']", re.I)
+EXTERNAL = re.compile(r"^([a-zA-Z][a-zA-Z0-9+.-]*:|//|#)")
+
+
+def local_targets(text):
+    """The relative targets of a Markdown text, as ("links" or "shows", target) in the order they appear;
+    addresses with a scheme and links within the page left out, fragments and queries cut."""
+    text = CODE.sub(" ", text)
+    found = [(m.start(), "shows" if m.group(1) else "links", m.group(2)) for m in INLINE.finditer(text)]
+    found += [(m.start(), "links", m.group(1)) for m in REFERENCE.finditer(text)]
+    found += [(m.start(), "links" if m.group(1).lower() == "a" else "shows", m.group(2)) for m in HTML.finditer(text)]
+    targets = []
+    for _, verb, target in sorted(found):
+        target = target.strip("<>")
+        if target and not EXTERNAL.match(target):
+            targets.append((verb, unquote(re.split(r"[#?]", target)[0])))
+    return targets
+
+
+def check_links(problems, archive, top):
+    """Every relative link and picture of the zip's Markdown files names a file or folder in the zip."""
+    inside = {info.filename[len(top):] for info in archive.infolist()
+              if not info.is_dir() and info.filename.startswith(top)}
+    folders = {str(parent) for name in inside for parent in PurePosixPath(name).parents}
+    for page in sorted(name for name in inside if name.endswith(".md")):
+        for verb, target in local_targets(archive.read(top + page).decode("utf-8", errors="replace")):
+            resolved = posixpath.normpath(posixpath.join(posixpath.dirname(page), target))
+            if resolved == ".." or resolved.startswith("../"):
+                problems.append(f"{page}: {verb} {target}, which leads out of the zip")
+            elif resolved not in inside and resolved not in folders:
+                problems.append(f"{page}: {verb} {target}, which is not in the zip")
+
+
 def check_release(zip_path):
     """Every problem with the release zip, as lines of text; none when it is sound."""
     written, version = project_version()
@@ -209,9 +251,10 @@ def check_release(zip_path):
         for name in files:
             if not name.startswith(top):
                 problems.append(f"{name}: outside the top folder {top}")
+        # The documents keep the places they have in the source tree, so that their links hold in both.
         wanted = {"README.md": ROOT / "README.md", "LICENSE": ROOT / "LICENSE"}
-        samples = (ROOT / "docs/examples").glob("*.json")
-        wanted.update({f"examples/{sample.name}": sample for sample in samples})
+        documents = (path for path in (ROOT / "docs").rglob("*") if path.is_file())
+        wanted.update({path.relative_to(ROOT).as_posix(): path for path in documents})
         for name, source in sorted(wanted.items()):
             if top + name not in files:
                 problems.append(f"{name}: missing")
@@ -222,6 +265,7 @@ def check_release(zip_path):
                 problems.append(f"{path}: missing")
             else:
                 check_program(problems, path, archive.read(top + path), version)
+        check_links(problems, archive, top)
     return problems
 
 

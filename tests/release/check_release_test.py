@@ -38,6 +38,16 @@ def put(name, make):
     return lambda files: files.update({name: make(files)})
 
 
+def with_line(page, line):
+    """A damage that adds a line of Markdown to one of the zip's pages."""
+    return put(TOP + page, lambda f: f[TOP + page] + b"\n" + line.encode() + b"\n")
+
+
+def first_picture_of_the_readme():
+    return next(target for verb, target in check_release.local_targets((check_release.ROOT / "README.md").read_text())
+                if verb == "shows")
+
+
 def renamed_version_block(files):
     return files[EDSIM].replace("VS_VERSION_INFO".encode("utf-16-le"), "VS_VERSION_INFX".encode("utf-16-le"))
 
@@ -50,8 +60,8 @@ DAMAGES = [
      ["edsim.exe: FileDescription is 'Vorlane - A Plug-In", "edsim.exe: OriginalFilename is 'Vorlane.exe'"]),
     ("the i686 program missing", lambda f: f.pop(X86), ["i686/Vorlane.exe: missing"]),
     ("the licence missing", lambda f: f.pop(TOP + "LICENSE"), ["LICENSE: missing"]),
-    ("a sample level changed", put(TOP + "examples/room.json", lambda f: b"{}"),
-     ["examples/room.json: differs"]),
+    ("a sample level changed", put(TOP + "docs/examples/room.json", lambda f: b"{}"),
+     ["docs/examples/room.json: differs"]),
     ("a file beside the top folder", put("stray.txt", lambda f: b""), ["stray.txt: outside the top folder"]),
     ("FileVersion text not the project's",
      put(X64, lambda f: patched_string(f[X64], "FileVersion", "9" * len(VERSION_TEXT))),
@@ -61,7 +71,33 @@ DAMAGES = [
     ("a program cut short", put(X86, lambda f: f[X86][:4096]), ["i686/Vorlane.exe: read of"]),
     ("a program that is no PE file", put(EDSIM, lambda f: b"MZ" + bytes(100)),
      ["edsim.exe: no PE signature"]),
+    ("the README links a file the zip lacks", with_line("README.md", "See [the guide](docs/guide.md#start)."),
+     ["README.md: links docs/guide.md, which is not in the zip"]),
+    ("the README shows an HTML picture the zip lacks", with_line("README.md", '<img alt="x" src="docs/images/x.png">'),
+     ["README.md: shows docs/images/x.png, which is not in the zip"]),
+    ("a picture the README shows left out", lambda f: f.pop(TOP + first_picture_of_the_readme()),
+     [f"README.md: shows {first_picture_of_the_readme()}, which is not in the zip"]),
+    ("the level format's link to the examples' README broken", lambda f: f.pop(TOP + "docs/examples/README.md"),
+     ["docs/examples/README.md: missing", "docs/level-format.md: links examples/README.md, which is not in the zip"]),
+    ("a link out of the zip", with_line("docs/level-format.md", "[the source](../../simulator/Level.cpp)"),
+     ["docs/level-format.md: links ../../simulator/Level.cpp, which leads out of the zip"]),
 ]
+
+
+class LinkTargets(unittest.TestCase):
+    def test_what_counts_as_a_local_target(self):
+        cases = [
+            ("a link with a fragment and a title", '[a](docs/a.md#part "A")', [("links", "docs/a.md")]),
+            ("a picture in angle brackets, escaped", "![p](<docs/my%20picture.svg>)", [("shows", "docs/my picture.svg")]),
+            ("a picture inside a link", "[![small](s.png)](big.png)", [("links", "big.png"), ("shows", "s.png")]),
+            ("a reference definition", "[ref]: docs/ref.md", [("links", "docs/ref.md")]),
+            ("HTML pictures and links", '<img width="9" src="i.svg"> <a href="h.md">', [("shows", "i.svg"), ("links", "h.md")]),
+            ("addresses and anchors", "[w](https://example.org/) [m](mailto:a@example.org) [t](#top)", []),
+            ("code spans and blocks", "`[c](no.md)`\n```\n![d](no.png)\n```\n", []),
+        ]
+        for label, text, expected in cases:
+            with self.subTest(label):
+                self.assertEqual(check_release.local_targets(text), expected)
 
 
 class ReleaseCheck(unittest.TestCase):

@@ -335,8 +335,9 @@ TEST_F(CallTest, TargetWithoutAnObjectFailsBeforeAnyCall) {
       {"null dispatch", OleVariant(static_cast<IDispatch*>(nullptr))},
       {"integer", OleVariant::Adopt(number)},
   };
-  for (const auto& [label, target] : targets) {
-    SCOPED_TRACE(label);
+  for (const auto& row : targets) {
+    SCOPED_TRACE(row.first);
+    const OleVariant& target = row.second;
     EXPECT_THAT([&] { target.Call("Update"); }, ::testing::ThrowsMessage<AutomationError>(::testing::StrEq(
                                                     "Variant does not reference an automation object")));
     EXPECT_THROW((void)target.Get("Level"), AutomationError);

@@ -22,7 +22,8 @@ TEST(UniqueTest, ComPtrHoldsExactlyOneReferencePerOwner) {
     EXPECT_EQ(a.References(), 2u);
     ComPtr<IDispatch> copy = first;
     EXPECT_EQ(a.References(), 3u);
-    copy = copy;  // self-assignment keeps the reference
+    const ComPtr<IDispatch>& same = copy;
+    copy = same;  // self-assignment keeps the reference
     EXPECT_EQ(a.References(), 3u);
 
     ComPtr<IDispatch> moved = std::move(copy);

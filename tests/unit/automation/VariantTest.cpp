@@ -45,7 +45,8 @@ TEST(OleVariantTest, StartsEmptyAndOwnsWhatItHolds) {
 
     OleVariant adopted(automation::AddRefTo<IDispatch>(&object));
     EXPECT_EQ(object.References(), 2u);
-    adopted = adopted;  // self-assignment keeps the object
+    const OleVariant& same = adopted;
+    adopted = same;  // self-assignment keeps the object
     EXPECT_EQ(adopted.Dispatch(), &object);
   }
   EXPECT_EQ(object.References(), 1u);

@@ -172,6 +172,35 @@ TEST(LevelFile, RefusesToSaveWhatItCouldNotLoad) {
   EXPECT_EQ(ErrorOf([&] { FormatLevel(d); }), "level: selection[1]: sector index 5 is out of range (the level has 2 sectors)");
 }
 
+TEST(LevelFile, WarnsOfSurfacesThatEncloseNoArea) {
+  Document d = testing::TwoBoxes();
+  EXPECT_EQ(LevelWarnings(d, "boxes.json"), std::vector<std::string>{}) << "boxes have quadrilaterals only";
+  const int32_t odd = d.level.AddSector();
+  for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0}}) d.level.AddVertex(odd, p);
+  for (const std::vector<int32_t>& corners : std::vector<std::vector<int32_t>>{{}, {0}, {0, 1}, {0, 1, 2}}) {
+    const SurfaceRef surface{odd, d.level.AddSurface(odd)};
+    for (size_t p = 0; p < corners.size(); ++p) d.level.InsertVertex(surface, static_cast<int32_t>(p), corners[p]);
+  }
+  const std::string why = "; a surface needs three to enclose an area. Its normal is zero, so Vorlane builds no "
+                          "inverted sector from it, and edsim never adjoins it";
+  EXPECT_EQ(LevelWarnings(d, "odd.json"), (std::vector<std::string>{
+                                              "odd.json: sectors[2].surfaces[0]: warning: 0 corners" + why,
+                                              "odd.json: sectors[2].surfaces[1]: warning: 1 corner" + why,
+                                              "odd.json: sectors[2].surfaces[2]: warning: 2 corners" + why,
+                                          }));
+  for (int32_t f = 0; f < 3; ++f) EXPECT_EQ(d.level.Normal({odd, f}), Vec3{}) << "surface " << f;
+
+  // A level full of them gets a list of bounded length.
+  const int32_t many = d.level.AddSector();
+  for (size_t f = 0; f < kMaxWarnings + 5; ++f) d.level.AddSurface(many);
+  const std::vector<std::string> warnings = LevelWarnings(d, "many.json");
+  ASSERT_EQ(warnings.size(), kMaxWarnings);
+  EXPECT_EQ(warnings[2], "many.json: sectors[2].surfaces[2]: warning: 2 corners" + why);
+  const size_t unlisted = 3 + kMaxWarnings + 5 - (kMaxWarnings - 1);
+  EXPECT_EQ(warnings.back(),
+            "many.json: ... and " + std::to_string(unlisted) + " more surfaces of fewer than three corners");
+}
+
 // The sample level: a room of six boxes (floor, ceiling, four walls), each with 8 vertices and 6
 // quadrilaterals whose Newell normals point out of the box, written in the canonical form.
 TEST(SampleLevel, IsARoomOfSixClosedBoxes) {

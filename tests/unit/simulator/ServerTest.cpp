@@ -74,23 +74,35 @@ TEST(VariantText, ReadsEveryKind) {
 }
 
 TEST(EdsimOptions, ReadsTheCommandLine) {
-  const std::vector<std::string> args = {"room.json", "--select", "2,0,1", "--current", "3", "--version", "cy:0.85",
-                                         "--save-on-exit", "out.json", "--svg", "out.svg", "-Embedding"};
+  const std::vector<std::string> args = {"room.json", "--select", "2,0,1", "--current", "3",
+                                         "--save-on-exit", "out.json", "--svg", "out.svg"};
   const Options o = ParseOptions(args);
   EXPECT_EQ(o.command, Options::Command::Run);
   EXPECT_EQ(o.level, "room.json");
   EXPECT_EQ(o.select, (std::vector<int32_t>{2, 0, 1}));
   EXPECT_EQ(o.current, 3);
-  EXPECT_EQ(o.version, "cy:0.85");
   EXPECT_EQ(o.saveOnExit, "out.json");
   EXPECT_EQ(o.svg, "out.svg");
-  EXPECT_TRUE(o.embedding);
-
-  EXPECT_EQ(ParseOptions(std::vector<std::string>{"/register"}).command, Options::Command::Register);
-  EXPECT_EQ(ParseOptions(std::vector<std::string>{"/unregister"}).command, Options::Command::Unregister);
-  EXPECT_EQ(ParseOptions(std::vector<std::string>{"--quit"}).command, Options::Command::Quit);
+  EXPECT_FALSE(o.embedding);
   EXPECT_TRUE(ParseOptions(std::vector<std::string>{}).level.empty());
 
+  const struct {
+    std::vector<std::string> args;
+    Options::Command command;
+  } commands[] = {
+      {{"--help"}, Options::Command::Help},
+      {{"-h"}, Options::Command::Help},
+      {{"room.json", "--select", "0", "--help"}, Options::Command::Help},
+#ifdef _WIN32
+      {{"/register"}, Options::Command::Register},
+      {{"/unregister"}, Options::Command::Unregister},
+      {{"--quit"}, Options::Command::Quit},
+#endif
+  };
+  for (const auto& c : commands) EXPECT_EQ(ParseOptions(c.args).command, c.command) << c.args[0];
+}
+
+TEST(EdsimOptions, RefusesWhatItCannotFollow) {
   const struct {
     std::vector<std::string> args;
     const char* message;
@@ -98,12 +110,43 @@ TEST(EdsimOptions, ReadsTheCommandLine) {
       {{"--select"}, "--select needs a value"},
       {{"--select", "1,,2"}, "--select: \"\" is not a valid number"},
       {{"--current", "x"}, "--current: \"x\" is not a valid number"},
+      {{"a.json", "b.json"}, "a second level: b.json (edsim shows one level, a.json)"},
+      {{"--colour"}, "unknown option: --colour"},
+      {{"room.json", "-x"}, "unknown option: -x"},
+#ifdef _WIN32
       {{"--version", "i4:x"}, "--version: \"x\" is not a valid i4 value"},
-      {{"a.json", "b.json"}, "unknown argument \"b.json\""},
-      {{"--colour"}, "unknown argument \"--colour\""},
       {{"/register", "room.json"}, "/register takes no other arguments"},
+#else
+      // The Linux edsim serves no client: the server's options are refused, not ignored.
+      {{"/register"}, "/register is an option of the Windows edsim.exe, the server that Vorlane talks to"},
+      {{"/unregister"}, "/unregister is an option of the Windows edsim.exe, the server that Vorlane talks to"},
+      {{"--quit"}, "--quit is an option of the Windows edsim.exe, the server that Vorlane talks to"},
+      {{"room.json", "--version", "0.85"},
+       "--version is an option of the Windows edsim.exe, the server that Vorlane talks to"},
+#endif
   };
-  for (const auto& c : bad) EXPECT_EQ(ErrorOf([&] { ParseOptions(c.args); }), c.message) << c.args[0];
+  for (const auto& c : bad) EXPECT_EQ(ErrorOf([&] { ParseOptions(c.args); }), c.message) << c.args.back();
+}
+
+#ifdef _WIN32
+TEST(EdsimOptions, TheServerReadsItsVersionAndComsStart) {
+  const Options o = ParseOptions(std::vector<std::string>{"--version", "cy:0.85", "-Embedding"});
+  EXPECT_EQ(o.version, "cy:0.85");
+  EXPECT_TRUE(o.embedding);
+}
+#endif
+
+TEST(EdsimOptions, TheUsageListsWhatThisEdsimDoes) {
+  const std::string usage = kUsage;
+  for (const char* option : {"--select", "--current", "--save-on-exit", "--svg", "--help"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  for (const char* option : {"/register", "/unregister", "--quit", "--version"}) {
+#ifdef _WIN32
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+#else
+    EXPECT_EQ(usage.find(option), std::string::npos) << option << " is the Windows server's alone";
+#endif
+  }
 }
 
 TEST(EdsimOptions, AppliesTheSelectionToTheLevel) {
