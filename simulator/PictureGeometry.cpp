@@ -179,7 +179,7 @@ std::vector<int32_t> BoxGrid::Near(const Rect2& box, double margin) {
   const Rect2 grown{box.left - margin, box.top - margin, box.width + 2 * margin, box.height + 2 * margin};
   const Span span = CellsOf(grown);
   ++query_;
-  std::vector<int32_t> near;
+  std::vector<int32_t> found;
   for (int y = span.y0; y <= span.y1; ++y)
     for (int x = span.x0; x <= span.x1; ++x)
       for (int32_t number : cells_[static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x)]) {
@@ -189,9 +189,9 @@ std::vector<int32_t> BoxGrid::Near(const Rect2& box, double margin) {
         const Rect2& other = boxes_[static_cast<size_t>(number)];
         // Boxes that only touch count as near: grow the other by a hair so that Overlap sees them.
         if (Overlap(grown, {other.left - 1e-9, other.top - 1e-9, other.width + 2e-9, other.height + 2e-9}))
-          near.push_back(number);
+          found.push_back(number);
       }
-  return near;
+  return found;
 }
 
 // --- CoverageRaster --------------------------------------------------------------------------------

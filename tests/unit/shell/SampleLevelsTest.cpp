@@ -167,7 +167,7 @@ TEST_F(SampleCreate, ThePictureAfterCreateShowsEveryNewSectorInAColourUnlikeItsN
     // Neighbours: some face of one overlaps or comes within a unit of some face of the other.
     std::vector<simulator::ConvexOutline> outlines;
     for (const PaintedFace& face : faces) outlines.emplace_back(face.corners);
-    const auto near = [&](int32_t a, int32_t b) {
+    const auto neighbours = [&](int32_t a, int32_t b) {
       for (const PaintedFace* fa : facesOf[static_cast<size_t>(a)])
         for (const PaintedFace* fb : facesOf[static_cast<size_t>(b)])
           if (outlines[static_cast<size_t>(fa - faces.data())].Near(outlines[static_cast<size_t>(fb - faces.data())], 1.0)) return true;
@@ -183,7 +183,7 @@ TEST_F(SampleCreate, ThePictureAfterCreateShowsEveryNewSectorInAColourUnlikeItsN
         const auto& [ra, ga] = *hues[static_cast<size_t>(a)];
         const auto& [rb, gb] = *hues[static_cast<size_t>(b)];
         if (std::hypot(ra - rb, ga - gb) > 0.02) continue;
-        EXPECT_FALSE(near(a, b)) << "new sectors " << a << " and " << b << " touch or overlap in the picture and share a colour";
+        EXPECT_FALSE(neighbours(a, b)) << "new sectors " << a << " and " << b << " touch or overlap in the picture and share a colour";
         ++pairs;
       }
     }
