@@ -58,7 +58,23 @@ TEST(SampleLevels, EverySurfaceFacesOutOfItsSector) {
   }
 }
 
-class SampleCreate : public ShellTest {};
+class SampleCreate : public ShellTest {
+protected:
+  // The sample with every sector selected.
+  static simulator::Document AllSelected(const char* file) {
+    simulator::Document document = simulator::LoadLevelFile(kExamples + "/" + file);
+    for (int32_t s = 0; s < document.level.SectorCount(); ++s) document.selection.push_back(s);
+    return document;
+  }
+
+  // CREATE in the tool's window, along that axis with that length.
+  void Create(simulator::Editor& editor, ui::SpeedButton* TForm1::*axis, const std::string& length) {
+    TForm1& form = ConnectedWindow(editor);
+    ui::headless::Click(*(form.*axis));
+    form.OffsetBox->SetText(length);
+    ui::headless::Click(*form.CreateButton);
+  }
+};
 
 TEST_F(SampleCreate, EverySectorSelectedBuildsOneSectorPerSurfaceFacingTheAxis) {
   constexpr int32_t kLargeBoxes = simulator::kLargeColumns * simulator::kLargeRows;
@@ -77,14 +93,9 @@ TEST_F(SampleCreate, EverySectorSelectedBuildsOneSectorPerSurfaceFacingTheAxis) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + (c.axis == &TForm1::XButton ? " along X" : c.axis == &TForm1::YButton ? " along Y" : " along Z"));
-    simulator::Document document = simulator::LoadLevelFile(kExamples + "/" + c.file);
-    const int32_t loaded = document.level.SectorCount();
-    for (int32_t s = 0; s < loaded; ++s) document.selection.push_back(s);
-    simulator::Editor editor(std::move(document));
-    TForm1& form = ConnectedWindow(editor);
-    ui::headless::Click(*(form.*c.axis));
-    form.OffsetBox->SetText("0.5");
-    ui::headless::Click(*form.CreateButton);
+    simulator::Editor editor(AllSelected(c.file));
+    const int32_t loaded = editor.GetLevel().SectorCount();
+    Create(editor, c.axis, "0.5");
     ASSERT_TRUE(Boxes().empty()) << Boxes().front().text;
     EXPECT_EQ(editor.GetLevel().SectorCount() - loaded, c.expected);
     // The near face of every new sector lies on its source and is adjoined to a surface of the sample.
@@ -138,14 +149,9 @@ TEST_F(SampleCreate, ThePictureAfterCreateShowsEveryNewSectorInAColourUnlikeItsN
   } cases[] = {{"box.json", &TForm1::YButton}, {"room.json", &TForm1::YButton}, {"large.json", &TForm1::ZButton}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    simulator::Document document = simulator::LoadLevelFile(kExamples + "/" + c.file);
-    const int32_t loaded = document.level.SectorCount();
-    for (int32_t s = 0; s < loaded; ++s) document.selection.push_back(s);
-    simulator::Editor editor(std::move(document));
-    TForm1& form = ConnectedWindow(editor);
-    ui::headless::Click(*(form.*c.axis));
-    form.OffsetBox->SetText("1.5");
-    ui::headless::Click(*form.CreateButton);
+    simulator::Editor editor(AllSelected(c.file));
+    const int32_t loaded = editor.GetLevel().SectorCount();
+    Create(editor, c.axis, "1.5");
     ASSERT_TRUE(Boxes().empty()) << Boxes().front().text;
     const int32_t count = editor.GetLevel().SectorCount();
     ASSERT_GT(count, loaded);
