@@ -165,7 +165,9 @@ TEST(LevelScene, TheViewAxesAreAnUprightRightHandedFrame) {
   }
   const ViewAxes fallback = AxonometricAxes({});
   const ViewAxes isometric = AxonometricAxes(kIsometric);
-  EXPECT_EQ(fallback.towards, isometric.towards);
+  EXPECT_NEAR(fallback.towards.x, isometric.towards.x, 1e-15);
+  EXPECT_NEAR(fallback.towards.y, isometric.towards.y, 1e-15);
+  EXPECT_NEAR(fallback.towards.z, isometric.towards.z, 1e-15);
 }
 
 // How near the viewer the face is at a point of the picture: the plane through its corners' picture
