@@ -120,19 +120,44 @@ void DrawText(HDC dc, Tools& tools, const Text& text) {
   TextOutW(dc, x, y, wide.c_str(), length);
 }
 
-void DrawView(HDC dc, Tools& tools, const View& view, std::vector<POINT>& points) {
+// Whether the shape is an outline drawn with the same pen as the other and fills nothing.
+bool SameOutline(const Shape& shape, const Shape& other) {
+  return !shape.fill && !other.fill && shape.points.size() >= 2 && shape.line == other.line &&
+         shape.lineWidth == other.lineWidth && shape.dashed == other.dashed;
+}
+
+// The corners of one or more polygons, for one call that draws them all.
+struct Polygons {
+  std::vector<POINT> points;
+  std::vector<INT> counts;
+};
+
+void DrawView(HDC dc, Tools& tools, const View& view, Polygons& polygons) {
   DrawText(dc, tools, view.title);
   tools.UseLine(look::kFrame, look::kLineWidth, false);
   tools.UseFill(Shape{});
   Rectangle(dc, Pixel(view.frame.left), Pixel(view.frame.top), Pixel(view.frame.left + view.frame.width),
             Pixel(view.frame.top + view.frame.height));
-  for (const Shape& shape : view.shapes) {
-    if (shape.points.size() < 2) continue;  // a single corner encloses nothing and has no edge
-    points.clear();
-    for (const Point2& p : shape.points) points.push_back({Pixel(p.x), Pixel(p.y)});
+  const std::vector<Shape>& shapes = view.shapes;
+  for (size_t i = 0; i < shapes.size();) {
+    const Shape& shape = shapes[i];
+    if (shape.points.size() < 2) {  // a single corner encloses nothing and has no edge
+      ++i;
+      continue;
+    }
     tools.UseLine(shape.line, shape.lineWidth, shape.dashed);
     tools.UseFill(shape);
-    Polygon(dc, points.data(), static_cast<int>(points.size()));
+    // Outlines of one pen that follow each other go in one call: they fill nothing, so together they
+    // draw what they draw one by one. (Fills cannot: where polygons of one call overlap, GDI's fill
+    // rule would leave holes.)
+    polygons.points.clear();
+    polygons.counts.clear();
+    do {
+      for (const Point2& p : shapes[i].points) polygons.points.push_back({Pixel(p.x), Pixel(p.y)});
+      polygons.counts.push_back(static_cast<INT>(shapes[i].points.size()));
+      ++i;
+    } while (i < shapes.size() && SameOutline(shapes[i], shape));
+    PolyPolygon(dc, polygons.points.data(), polygons.counts.data(), static_cast<int>(polygons.counts.size()));
   }
   for (const Text& label : view.labels) DrawText(dc, tools, label);
 }
@@ -140,9 +165,9 @@ void DrawView(HDC dc, Tools& tools, const View& view, std::vector<POINT>& points
 void DrawViews(HDC dc, const Scene& scene) {
   Tools tools(dc, scene.fontSize);
   SetBkMode(dc, TRANSPARENT);  // also keeps the gaps between hatch lines clear
-  std::vector<POINT> points;
-  DrawView(dc, tools, scene.axonometric, points);
-  for (const View& view : scene.orthographic) DrawView(dc, tools, view, points);
+  Polygons polygons;
+  DrawView(dc, tools, scene.axonometric, polygons);
+  for (const View& view : scene.orthographic) DrawView(dc, tools, view, polygons);
 }
 
 }  // namespace
