@@ -8,10 +8,11 @@
 // since loading are opaque, each in a saturated colour that no new sector next to it or overlapping it in
 // the picture has. Beside the main view (or under it, in a tall picture) three small orthographic views
 // (top: x right, y up; front: x right, z up; side: y right, z up) share one scale. In every view the
-// selected sectors are outlined heavier, the current sector in red and adjoined surfaces in blue. The
-// sector numbers are placed in the main view where they collide with no other number; those that find
-// no place are left out and counted. Below the views the status line gives the counts and what each
-// colour and mark means.
+// selected sectors are outlined heavier, the current sector in red and adjoined surfaces in blue. In the
+// main view, edges that new sectors hide are drawn again dashed over everything: the selection's, and
+// those of a new sector that lies mostly inside others. The sector numbers are placed in the main view
+// where they collide with no other number; those that find no place are left out and counted. Below the
+// views the status line gives the counts and what each colour and mark means.
 //
 // Vertices that are not finite are left out of the fit and of the centres, and a surface with such a
 // corner is not drawn, so every point of the scene is finite and inside its view's frame.
