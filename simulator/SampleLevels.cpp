@@ -4,6 +4,14 @@
 
 namespace simulator {
 
+Document BoxLevel() {
+  Document document;
+  AddBox(document.level, {0, 0, 0}, {4, 3, 2});
+  document.currentSector = 0;
+  document.currentSurface = 0;
+  return document;
+}
+
 Document SlopedLevel() {
   Document document;
   Level& level = document.level;
@@ -38,13 +46,13 @@ Document SlopedLevel() {
   return document;
 }
 
-Document LargeLevel() {
+Document RoomGrid(int32_t columns, int32_t rows) {
   Document document;
   Level& level = document.level;
   constexpr double kSide = 4.0;
-  for (int32_t row = 0; row < kLargeRows; ++row) {
+  for (int32_t row = 0; row < rows; ++row) {
     const double height = 2.5 + 0.5 * (row % 4);
-    for (int32_t column = 0; column < kLargeColumns; ++column)
+    for (int32_t column = 0; column < columns; ++column)
       AddBox(level, {column * kSide, row * kSide, 0}, {(column + 1) * kSide, (row + 1) * kSide, height});
   }
   for (int32_t s = 0; s < level.SectorCount(); ++s)

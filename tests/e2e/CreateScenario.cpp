@@ -131,6 +131,7 @@ struct Figure {
 };
 
 void CheckFigures(Checks& checks, const Level& saved, std::initializer_list<Figure> figures) {
+    if (figures.size() == 0) return; // a level of its own (the demo's): the saved level was checked whole
     // Each of the six boxes has two faces looking along each axis: twelve new sectors after the six.
     if (!checks.Equal("sectors after CREATE on the sample room", saved.sectors.size(), size_t{18})) return;
     for (const Figure& figure : figures) {
