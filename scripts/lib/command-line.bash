@@ -20,6 +20,13 @@ refuse_command_line() {
   exit 2
 }
 
+# refuse_value MESSAGE: an option's value the command cannot use. The message says what the option takes,
+# so the usage is left out.
+refuse_value() {
+  printf '%s: %s\n' "$(basename "$0")" "$1" >&2
+  exit 2
+}
+
 # refuse_option OPTION: an option the command does not know.
 refuse_option() {
   refuse_command_line "unknown option: $1"
