@@ -314,8 +314,8 @@ void TypeLength(Checks& checks, const Form& form, const std::wstring& text) {
 
 // Sets the tool's window by real clicks and typing: the axis button and the length when given, and the
 // adjoin box.
-void SetUpWindow(Checks& checks, const Form& form, std::optional<size_t> axis, const std::optional<std::wstring>& length,
-                 bool adjoin) {
+void SetUpWindow(Checks& checks, const Form& form, std::optional<size_t> axis,
+                 const std::optional<std::wstring>& length, bool adjoin) {
     if (axis) {
         const HWND button = form[std::array{"XButton", "YButton", "ZButton"}[*axis]];
         if (!IsDown(button)) {
@@ -471,7 +471,8 @@ Outcome CreateAndCheck(Context& context, const Request& request, const Outputs& 
     }
     SaveScreenshot(outputs, form, editor);
     CloseAndExpectExit(checks, form, vorlane);
-    const std::vector<Prism> prisms = outcome.refusal.empty() ? ExpectedPrisms(outcome.given, request) : std::vector<Prism>{};
+    const std::vector<Prism> prisms =
+        outcome.refusal.empty() ? ExpectedPrisms(outcome.given, request) : std::vector<Prism>{};
     outcome.saved = CheckEditorSaved(checks, editor, outcome.given, outputs, prisms);
     return outcome;
 }
@@ -481,8 +482,8 @@ Outcome CreateAndCheck(Context& context, const Request& request, const Outputs& 
 std::optional<Level> CreateOnTheRoom(Context& context, const Request& request, std::initializer_list<Figure> figures) {
     Checks& checks = context.checks;
     const Outcome outcome = CreateAndCheck(context, request, ScenarioOutputs(context));
-    checks.That(outcome.refusal.empty(),
-                "the tool takes the length " + Quoted(request.lengthText) + " (it said " + Narrow(outcome.refusal) + ")");
+    checks.That(outcome.refusal.empty(), "the tool takes the length " + Quoted(request.lengthText) + " (it said " +
+                                             Narrow(outcome.refusal) + ")");
     checks.Note("the run took " + std::to_string(outcome.ms) + " ms");
     if (outcome.saved) CheckFigures(checks, *outcome.saved, figures);
     return outcome.saved;
@@ -540,7 +541,8 @@ std::string Describe(const Request& request) {
 // What the tool said in a box: its answer to the length in the edit box, or an error report.
 std::string Said(const std::wstring& message, const std::wstring& lengthText) {
     if (RefusesLength(message)) {
-        return "CREATE with the length " + Quoted(lengthText) + ": Vorlane said " + Narrow(message) + ", and built nothing";
+        return "CREATE with the length " + Quoted(lengthText) + ": Vorlane said " + Narrow(message) +
+               ", and built nothing";
     }
     return "Vorlane reported an error: " + Narrow(message);
 }
@@ -548,7 +550,8 @@ std::string Said(const std::wstring& message, const std::wstring& lengthText) {
 std::string DescribeSelection(const Level& level) {
     bool every = level.selection.size() == level.sectors.size();
     for (size_t i = 0; every && i < level.selection.size(); ++i) every = level.selection[i] == static_cast<int>(i);
-    if (every) return level.sectors.size() == 1 ? "its one sector selected" : "all " + std::to_string(level.sectors.size()) + " sectors selected";
+    if (every && level.sectors.size() == 1) return "its one sector selected";
+    if (every) return "all " + std::to_string(level.sectors.size()) + " sectors selected";
     std::string list;
     for (int s : level.selection) list += (list.empty() ? "" : ", ") + std::to_string(s);
     return (level.selection.size() == 1 ? "sector " : "sectors ") + list + " selected";

@@ -66,7 +66,7 @@ std::optional<std::vector<int>> SectorList(const std::wstring& text) {
         if (!std::iswdigit(*at)) return {};
         wchar_t* end = nullptr;
         errno = 0;
-        const long sector = std::wcstol(at, &end, 10);
+        const long long sector = std::wcstoll(at, &end, 10);
         if (errno == ERANGE || sector > INT_MAX) return {};
         sectors.push_back(static_cast<int>(sector));
         at = end;
@@ -131,6 +131,8 @@ int wmain(int argc, wchar_t** argv) {
         context.checks.That(false, std::string("stopped: ") + error.what());
     }
     const int failures = context.checks.Failures();
-    if (!demo) std::printf("%s: %d failed check%s\n", failures ? "FAILED" : "PASSED", failures, failures == 1 ? "" : "s");
+    if (!demo) {
+        std::printf("%s: %d failed check%s\n", failures ? "FAILED" : "PASSED", failures, failures == 1 ? "" : "s");
+    }
     return failures ? 1 : 0;
 }
