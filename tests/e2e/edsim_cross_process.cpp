@@ -73,20 +73,21 @@ bool WaitFor(const std::function<bool()>& condition) {
 
 bool EditorWindowShown() { return FindWindowW(simulator::kServerWindowClass, nullptr) != nullptr; }
 
+// A window enumeration callback (CALLBACK: a lambda has the wrong calling convention on 32-bit Windows)
+// that notes an edsim window in the bool that `shown` points to.
+BOOL CALLBACK NoteEditorWindow(HWND window, LPARAM shown) {
+  wchar_t name[64];
+  if (GetClassNameW(window, name, 64) && std::wcscmp(name, simulator::kServerWindowClass) == 0)
+    *reinterpret_cast<bool*>(shown) = true;
+  return TRUE;
+}
+
 // Whether edsim's window is up on that desktop of this window station.
 bool EditorWindowShownOn(const wchar_t* desktopName) {
   const HDESK desktop = OpenDesktopW(desktopName, 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
   if (!desktop) return false;
   bool shown = false;
-  EnumDesktopWindows(
-      desktop,
-      [](HWND window, LPARAM shown) -> BOOL {
-        wchar_t name[64];
-        if (GetClassNameW(window, name, 64) && std::wcscmp(name, simulator::kServerWindowClass) == 0)
-          *reinterpret_cast<bool*>(shown) = true;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&shown));
+  EnumDesktopWindows(desktop, &NoteEditorWindow, reinterpret_cast<LPARAM>(&shown));
   CloseDesktop(desktop);
   return shown;
 }
