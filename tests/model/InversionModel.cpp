@@ -18,6 +18,7 @@ Level LevelFromText(std::string_view json) {
       if (surface.contains("adjoin")) f.adjoin = surface["adjoin"].get<SurfaceRef>();
     }
   }
+  if (file.contains("selection")) level.selection = file["selection"].get<std::vector<int>>();
   return level;
 }
 

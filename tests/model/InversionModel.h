@@ -29,7 +29,7 @@ struct Level {
   std::vector<int> selection;  // the sectors CREATE walks, in order
 };
 
-// A level from the text of a level file (its sectors; the selection is left empty for the caller).
+// A level from the text of a level file: its sectors, and its selection when it has one.
 Level LevelFromText(std::string_view json);
 
 std::vector<Vertex> Corners(const Level& level, SurfaceRef ref);
