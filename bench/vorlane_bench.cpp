@@ -3,7 +3,8 @@
 //   2. CREATE against a bare replay of exactly its calls, on 1,000 selected boxes;
 //   3. how CREATE's time grows with the selection;
 //   5. one adjoin in the simulated editor, in a small level and a large one;
-//   6. the peak resident memory of a process running CREATE, beside the level's own.
+//   6. the peak resident memory of a process running CREATE, beside the level's own;
+//   8. laying out edsim's picture of a level (and writing it as SVG), at 300 and 3,000 sectors.
 // Exits non-zero when a count differs from its formula, a replay builds another level or a run fails.
 //
 //   vorlane_bench                       every benchmark
@@ -27,6 +28,9 @@
 #include "platform/com.h"
 #include "simulator/Editor.h"
 #include "simulator/LevelFile.h"
+#include "simulator/LevelPicture.h"
+#include "simulator/LevelScene.h"
+#include "simulator/SampleLevels.h"
 #include "simulator/Shapes.h"
 
 extern char** environ;
@@ -177,8 +181,11 @@ std::vector<int32_t> Spread(int32_t sectors, size_t count) {
   return picked;
 }
 
+// Per adjoin in the model, through automation, and the floor under both: reading the surface's corners
+// from the level, which every adjoin must do and which in a large level is bound by memory latency.
 void Adjoin() {
   constexpr size_t kAdjoins = 100000;
+  double smallModel = 0;
   for (const int32_t sectors : {100, 50000}) {
     simulator::Editor editor(Grid(sectors));
     editor.Log().Enable(false);
@@ -186,7 +193,8 @@ void Adjoin() {
     const std::vector<int32_t> picked = Spread(sectors, kAdjoins);
     simulator::Level& level = editor.GetLevel();
     const automation::OleVariant app = editor.Application();
-    std::vector<double> model, automation;
+    std::vector<double> model, automation, corners;
+    volatile double read = 0;  // so that the reads are not optimised away
     for (int i = 0; i < 5; ++i) {
       model.push_back(bench::Seconds([&] {
         for (const int32_t s : picked)
@@ -198,12 +206,18 @@ void Adjoin() {
           app.Call("SendKey", 0, 65);
         }
       }));
+      corners.push_back(bench::Seconds([&] {
+        for (const int32_t s : picked) read = level.Corners({s, kRightFace})[0].x;
+      }));
     }
+    const double perAdjoin = bench::Median(model) / kAdjoins;
+    if (sectors == 100) smallModel = perAdjoin;
     Row("5. simulator's adjoin", Count(sectors) + " sectors",
-        Duration(bench::Median(model) / kAdjoins) + " per adjoin in the model; " +
-            Duration(bench::Median(automation) / kAdjoins) +
-            " through automation",
-        "SetCurSF + SendKey(0, 65) in MapMode 1; faces spread over the level");
+        Duration(perAdjoin) + " per adjoin in the model" +
+            (sectors == 100 ? "" : " (**" + Fixed(perAdjoin / smallModel, 1) + " × at 100**)") + "; " +
+            Duration(bench::Median(automation) / kAdjoins) + " through automation",
+        "SetCurSF + SendKey(0, 65) in MapMode 1; faces spread over the level; reading the face's corners alone " +
+            Duration(bench::Median(corners) / kAdjoins));
   }
 }
 
@@ -279,6 +293,59 @@ void Memory(const char* self) {
   }
 }
 
+// --- 8. The level's picture ------------------------------------------------------------------------
+
+// The level edsim shows after CREATE along Z with every room of a grid selected: each room gives two
+// new sectors, so a third of the sectors are the rooms and two thirds are new.
+// A room grid as edsim holds it after loading it from a file.
+simulator::Document Loaded(int32_t columns, int32_t rows) {
+  simulator::Document document = simulator::RoomGrid(columns, rows);
+  document.level.MarkUnedited();
+  return document;
+}
+
+simulator::Document AfterCreate(int32_t columns, int32_t rows) {
+  simulator::Document document = Loaded(columns, rows);
+  for (int32_t s = 0; s < document.level.SectorCount(); ++s) document.selection.push_back(s);
+  simulator::Editor editor(std::move(document));
+  editor.Log().Enable(false);
+  {
+    bench::Tool tool(editor.Application());
+    tool.ChooseAxis(bench::Axis::Z);
+    tool.Create();
+  }
+  return editor.GetDocument();
+}
+
+void ScenePicture() {
+  constexpr int kRuns = 7;
+  simulator::SceneRequest window;  // about edsim's window on a screen
+  window.width = 960;
+  window.height = 600;
+  window.fontSize = 12;
+  const struct {
+    simulator::Document document;
+    const char* what;
+  } cases[] = {
+      {Loaded(20, 15), "300 sectors as loaded (large.json)"},
+      {AfterCreate(10, 10), "300 sectors: 100 rooms, 200 new"},
+      {Loaded(60, 50), "3,000 sectors as loaded"},
+      {AfterCreate(40, 25), "3,000 sectors: 1,000 rooms, 2,000 new"},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> layout, svg;
+    size_t bytes = 0;
+    for (int i = 0; i < kRuns; ++i) {
+      layout.push_back(bench::Seconds([&] { simulator::LayOutScene(c.document, window); }));
+      svg.push_back(bench::Seconds([&] { bytes = simulator::RenderSvg(c.document).size(); }));
+    }
+    Row("8. scene layout", c.what,
+        "layout **" + Duration(bench::Median(layout)) + "**; SVG " + Duration(bench::Median(svg)) + " (" +
+            Fixed(static_cast<double>(bytes) / 1e6, 1) + " MB, layout included)",
+        "median of " + std::to_string(kRuns) + " runs (layout " + bench::RunRange(layout) + ") at 960 × 600; goal: 3,000 sectors well under 50 ms");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,6 +357,7 @@ int main(int argc, char** argv) {
       ToolAgainstReplay();
       Growth();
       Adjoin();
+      ScenePicture();
     }
     Memory(argv[0]);
   } catch (const std::exception& e) {

@@ -57,15 +57,40 @@ endif()
 add_library(nlohmann_json_headers INTERFACE)
 target_include_directories(nlohmann_json_headers SYSTEM INTERFACE ${json_include_dir})
 
-# vorlane_unit_test(<name> SOURCES <files...> LIBS <targets...>)
+# Every test has a time limit, so that a hang fails its test instead of stalling the run. The limits are
+# generous, several times what a test takes on a loaded two-core machine under the sanitizers.
+set(VORLANE_TEST_TIMEOUT 60 CACHE STRING "Default time limit of a test, in seconds")
+
+# vorlane_unit_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>])
+# TIMEOUT bounds one CTest entry: natively one test case, in the cross build the whole executable under
+# Wine (VORLANE_TEST_TIMEOUT, or five times it, by default).
 function(vorlane_unit_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   if(CMAKE_CROSSCOMPILING)
+    if(NOT ARG_TIMEOUT)
+      math(EXPR ARG_TIMEOUT "5 * ${VORLANE_TEST_TIMEOUT}")
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     vorlane_wine_test(${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    if(NOT ARG_TIMEOUT)
+      set(ARG_TIMEOUT ${VORLANE_TEST_TIMEOUT})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   endif()
+endfunction()
+
+# Gives every test of the calling directory that has no time limit of its own the default one. Call it
+# after the directory's last add_test.
+function(vorlane_default_timeouts)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} TIMEOUT timeout)
+    if(NOT timeout)
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${VORLANE_TEST_TIMEOUT})
+    endif()
+  endforeach()
 endfunction()

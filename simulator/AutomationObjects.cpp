@@ -284,11 +284,15 @@ void FillException(EXCEPINFO* info, const std::string& description, HRESULT scod
   info->scode = scode;
 }
 
+}  // namespace
+
 class AutomationObject final : public ComObject<IDispatch, IID_IDispatch> {
 public:
   AutomationObject(std::shared_ptr<Session> session, ObjectId id) : session_(std::move(session)), id_(id) {
-    session_->live.emplace(this, id_);
+    session_->live.emplace(this, this);
   }
+
+  const ObjectId& Id() const { return id_; }
 
   STDMETHODIMP GetTypeInfoCount(UINT* count) override {
     if (!count) return E_POINTER;
@@ -302,6 +306,7 @@ public:
   }
 
   STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    session_->CountCall();
     if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     if (!names || !names[0] || count == 0) return E_INVALIDARG;
     if (!ids) return E_POINTER;
@@ -311,14 +316,15 @@ public:
     entry.object = id_;
     entry.member = name;
     ids[0] = DISPID_UNKNOWN;
+    const std::optional<HRESULT> planned = session_->faults.ConsultLookup(name);
     const auto& members = MembersOf(id_.kind);
-    for (size_t i = 0; i < members.size(); ++i)
-      if (SameName(members[i].name, name) && !session_->faults.Hides(members[i].name)) {
+    for (size_t i = 0; i < members.size() && !planned; ++i)
+      if (SameName(members[i].name, name)) {
         ids[0] = static_cast<DISPID>(i + 1);
         entry.member = members[i].name;
       }
     for (UINT i = 1; i < count; ++i) ids[i] = DISPID_UNKNOWN;  // no member takes named arguments
-    const HRESULT hr = ids[0] == DISPID_UNKNOWN || count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
+    const HRESULT hr = planned ? *planned : ids[0] == DISPID_UNKNOWN || count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
     entry.outcome = hr;
     session_->log.Add(std::move(entry));
     return hr;
@@ -326,6 +332,7 @@ public:
 
   STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                       EXCEPINFO* exception, UINT* argError) override {
+    session_->CountCall();
     if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     if (!params || (params->cArgs && !params->rgvarg) || params->cNamedArgs > params->cArgs ||
         (params->cNamedArgs && !params->rgdispidNamedArgs))
@@ -368,8 +375,8 @@ public:
     if (argError) *argError = 0;
     entry.outcome = hr;
     if (hr == S_OK && result) {
-      const auto known = answer.Type() == VT_DISPATCH ? IdOf(*session_, answer.Dispatch()) : std::nullopt;
-      entry.result = known ? known->Text() : DescribeVariant(answer.Value());
+      entry.resultObject = answer.Type() == VT_DISPATCH ? IdOf(*session_, answer.Dispatch()) : std::nullopt;
+      entry.result = entry.resultObject ? entry.resultObject->Text() : DescribeVariant(answer.Value());
       // VariantCopy only reads its source, whatever the constness of its declaration.
       VariantCopy(result, const_cast<VARIANT*>(&answer.Value()));
     }
@@ -441,8 +448,6 @@ private:
   ObjectId id_;
 };
 
-}  // namespace
-
 ComPtr<IDispatch> MakeObject(const std::shared_ptr<Session>& session, ObjectId id) {
   return ComPtr<IDispatch>(new AutomationObject(session, id));
 }
@@ -450,7 +455,13 @@ ComPtr<IDispatch> MakeObject(const std::shared_ptr<Session>& session, ObjectId i
 std::optional<ObjectId> IdOf(const Session& session, const IDispatch* object) {
   const auto found = session.live.find(object);
   if (found == session.live.end()) return std::nullopt;
-  return found->second;
+  return found->second->Id();
+}
+
+std::map<std::string, uint64_t> ReferencesByObject(const Session& session) {
+  std::map<std::string, uint64_t> held;
+  for (const auto& [pointer, object] : session.live) held[object->Id().Text()] += object->References();
+  return held;
 }
 
 }  // namespace simulator

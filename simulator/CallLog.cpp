@@ -109,7 +109,10 @@ std::string LoggedArg::Text() const { return (byRef ? "&" : "") + value; }
 
 std::string LoggedCall::Text() const {
   if (step == Step::Lookup)
-    return "lookup " + object.Text() + "." + member + (outcome == S_OK ? "" : " -> unknown");
+    return "lookup " + object.Text() + "." + member +
+           (outcome == S_OK                 ? ""
+            : outcome == DISP_E_UNKNOWNNAME ? " -> unknown"
+                                            : " -> error " + Hex(static_cast<uint32_t>(outcome)));
   std::string text = Flags(flags) + " " + object.Text() + "." + member;
   // A property write's value is its last argument; the others, if any, are indices.
   const size_t listed = propertyPut && !args.empty() ? args.size() - 1 : args.size();

@@ -6,6 +6,7 @@
 //
 //   lookup app.Level                                   a name resolved (GetIDsOfNames)
 //   lookup app.Colour -> unknown                       a name the object lacks
+//   lookup app.Level -> error 0x80010108               a lookup that failed for another reason
 //   MG app.Level -> level                              DISPATCH_METHOD|DISPATCH_PROPERTYGET, result passed
 //   M level.GetSector(&3) -> sector[3]                 an argument by reference (VT_BYREF|VT_I4 holding 3)
 //   M sector[3].GetVertex(0, &0.0, &0.0, &0.0)         no result variant passed
@@ -21,6 +22,7 @@
 // proxy always passes one, so there every call shows a result.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,7 @@ struct LoggedCall {
   HRESULT outcome = S_OK;
   std::string description;     // of a failure answered with DISP_E_EXCEPTION
   std::string result;          // text of the value answered, when a result variant was passed
+  std::optional<ObjectId> resultObject;  // the editor's object answered, when the result was one
   std::string Text() const;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The reference counting and QueryInterface that every COM object of the simulator shares: an object
-// offers IUnknown and its one interface, and deletes itself when its last reference goes.
+// offers IUnknown and its one interface, counts the references its clients hold, and deletes itself when
+// the last one goes.
 
 #include "platform/com.h"
 
@@ -25,6 +26,9 @@ public:
     if (left == 0) delete this;
     return left;
   }
+
+  // The references held now: one per AddRef (the creator's included) not yet matched by a Release.
+  ULONG References() const { return references_; }
 
 protected:
   ComObject() = default;

@@ -12,7 +12,7 @@ constexpr double kCellsPerUnit = 65536.0;
 // Lookups reach twice the tolerance, so that a distance that rounds down to the tolerance is still found.
 constexpr double kReach = 2 * kAdjoinTolerance;
 
-double CellOf(double v) { return std::floor(v * kCellsPerUnit) + 0.0; }  // + 0.0 folds -0.0 into 0.0
+double CellOf(double v) { return std::floor(v * kCellsPerUnit + 0.5) + 0.0; }  // + 0.0 folds -0.0 into 0.0
 
 bool Finite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -48,31 +48,37 @@ size_t CornerIndex::RefHash::operator()(const SurfaceRef& r) const noexcept {
 CornerIndex::Cell CornerIndex::CellAt(const Vec3& p) { return {CellOf(p.x), CellOf(p.y), CellOf(p.z)}; }
 
 void CornerIndex::Remove(SurfaceRef ref) {
-  auto filed = filed_.find(ref);
-  if (filed == filed_.end()) return;
-  for (const Vec3& p : filed->second) {
+  const auto slot = slots_.find(ref);
+  if (slot == slots_.end()) return;
+  std::vector<Vec3>& ring = rings_[slot->second];
+  for (const Vec3& p : ring) {
     auto bucket = cells_.find(CellAt(p));
     if (bucket == cells_.end()) continue;  // a cell holding several of its corners, already emptied
     auto& corners = bucket->second;
     std::erase_if(corners, [&](const Corner& c) { return c.surface == ref; });
     if (corners.empty()) cells_.erase(bucket);
   }
-  filed_.erase(filed);
+  ring.clear();
+  freeRings_.push_back(slot->second);
+  slots_.erase(slot);
 }
 
 void CornerIndex::Replace(SurfaceRef ref, std::span<const Vec3> corners) {
   Remove(ref);
   if (corners.empty() || !std::all_of(corners.begin(), corners.end(), Finite)) return;
+  uint32_t slot = 0;
+  if (freeRings_.empty()) {
+    slot = static_cast<uint32_t>(rings_.size());
+    rings_.emplace_back();
+  } else {
+    slot = freeRings_.back();
+    freeRings_.pop_back();
+  }
+  rings_[slot].assign(corners.begin(), corners.end());
+  slots_.emplace(ref, slot);
   const size_t n = corners.size();
   for (size_t i = 0; i < n; ++i)
-    cells_[CellAt(corners[i])].push_back({ref, static_cast<int32_t>(i), corners[(i + n - 1) % n]});
-  filed_.emplace(ref, std::vector<Vec3>(corners.begin(), corners.end()));
-}
-
-const std::vector<Vec3>& CornerIndex::Filed(SurfaceRef ref) const {
-  static const std::vector<Vec3> none;
-  const auto filed = filed_.find(ref);
-  return filed == filed_.end() ? none : filed->second;
+    cells_[CellAt(corners[i])].push_back({ref, static_cast<int32_t>(i), slot, corners[(i + n - 1) % n]});
 }
 
 void CornerIndex::ForEachNear(const Vec3& point, const std::function<void(const Corner&)>& visit) const {

@@ -2,11 +2,15 @@
 // A hash of surface corner positions, so that finding the surface with given corners costs the same in a
 // level of fifty thousand sectors as in one of ten.
 //
-// Space is cut into cubic cells 2^-16 units wide (a power of two, so a coordinate's cell is exact). Each
-// corner of a surface is filed under its cell, together with the corner before it, so that a search can
-// rule out most surfaces that share one corner without fetching all of theirs. Two positions within the
-// tolerance of each other may still fall into neighbouring cells, so a lookup visits every cell that a
+// Space is cut into cubic cells 2^-16 units wide (a power of two, so a coordinate's cell is exact), centred
+// on the multiples of 2^-16, so that the round coordinates levels are made of lie in the middle of a cell.
+// Each corner of a surface is filed under its cell, together with the corner before it, so that a search
+// can rule out most surfaces that share one corner without fetching all of theirs. Two positions within
+// the tolerance of each other may still fall into neighbouring cells, so a lookup visits every cell that a
 // point within the tolerance could lie in: one cell, or up to eight next to a cell boundary.
+//
+// In a large level a search is bound by memory latency, not by arithmetic: it reads one cell and the
+// ring of the one surface that matches, each reached without a second hash lookup.
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +44,7 @@ public:
   struct Corner {
     SurfaceRef surface;
     int32_t index;    // its position in the surface's list
+    uint32_t ring;    // where the surface's corners are kept (see Ring)
     Vec3 previous;    // the position of the corner before it, cyclically
   };
 
@@ -47,8 +52,8 @@ public:
   // position within the tolerance, in no particular order.
   void ForEachNear(const Vec3& point, const std::function<void(const Corner&)>& visit) const;
 
-  // The corners the surface was filed with (empty when it is not filed).
-  const std::vector<Vec3>& Filed(SurfaceRef ref) const;
+  // The corners the surface of a visited corner was filed with, in its order.
+  const std::vector<Vec3>& Ring(const Corner& corner) const { return rings_[corner.ring]; }
 
 private:
   struct Cell {
@@ -66,7 +71,10 @@ private:
   void Remove(SurfaceRef ref);
 
   std::unordered_map<Cell, std::vector<Corner>, CellHash> cells_;
-  std::unordered_map<SurfaceRef, std::vector<Vec3>, RefHash> filed_;
+  // The filed corners of each surface, by slot; a slot let go is reused by the next surface filed.
+  std::vector<std::vector<Vec3>> rings_;
+  std::vector<uint32_t> freeRings_;
+  std::unordered_map<SurfaceRef, uint32_t, RefHash> slots_;
 };
 
 }  // namespace simulator

@@ -16,6 +16,7 @@ Editor::Editor(Document document) : session_(std::make_shared<Session>()) {
 Editor::~Editor() {
   session_->onChange = nullptr;
   session_->onLastRelease = nullptr;
+  session_->onCallLimit = nullptr;
 }
 
 Document& Editor::GetDocument() { return session_->document; }
@@ -34,7 +35,14 @@ void Editor::SetCallBudget(std::optional<uint64_t> invokes) {
   session_->budget = invokes.value_or(0);
 }
 
+void Editor::SetCallLimit(std::optional<uint64_t> calls, std::function<void()> onExceeded) {
+  session_->callsLeft = calls;
+  session_->onCallLimit = std::move(onExceeded);
+}
+
 int64_t Editor::LiveObjects() const { return static_cast<int64_t>(session_->live.size()); }
+
+std::map<std::string, uint64_t> Editor::ReferencesByObject() const { return simulator::ReferencesByObject(*session_); }
 
 automation::OleVariant Editor::Application() {
   return automation::OleVariant(MakeObject(session_, ObjectId{ObjectKind::Application}));

@@ -21,18 +21,21 @@
 // its argument; only 0, sectors, is kept. AddVertex answers the new vertex's index.
 //
 // Every Get of Level, GetSector or GetSurface hands out a new object; objects count in LiveObjects() until
-// their last reference is released. Objects keep the editor's state alive, so releasing them after the
-// Editor is gone is safe. Single-threaded, like the apartment it serves.
+// their last reference is released, and each counts the references its clients hold on it. Objects keep
+// the editor's state alive, so releasing them after the Editor is gone is safe. Single-threaded, like the
+// apartment it serves.
 //
 // For tests (through this interface, not automation): the log of calls, the fault plan, the count of
-// live objects and a call budget. A test hands the editor to the tool either directly (Application()) or
+// live objects and of the references held on them, a call budget and a call limit. A test hands the editor to the tool either directly (Application()) or
 // by making attaching to "JED.App" in this process reach it (InProcessServer, simulator/Registration.h),
 // natively and under Wine alike.
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "automation/OleVariant.h"
 #include "simulator/CallLog.h"
@@ -65,8 +68,15 @@ public:
   // After `invokes` more Invoke calls, every Invoke fails with DISP_E_EXCEPTION "The call budget of N
   // calls is used up", so that a hostile count cannot make a run go on for ever. None: no limit (default).
   void SetCallBudget(std::optional<uint64_t> invokes);
+  // After `calls` more calls (GetIDsOfNames and Invoke alike), every further call first calls
+  // `onExceeded`, which may throw to break off a client that does not stop: the harness's guard against
+  // a run that never ends. None: no limit (default).
+  void SetCallLimit(std::optional<uint64_t> calls, std::function<void()> onExceeded);
   // Automation objects of this editor not yet released.
   int64_t LiveObjects() const;
+  // The references held on those objects, summed over the objects of each name as the call log writes
+  // it: {"app": 1, "sector[3]": 2}.
+  std::map<std::string, uint64_t> ReferencesByObject() const;
 
   // A new application object (one reference, owned by the variant).
   automation::OleVariant Application();

@@ -137,7 +137,7 @@ std::optional<SurfaceRef> Level::FindAdjoinPartner(SurfaceRef ref) const {
   // corner before theirs[s] is at mine[1].
   corners_.ForEachNear(mine[0], [&](const CornerIndex::Corner& c) {
     if (c.surface.sector == ref.sector || (best && !(c.surface < *best)) || !SamePosition(c.previous, mine[1])) return;
-    const std::vector<Vec3>& theirs = corners_.Filed(c.surface);
+    const std::vector<Vec3>& theirs = corners_.Ring(c);
     if (theirs.size() != n) return;
     const auto s = static_cast<size_t>(c.index);
     bool all = true;

@@ -183,7 +183,10 @@ void CheckDocument(const Document& document, const std::string& source) {
     }
     if (!seen.insert(s).second) reader.Fail(Item("selection", i), "sector " + std::to_string(s) + " is selected twice");
   }
-  if (document.currentSector == -1) return;  // no current sector
+  if (document.currentSector == -1) {  // no current sector, so no current surface either
+    if (document.currentSurface != -1) reader.Fail("current", "a current surface needs a current sector");
+    return;
+  }
   try {
     level.GetSector(document.currentSector);
     if (document.currentSurface != -1) level.GetSurface({document.currentSector, document.currentSurface});
@@ -218,7 +221,8 @@ Document ParseLevel(std::string_view text, const std::string& source) {
   json root;
   try {
     root = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // A syntax error, or a number beyond the range of a double, which the parser refuses on its own.
     std::string what = e.what();
     what.erase(0, what.find(']') + 2);  // drop the library's "[json.exception.parse_error.101] "
     reader.Fail("", what);

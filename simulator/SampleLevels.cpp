@@ -4,6 +4,14 @@
 
 namespace simulator {
 
+Document BoxLevel() {
+  Document document;
+  AddBox(document.level, {0, 0, 0}, {4, 3, 2});
+  document.currentSector = 0;
+  document.currentSurface = 0;
+  return document;
+}
+
 Document SlopedLevel() {
   Document document;
   Level& level = document.level;
@@ -53,7 +61,5 @@ Document RoomGrid(int32_t columns, int32_t rows) {
   document.currentSurface = 0;
   return document;
 }
-
-Document LargeLevel() { return RoomGrid(kLargeColumns, kLargeRows); }
 
 }  // namespace simulator

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   try {
+    simulator::SaveLevelFile(folder + "/box.json", simulator::BoxLevel());
     simulator::SaveLevelFile(folder + "/sloped.json", simulator::SlopedLevel());
     simulator::SaveLevelFile(folder + "/large.json", simulator::LargeLevel());
   } catch (const rtl::Exception& e) {

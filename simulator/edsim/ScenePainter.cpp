@@ -39,6 +39,8 @@ public:
         pen_(GetCurrentObject(dc, OBJ_PEN)),
         brush_(GetCurrentObject(dc, OBJ_BRUSH)),
         font_(GetCurrentObject(dc, OBJ_FONT)),
+        selectedPen_(pen_),
+        selectedBrush_(brush_),
         fontPixels_(fontPixels) {}
   ~Tools() {
     SelectObject(dc_, pen_);
@@ -50,7 +52,7 @@ public:
 
   void UseLine(std::optional<Rgb> colour, double width, bool dashed) {
     if (!colour) {
-      SelectObject(dc_, GetStockObject(NULL_PEN));
+      Use(selectedPen_, GetStockObject(NULL_PEN));
       return;
     }
     const int pixels = std::max(Pixel(width), 1);
@@ -65,17 +67,18 @@ public:
         pen.Reset(CreatePen(PS_SOLID, pixels, ColourOf(*colour)));
       }
     }
-    SelectObject(dc_, pen.Get());
+    Use(selectedPen_, pen.Get());
   }
 
-  void UseFill(std::optional<Rgb> colour) {
-    if (!colour) {
-      SelectObject(dc_, GetStockObject(NULL_BRUSH));
+  void UseFill(const Shape& shape) {
+    if (!shape.fill) {
+      Use(selectedBrush_, GetStockObject(NULL_BRUSH));
       return;
     }
-    GdiObject& brush = brushes_[*colour];
-    if (!brush) brush.Reset(CreateSolidBrush(ColourOf(*colour)));
-    SelectObject(dc_, brush.Get());
+    const Rgb colour = ShownFill(shape);
+    GdiObject& brush = (shape.hatched ? hatches_ : brushes_)[colour];
+    if (!brush) brush.Reset(shape.hatched ? CreateHatchBrush(HS_BDIAGONAL, ColourOf(colour)) : CreateSolidBrush(ColourOf(colour)));
+    Use(selectedBrush_, brush.Get());
   }
 
   void UseFont(bool bold) {
@@ -85,42 +88,86 @@ public:
   }
 
 private:
+  // Selects the object unless it is the one selected already: most shapes share their neighbours' tools.
+  void Use(HGDIOBJ& selected, HGDIOBJ object) {
+    if (selected == object) return;
+    SelectObject(dc_, object);
+    selected = object;
+  }
+
   HDC dc_;
   HGDIOBJ pen_, brush_, font_;  // what the DC held before
+  HGDIOBJ selectedPen_, selectedBrush_;
   double fontPixels_;
   std::map<std::tuple<Rgb, int, bool>, GdiObject> pens_;
-  std::map<Rgb, GdiObject> brushes_;
+  std::map<Rgb, GdiObject> brushes_, hatches_;
   GdiObject regular_, bold_;
 };
 
 void DrawText(HDC dc, Tools& tools, const Text& text) {
   tools.UseFont(text.bold);
-  SetTextColor(dc, ColourOf(text.colour));
   SetTextAlign(dc, TA_BASELINE | (text.centred ? TA_CENTER : TA_LEFT) | TA_NOUPDATECP);
   const automation::OleString wide = automation::OleFromUtf8(text.text);
-  TextOutW(dc, Pixel(text.at.x), Pixel(text.at.y), wide.c_str(), static_cast<int>(wide.size()));
+  const int x = Pixel(text.at.x), y = Pixel(text.at.y), length = static_cast<int>(wide.size());
+  if (text.halo) {
+    // The text in the background colour a pixel off in every direction, then the text over it.
+    SetTextColor(dc, ColourOf(look::kBackground));
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (dx || dy) TextOutW(dc, x + dx, y + dy, wide.c_str(), length);
+  }
+  SetTextColor(dc, ColourOf(text.colour));
+  TextOutW(dc, x, y, wide.c_str(), length);
+}
+
+// Whether the shape is an outline drawn with the same pen as the other and fills nothing.
+bool SameOutline(const Shape& shape, const Shape& other) {
+  return !shape.fill && !other.fill && shape.points.size() >= 2 && shape.line == other.line &&
+         shape.lineWidth == other.lineWidth && shape.dashed == other.dashed;
+}
+
+// The corners of one or more polygons, for one call that draws them all.
+struct Polygons {
+  std::vector<POINT> points;
+  std::vector<INT> counts;
+};
+
+void DrawView(HDC dc, Tools& tools, const View& view, Polygons& polygons) {
+  DrawText(dc, tools, view.title);
+  tools.UseLine(look::kFrame, look::kLineWidth, false);
+  tools.UseFill(Shape{});
+  Rectangle(dc, Pixel(view.frame.left), Pixel(view.frame.top), Pixel(view.frame.left + view.frame.width),
+            Pixel(view.frame.top + view.frame.height));
+  const std::vector<Shape>& shapes = view.shapes;
+  for (size_t i = 0; i < shapes.size();) {
+    const Shape& shape = shapes[i];
+    if (shape.points.size() < 2) {  // a single corner encloses nothing and has no edge
+      ++i;
+      continue;
+    }
+    tools.UseLine(shape.line, shape.lineWidth, shape.dashed);
+    tools.UseFill(shape);
+    // Outlines of one pen that follow each other go in one call: they fill nothing, so together they
+    // draw what they draw one by one. (Fills cannot: where polygons of one call overlap, GDI's fill
+    // rule would leave holes.)
+    polygons.points.clear();
+    polygons.counts.clear();
+    do {
+      for (const Point2& p : shapes[i].points) polygons.points.push_back({Pixel(p.x), Pixel(p.y)});
+      polygons.counts.push_back(static_cast<INT>(shapes[i].points.size()));
+      ++i;
+    } while (i < shapes.size() && SameOutline(shapes[i], shape));
+    PolyPolygon(dc, polygons.points.data(), polygons.counts.data(), static_cast<int>(polygons.counts.size()));
+  }
+  for (const Text& label : view.labels) DrawText(dc, tools, label);
 }
 
 void DrawViews(HDC dc, const Scene& scene) {
   Tools tools(dc, scene.fontSize);
-  SetBkMode(dc, TRANSPARENT);
-  std::vector<POINT> points;
-  for (const View& view : scene.views) {
-    DrawText(dc, tools, view.title);
-    tools.UseLine(look::kFrame, look::kLineWidth, false);
-    tools.UseFill(std::nullopt);
-    Rectangle(dc, Pixel(view.frame.left), Pixel(view.frame.top), Pixel(view.frame.left + view.frame.width),
-              Pixel(view.frame.top + view.frame.height));
-    for (const Shape& shape : view.shapes) {
-      if (shape.points.size() < 2) continue;  // a single corner encloses nothing and has no edge
-      points.clear();
-      for (const Point2& p : shape.points) points.push_back({Pixel(p.x), Pixel(p.y)});
-      tools.UseLine(shape.line, shape.lineWidth, shape.dashed);
-      tools.UseFill(shape.fill);
-      Polygon(dc, points.data(), static_cast<int>(points.size()));
-    }
-    for (const Text& label : view.labels) DrawText(dc, tools, label);
-  }
+  SetBkMode(dc, TRANSPARENT);  // also keeps the gaps between hatch lines clear
+  Polygons polygons;
+  DrawView(dc, tools, scene.axonometric, polygons);
+  for (const View& view : scene.orthographic) DrawView(dc, tools, view, polygons);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // What a scenario asserts. A check that fails prints one line naming what was looked at, what was
 // expected and what was found, and the run goes on, so that one run reports every difference at once.
 // Whatever makes the rest of a scenario meaningless (a window that never appears, a process that does
-// not end) is thrown as Fatal instead.
+// not end) is thrown as Fatal instead. What a scenario was given and cannot use (a level that does not
+// load, a selection of sectors the level lacks) is thrown as BadInput before it starts anything: the
+// driver then exits 2, as for a bad command line.
 
 #include <sstream>
 #include <type_traits>
@@ -12,6 +14,10 @@
 namespace e2e {
 
 struct Fatal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct BadInput : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 

@@ -11,8 +11,7 @@
 #include "Scenarios.h"
 #include "simulator/LevelFile.h"
 #include "simulator/LevelPicture.h"
-
-#include <nlohmann/json.hpp>
+#include "tests/model/InversionModel.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +19,9 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 
 namespace e2e {
 namespace {
@@ -29,114 +30,32 @@ constexpr DWORD kRunTimeoutMs = 120000;
 constexpr const wchar_t* kInvalid = L"INVALID EXTENSION LENGTH";
 constexpr const wchar_t* kNotPositive = L"CANNOT HAVE ZERO OR NEGATIVE EXTENSION VALUE";
 
-using Vertex = std::array<double, 3>;
-using SurfaceRef = std::array<int, 2>; // sector, surface
-
-struct Surface {
-    std::vector<int> vertices;
-    std::optional<SurfaceRef> adjoin;
-};
-struct Sector {
-    std::vector<Vertex> vertices;
-    std::vector<Surface> surfaces;
-};
-struct Level {
-    std::vector<Sector> sectors;
-    std::vector<int> selection; // the sectors edsim is told to select, in order
-};
+using model::Corners;
+using model::ExpectedPrisms;
+using model::Level;
+using model::Prism;
+using model::Request;
+using model::Sector;
+using model::Surface;
+using model::SurfaceRef;
+using model::Vertex;
 
 Level ReadLevel(const std::wstring& path) {
     std::ifstream in{std::filesystem::path(path)};
     if (!in) throw Fatal("cannot read " + Narrow(path));
-    const nlohmann::json file = nlohmann::json::parse(in);
-    Level level;
-    for (const auto& sector : file.at("sectors")) {
-        Sector& s = level.sectors.emplace_back();
-        for (const auto& v : sector.at("vertices")) s.vertices.push_back(v.get<Vertex>());
-        for (const auto& surface : sector.at("surfaces")) {
-            Surface& f = s.surfaces.emplace_back();
-            f.vertices = surface.at("vertices").get<std::vector<int>>();
-            if (surface.contains("adjoin")) f.adjoin = surface["adjoin"].get<SurfaceRef>();
-        }
-    }
-    return level;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return model::LevelFromText(text);
 }
 
-std::vector<Vertex> Corners(const Level& level, SurfaceRef ref) {
-    const Sector& sector = level.sectors.at(static_cast<size_t>(ref[0]));
-    std::vector<Vertex> corners;
-    for (int v : sector.surfaces.at(static_cast<size_t>(ref[1])).vertices)
-        corners.push_back(sector.vertices.at(static_cast<size_t>(v)));
-    return corners;
-}
-
-// What one run is asked for: the axis (0, 1, 2 for X, Y, Z), the length as typed and as a number, and
-// whether the adjoin box is ticked.
-struct Request {
-    size_t axis;
-    std::wstring lengthText;
-    double length;
-    bool adjoin;
-};
-
-// The surface's normal component along the axis by Newell's method, up to a positive factor.
-double NormalComponent(const std::vector<Vertex>& corners, size_t axis) {
-    const size_t b = (axis + 1) % 3, c = (axis + 2) % 3;
-    double component = 0;
-    for (size_t i = 0; i < corners.size(); ++i) {
-        const Vertex& p = corners[i];
-        const Vertex& q = corners[(i + 1) % corners.size()];
-        component += (p[b] - q[b]) * (p[c] + q[c]);
-    }
-    return component;
-}
-
-struct Prism {
-    SurfaceRef source;
-    std::vector<Vertex> vertices;           // near ring, then far ring
-    std::vector<std::vector<int>> surfaces; // near face, side faces, far face
-    size_t axis;
-    double plane; // the far plane's coordinate on the axis
-    bool adjoin;  // whether the run that made it had the adjoin box ticked
-};
-
-// The inverted sectors the tool should add for the level's selection, in the order made.
-std::vector<Prism> ExpectedPrisms(const Level& level, const Request& request) {
-    const std::vector<int>& walk = level.selection;
-    const size_t axis = request.axis;
-    double maxExtent = 0, minExtent = 0;
-    for (int s : walk) {
-        for (const Vertex& v : level.sectors.at(static_cast<size_t>(s)).vertices) {
-            maxExtent = std::max(maxExtent, v[axis]);
-            minExtent = std::min(minExtent, v[axis]);
-        }
-    }
-    std::vector<Prism> prisms;
-    for (int s : walk) {
-        for (size_t f = 0; f < level.sectors[static_cast<size_t>(s)].surfaces.size(); ++f) {
-            const SurfaceRef source{s, static_cast<int>(f)};
-            const std::vector<Vertex> ring = Corners(level, source);
-            const double normal = NormalComponent(ring, axis);
-            if (normal == 0) continue;
-            Prism prism{source, ring, {}, axis, normal < 0 ? maxExtent + request.length : minExtent - request.length,
-                        request.adjoin};
-            const int n = static_cast<int>(ring.size());
-            for (Vertex v : ring) {
-                v[axis] = prism.plane;
-                prism.vertices.push_back(v);
-            }
-            std::vector<int> nearFace, farFace;
-            for (int j = 0; j < n; ++j) {
-                nearFace.push_back(n - 1 - j);
-                farFace.push_back(n + j);
-            }
-            prism.surfaces.push_back(nearFace);
-            for (int k = 0; k < n; ++k) prism.surfaces.push_back({k, (k + 1) % n, n + (k + 1) % n, n + k});
-            prism.surfaces.push_back(farFace);
-            prisms.push_back(std::move(prism));
-        }
-    }
-    return prisms;
+// The double that the tool stores for a length text it accepts: the user's decimal separator becomes a
+// full stop for the C run-time's reading, which gives the same double as the tool's for every text that
+// the tool accepts.
+double LengthValue(const std::wstring& text) {
+    wchar_t separator[8] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
+    std::wstring reading = text;
+    if (separator[0] && !separator[1]) std::replace(reading.begin(), reading.end(), separator[0], L'.');
+    return std::wcstod(reading.c_str(), nullptr);
 }
 
 // Whether two corner lists are the same points with the order reversed, cyclically: the editor's
@@ -156,8 +75,8 @@ std::string Name(SurfaceRef ref) { return "sector " + std::to_string(ref[0]) + "
 void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved, const std::vector<Prism>& prisms) {
     const bool anyAdjoin = std::any_of(prisms.begin(), prisms.end(), [](const Prism& p) { return p.adjoin; });
     const size_t first = given.sectors.size();
-    checks.Note(std::to_string(prisms.size()) + " inverted sectors expected after the " + std::to_string(first) +
-                " sectors of the level");
+    // What edsim was told to select is what the tool worked on; making sectors selects none of them.
+    checks.That(saved.selection == given.selection, "the saved level keeps the selection edsim was given");
     if (!checks.Equal("sectors in the saved level", saved.sectors.size(), first + prisms.size())) return;
 
     for (size_t s = 0; s < first; ++s) {
@@ -174,7 +93,6 @@ void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved, con
         }
     }
 
-    size_t adjoined = 0, newSurfaces = 0;
     for (size_t k = 0; k < prisms.size(); ++k) {
         const Prism& prism = prisms[k];
         const Sector& made = saved.sectors[first + k];
@@ -198,8 +116,6 @@ void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved, con
                 }
             }
             const std::optional<SurfaceRef>& adjoin = made.surfaces[f].adjoin;
-            ++newSurfaces;
-            adjoined += adjoin.has_value();
             if (!prism.adjoin) {
                 checks.That(!adjoin, Name(self) + " is not adjoined: the box was not ticked");
             } else if (meets) {
@@ -214,7 +130,6 @@ void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved, con
             checks.That(made.surfaces.at(0).adjoin == prism.source, name + ": its near face adjoins its source surface");
         }
     }
-    checks.Note(std::to_string(adjoined) + " of the " + std::to_string(newSurfaces) + " new surfaces are adjoined");
 }
 
 // Vertices of the new sectors in the sample room (docs/examples/room.json), worked out by hand.
@@ -224,6 +139,7 @@ struct Figure {
 };
 
 void CheckFigures(Checks& checks, const Level& saved, std::initializer_list<Figure> figures) {
+    if (figures.size() == 0) return; // a level of its own (the demo's): the saved level was checked whole
     // Each of the six boxes has two faces looking along each axis: twelve new sectors after the six.
     if (!checks.Equal("sectors after CREATE on the sample room", saved.sectors.size(), size_t{18})) return;
     for (const Figure& figure : figures) {
@@ -260,13 +176,17 @@ Press PressCreate(const Form& form, DWORD pid) {
     return press;
 }
 
-// Selects every sector of the level, in order; returns the selection as edsim's --select takes it.
-std::wstring SelectAll(Level& level) {
-    std::wstring list;
-    for (size_t s = 0; s < level.sectors.size(); ++s) {
-        level.selection.push_back(static_cast<int>(s));
-        list += (s ? L"," : L"") + std::to_wstring(s);
+// Selects the sectors given, or every sector of the level in order; returns the selection as edsim's
+// --select takes it.
+std::wstring Select(Level& level, const std::optional<std::vector<int>>& sectors) {
+    level.selection.clear();
+    if (sectors) {
+        level.selection = *sectors;
+    } else {
+        for (size_t s = 0; s < level.sectors.size(); ++s) level.selection.push_back(static_cast<int>(s));
     }
+    std::wstring list;
+    for (int s : level.selection) list += (list.empty() ? L"" : L",") + std::to_wstring(s);
     return list;
 }
 
@@ -286,12 +206,46 @@ std::string Quoted(const std::wstring& text) {
     return quoted;
 }
 
-// Types over the edit box's text, which must have the focus with its whole text selected.
+// Types over the edit box's text, which must have the focus with its whole text selected; an empty text
+// deletes it.
 void TypeLength(Checks& checks, const Form& form, const std::wstring& text) {
     const HWND edit = form["OffsetBox"];
-    TypeText(text);
+    if (text.empty()) {
+        PressKey(VK_DELETE);
+    } else {
+        TypeText(text);
+    }
     checks.That(WaitFor(5000, [&] { return TextOf(edit) == text; }),
                 "the edit box reads " + Quoted(text) + " after typing (it reads " + Quoted(TextOf(edit)) + ")");
+}
+
+// Sets the tool's window by real clicks and typing: the axis button and the length when given, and the
+// adjoin box.
+void SetUpWindow(Checks& checks, const Form& form, std::optional<size_t> axis,
+                 const std::optional<std::wstring>& length, bool adjoin) {
+    if (axis) {
+        const HWND button = form[std::array{"XButton", "YButton", "ZButton"}[*axis]];
+        if (!IsDown(button)) {
+            ClickCentre(button);
+            checks.That(WaitFor(2000, [&] { return IsDown(button); }), "the axis button goes down when clicked");
+        }
+    }
+    const HWND box = form["AdjoinCheckBox"];
+    if ((Ask(box, BM_GETCHECK) == BST_CHECKED) != adjoin) {
+        ClickCentre(box);
+        checks.That(WaitFor(2000, [&] { return (Ask(box, BM_GETCHECK) == BST_CHECKED) == adjoin; }),
+                    "the check box changes when clicked");
+    }
+    if (!length) return;
+    // Tab to the edit box, which selects its text, and type the length over it.
+    const HWND edit = form["OffsetBox"];
+    for (int presses = 0; presses < 3 && FocusOf(form.threadId) != edit; ++presses) {
+        const HWND before = FocusOf(form.threadId);
+        PressKey(VK_TAB);
+        WaitFor(2000, [&] { return FocusOf(form.threadId) != before; });
+    }
+    if (FocusOf(form.threadId) != edit) throw Fatal("Tab did not reach the edit box");
+    TypeLength(checks, form, *length);
 }
 
 // Moves the tool's window to the top left of the desktop and edsim's to its right, narrowed if need be, so
@@ -331,17 +285,37 @@ Outputs DemoOutputs(const Context& context) {
             context.OutFile(L"windows.png"), true};
 }
 
-// Starts edsim with the level and every sector of it selected, told to save the level and draw it when
-// it ends; draws the level as given first when the outputs ask for that.
-Editor StartEditor(const Context& context, Level& given, const Outputs& outputs) {
-    const std::wstring all = SelectAll(given);
-    std::filesystem::remove(std::filesystem::path(outputs.level));
-    if (!outputs.before.empty()) {
-        simulator::Document document = simulator::LoadLevelFile(Narrow(context.level));
-        document.selection.assign(given.selection.begin(), given.selection.end());
-        simulator::SaveSvgFile(Narrow(outputs.before), document);
+// Draws the demo's level as given, with the sectors it selects, into the outputs' picture of it. The
+// level is read as edsim reads it and the selection checked as edsim checks it, so that a level or a
+// selection that edsim would refuse stops the demo before anything starts, in edsim's words.
+void DrawLevelAsGiven(const Context& context, const Outputs& outputs) {
+    const std::string source = Narrow(context.level);
+    std::ifstream in{std::filesystem::path(context.level), std::ios::binary};
+    if (!in) throw BadInput(source + ": cannot open the file");
+    std::ostringstream text;
+    text << in.rdbuf();
+    simulator::Document document;
+    try {
+        document = simulator::ParseLevel(text.str(), source);
+        document.selection.clear();
+        if (const auto& sectors = context.choices.selection) {
+            document.selection.assign(sectors->begin(), sectors->end());
+        } else {
+            for (int32_t s = 0; s < document.level.SectorCount(); ++s) document.selection.push_back(s);
+        }
+        simulator::CheckDocument(document, "--select");
+    } catch (const simulator::LevelFileError& error) {
+        throw BadInput(error.Message());
     }
-    return Editor(context, L"--select " + all + L" --save-on-exit " + Quote(outputs.level) + L" --svg " +
+    simulator::SaveSvgFile(Narrow(outputs.before), document);
+}
+
+// Starts edsim with the level and the sectors the choices select (every sector unless they say), told to
+// save the level and draw it when it ends.
+Editor StartEditor(const Context& context, Level& given, const Outputs& outputs) {
+    const std::wstring selection = Select(given, context.choices.selection);
+    std::filesystem::remove(std::filesystem::path(outputs.level));
+    return Editor(context, L"--select " + selection + L" --save-on-exit " + Quote(outputs.level) + L" --svg " +
                                Quote(outputs.after));
 }
 
@@ -368,52 +342,61 @@ std::optional<Level> CheckEditorSaved(Checks& checks, Editor& editor, const Leve
     return saved;
 }
 
-// Sets the window up as the request says, by real clicks and typing, presses CREATE with every sector
-// selected, and checks the level edsim saved afterwards, which it returns.
-std::optional<Level> CreateAndCheck(Context& context, const Request& request, std::initializer_list<Figure> figures,
-                                    const Outputs& outputs) {
+// The tool's two answers to a length it does not take.
+bool RefusesLength(const std::wstring& message) { return message == kInvalid || message == kNotPositive; }
+
+// What one press of CREATE, with the window set up as asked, led to.
+struct Outcome {
+    Level given;                // the level as given, with the selection edsim was told
+    std::optional<Level> saved; // the level edsim saved; none when it saved none
+    std::wstring refusal;       // the tool's message when it refused the length; empty when it ran
+    ULONGLONG ms = 0;           // from the press to the end of the run or the box
+};
+
+// Sets the window up as the request says, by real clicks and typing, presses CREATE, and checks the
+// level edsim saved afterwards: it holds the request's prisms, or none when the tool refused the length.
+Outcome CreateAndCheck(Context& context, const Request& request, const Outputs& outputs) {
     Checks& checks = context.checks;
-    Level given = ReadLevel(context.level);
-    Editor editor = StartEditor(context, given, outputs);
+    Outcome outcome;
+    outcome.given = ReadLevel(context.level);
+    Editor editor = StartEditor(context, outcome.given, outputs);
     Process vorlane = Process::Start(context.vorlane, L"");
     const Form form = StartTool(vorlane);
     if (outputs.bothWindows) PlaceBeside(editor, form);
-
-    const HWND axis = form[std::array{"XButton", "YButton", "ZButton"}[request.axis]];
-    if (!IsDown(axis)) {
-        ClickCentre(axis);
-        checks.That(WaitFor(2000, [&] { return IsDown(axis); }), "the axis button goes down when clicked");
-    }
-    const HWND adjoin = form["AdjoinCheckBox"];
-    if ((Ask(adjoin, BM_GETCHECK) == BST_CHECKED) != request.adjoin) {
-        ClickCentre(adjoin);
-        checks.That(WaitFor(2000, [&] { return (Ask(adjoin, BM_GETCHECK) == BST_CHECKED) == request.adjoin; }),
-                    "the check box changes when clicked");
-    }
-    // Tab to the edit box, which selects its text, and type the length over it.
-    const HWND edit = form["OffsetBox"];
-    for (int presses = 0; presses < 3 && FocusOf(form.threadId) != edit; ++presses) {
-        const HWND before = FocusOf(form.threadId);
-        PressKey(VK_TAB);
-        WaitFor(2000, [&] { return FocusOf(form.threadId) != before; });
-    }
-    if (FocusOf(form.threadId) != edit) throw Fatal("Tab did not reach the edit box");
-    TypeLength(checks, form, request.lengthText);
+    SetUpWindow(checks, form, request.axis, request.lengthText, request.adjoin);
 
     const Press press = PressCreate(form, vorlane.Id());
+    outcome.ms = press.ms;
     if (press.box) {
-        checks.That(false, "a box appeared during the run: " + Narrow(ReadMessageBox(press.box).text));
+        const std::wstring message = ReadMessageBox(press.box).text;
+        if (RefusesLength(message)) {
+            outcome.refusal = message;
+        } else {
+            checks.That(false, "a box appeared during the run: " + Narrow(message));
+        }
         PressOk(press.box);
+    } else {
+        checks.That(press.sawWait, "the button reads WAIT while the run goes on");
+        checks.That(press.finished, "the button reads CREATE again after the run");
     }
-    checks.That(press.sawWait, "the button reads WAIT while the run goes on");
-    checks.That(press.finished, "the button reads CREATE again after the run");
-    checks.Note("the run took " + std::to_string(press.ms) + " ms");
-    const std::vector<Prism> prisms = ExpectedPrisms(given, request);
-    SaveScreenshot(checks, outputs, form, editor, given.sectors.size() + prisms.size());
+    const std::vector<Prism> prisms =
+        outcome.refusal.empty() ? ExpectedPrisms(outcome.given, request) : std::vector<Prism>{};
+    SaveScreenshot(checks, outputs, form, editor, outcome.given.sectors.size() + prisms.size());
     CloseAndExpectExit(checks, form, vorlane);
-    std::optional<Level> saved = CheckEditorSaved(checks, editor, given, outputs, prisms);
-    if (saved) CheckFigures(checks, *saved, figures);
-    return saved;
+    outcome.saved = CheckEditorSaved(checks, editor, outcome.given, outputs, prisms);
+    return outcome;
+}
+
+// CREATE on the sample room with every sector selected, checked as CreateAndCheck does and against
+// figures worked out by hand; returns the saved level.
+std::optional<Level> CreateOnTheRoom(Context& context, const Request& request, std::initializer_list<Figure> figures) {
+    Checks& checks = context.checks;
+    const Outcome outcome = CreateAndCheck(context, request, ScenarioOutputs(context));
+    checks.That(outcome.refusal.empty(), "the tool takes the length " + Quoted(request.lengthText) + " (it said " +
+                                             Narrow(outcome.refusal) + ")");
+    checks.Note("the run took " + std::to_string(outcome.ms) + " ms");
+    if (outcome.saved) CheckFigures(checks, *outcome.saved, figures);
+    return outcome.saved;
 }
 
 } // namespace
@@ -422,16 +405,15 @@ void CreateInvertedSectors(Context& context) {
     // The selection reaches from z = -0.5 (under the floor) to 4.5 (over the ceiling): faces looking down
     // extend up to 5.0, faces looking up down to -1.0. A box's bottom (surface 0) comes before its top.
     const std::optional<Level> saved =
-        CreateAndCheck(context, {2, L"0.5", 0.5, true},
-                       {
-                           {6, 0, {0.0, 0.0, -0.5}}, // from the floor's bottom: its first corner, and that
-                           {6, 4, {0.0, 0.0, 5.0}},  // corner on the far plane
-                           {7, 0, {0.0, 0.0, 0.0}},  // from the floor's top
-                           {7, 4, {0.0, 0.0, -1.0}},
-                           {9, 4, {0.0, 0.0, -1.0}}, // from the ceiling's top
-                           {16, 5, {0.0, 8.5, 5.0}}, // from the back wall's bottom, its second corner on the far plane
-                       },
-                       ScenarioOutputs(context));
+        CreateOnTheRoom(context, {2, L"0.5", 0.5, true},
+                        {
+                            {6, 0, {0.0, 0.0, -0.5}}, // from the floor's bottom: its first corner, and that
+                            {6, 4, {0.0, 0.0, 5.0}},  // corner on the far plane
+                            {7, 0, {0.0, 0.0, 0.0}},  // from the floor's top
+                            {7, 4, {0.0, 0.0, -1.0}},
+                            {9, 4, {0.0, 0.0, -1.0}}, // from the ceiling's top
+                            {16, 5, {0.0, 8.5, 5.0}}, // from the back wall's bottom, its second corner on the far plane
+                        });
     if (saved && saved->sectors.size() == 18) {
         context.checks.That(saved->sectors[6].surfaces.at(0).adjoin == SurfaceRef{0, 0} &&
                                 saved->sectors[17].surfaces.at(0).adjoin == SurfaceRef{5, 1},
@@ -442,29 +424,69 @@ void CreateInvertedSectors(Context& context) {
 void CreateAlongXWithoutAdjoins(Context& context) {
     // The selection reaches from x = -0.5 to 10.5: faces looking along +x (a box's surface 3, made first)
     // extend to -0.75, faces looking along -x (surface 5) to 10.75.
-    CreateAndCheck(context, {0, L"0.25", 0.25, false},
-                   {
-                       {6, 0, {10.0, 0.0, -0.5}},  // from the floor's side at x = 10: its first corner, and that
-                       {6, 4, {-0.75, 0.0, -0.5}}, // corner on the far plane
-                       {7, 4, {10.75, 8.0, -0.5}}, // from the floor's side at x = 0
-                   },
-                   ScenarioOutputs(context));
+    CreateOnTheRoom(context, {0, L"0.25", 0.25, false},
+                    {
+                        {6, 0, {10.0, 0.0, -0.5}},  // from the floor's side at x = 10: its first corner, and that
+                        {6, 4, {-0.75, 0.0, -0.5}}, // corner on the far plane
+                        {7, 4, {10.75, 8.0, -0.5}}, // from the floor's side at x = 0
+                    });
 }
 
 namespace {
 
-size_t AdjoinedSurfaces(const Level& level) {
-    size_t adjoined = 0;
+// The adjoins of a level. An adjoin links two surfaces, each naming the other, and counts once.
+size_t Adjoins(const Level& level) {
+    size_t ends = 0;
     for (const Sector& sector : level.sectors) {
-        for (const Surface& surface : sector.surfaces) adjoined += surface.adjoin.has_value();
+        for (const Surface& surface : sector.surfaces) ends += surface.adjoin.has_value();
     }
-    return adjoined;
+    return ends / 2;
 }
 
-void PrintSummary(const Level& given, const std::optional<Level>& saved) {
-    if (!saved) return;
-    std::printf("summary: sectors %zu before, %zu after; surfaces adjoined %zu before, %zu after\n",
-                given.sectors.size(), saved->sectors.size(), AdjoinedSurfaces(given), AdjoinedSurfaces(*saved));
+std::string Describe(const Request& request) {
+    return "CREATE along " + std::string(1, "XYZ"[request.axis]) + ", length " + Narrow(request.lengthText) +
+           (request.adjoin ? ", adjoin ticked" : ", adjoin cleared");
+}
+
+// What the tool said in a box: its answer to the length in the edit box, or an error report.
+std::string Said(const std::wstring& message, const std::wstring& lengthText) {
+    if (RefusesLength(message)) {
+        return "CREATE with the length " + Quoted(lengthText) + ": Vorlane said " + Narrow(message) +
+               ", and built nothing";
+    }
+    return "Vorlane reported an error: " + Narrow(message);
+}
+
+std::string DescribeSelection(const Level& level) {
+    bool every = level.selection.size() == level.sectors.size();
+    for (size_t i = 0; every && i < level.selection.size(); ++i) every = level.selection[i] == static_cast<int>(i);
+    if (every && level.sectors.size() == 1) return "its one sector selected";
+    if (every) return "all " + std::to_string(level.sectors.size()) + " sectors selected";
+    std::string list;
+    for (int s : level.selection) list += (list.empty() ? "" : ", ") + std::to_string(s);
+    return (level.selection.size() == 1 ? "sector " : "sectors ") + list + " selected";
+}
+
+// What a person reads at the end of the demo: the level, what was done to it, what it holds after, and
+// whether that is what the tool should have built.
+void PrintSummary(const Context& context, const Level& given, const std::optional<Level>& saved,
+                  const std::vector<std::string>& events) {
+    std::printf("\nThe level: %s, %s\n", Narrow(std::filesystem::path(context.level).filename().wstring()).c_str(),
+                DescribeSelection(given).c_str());
+    if (events.empty()) std::printf("CREATE was not pressed\n");
+    for (const std::string& event : events) std::printf("%s\n", event.c_str());
+    if (saved) {
+        const size_t before = given.sectors.size(), after = saved->sectors.size();
+        std::printf("Sectors: %zu before, %zu after", before, after);
+        if (after > before) std::printf(" (%zu new)", after - before);
+        std::printf("\nAdjoins: %zu before, %zu after (an adjoin links two surfaces that lie face to face, and counts "
+                    "once for the pair)\n",
+                    Adjoins(given), Adjoins(*saved));
+    }
+    if (saved && context.checks.Failures() == 0) {
+        std::printf("Checked: the level edsim saved holds exactly what Vorlane should have built\n");
+    }
+    std::fflush(stdout);
 }
 
 // The request that the tool's window shows: the first axis button down, the length as the edit box
@@ -475,44 +497,46 @@ std::optional<Request> ShownRequest(const Form& form) {
         if (IsDown(form[std::array{"XButton", "YButton", "ZButton"}[a]])) axis = a;
     }
     if (!axis) return {};
-    // The user's decimal separator becomes a full stop for the C run-time's reading, which gives the
-    // same double as the tool's for every text that the tool accepts.
-    wchar_t separator[8] = {};
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
     const std::wstring text = TextOf(form["OffsetBox"]);
-    std::wstring reading = text;
-    if (separator[0] && !separator[1]) std::replace(reading.begin(), reading.end(), separator[0], L'.');
-    return Request{*axis, text, std::wcstod(reading.c_str(), nullptr),
-                   Ask(form["AdjoinCheckBox"], BM_GETCHECK) == BST_CHECKED};
+    return Request{*axis, text, LengthValue(text), Ask(form["AdjoinCheckBox"], BM_GETCHECK) == BST_CHECKED};
 }
 
 } // namespace
 
 void Demo(Context& context) {
-    // Along Y, picked by a click: the prisms reach out of the room's front and back walls, which shows in
-    // the top and side views.
-    Level given = ReadLevel(context.level);
-    PrintSummary(given, CreateAndCheck(context, {1, L"1.5", 1.5, true}, {}, DemoOutputs(context)));
+    const Choices& choices = context.choices;
+    if (!choices.axis || !choices.length) throw BadInput("the demo needs --axis and --length");
+    const Outputs outputs = DemoOutputs(context);
+    DrawLevelAsGiven(context, outputs);
+    const Request request{*choices.axis, *choices.length, LengthValue(*choices.length), choices.adjoin};
+    const Outcome outcome = CreateAndCheck(context, request, outputs);
+    PrintSummary(context, outcome.given, outcome.saved,
+                 {outcome.refusal.empty() ? Describe(request) : Said(outcome.refusal, request.lengthText)});
 }
 
 void DemoByHand(Context& context) {
     Checks& checks = context.checks;
+    const Choices& choices = context.choices;
     const Outputs outputs = DemoOutputs(context);
+    DrawLevelAsGiven(context, outputs);
     Level given = ReadLevel(context.level);
     Editor editor = StartEditor(context, given, outputs);
     Process vorlane = Process::Start(context.vorlane, L"");
-    const Form form = WaitForForm(vorlane);
+    const Form form = StartTool(vorlane);
     PlaceBeside(editor, form);
-    BringToFront(form.window, form.threadId);
-    std::printf("demo: every sector is selected in edsim; choose the axis, the length and the adjoin box in the "
-                "Vorlane window and press CREATE, as often as you like; close Vorlane to end the demo\n");
+    SetUpWindow(checks, form, choices.axis, choices.length, choices.adjoin);
+    std::printf("edsim draws the selected sectors heavier. In Vorlane's window choose the axis, the length and the "
+                "adjoin box, press CREATE as often as you like, and close Vorlane to end the demo.\n");
     std::fflush(stdout);
     Sleep(500); // for both windows to paint
     SaveScreenshot(checks, outputs, form, editor, given.sectors.size());
 
-    // Each run is seen by its WAIT caption; the window's settings then are what it builds from.
+    // Each run is seen by its WAIT caption; the window's settings then are what it builds from. Each box
+    // the tool shows is told once.
     std::vector<Prism> prisms;
+    std::vector<std::string> events;
     bool running = false;
+    HWND box = nullptr;
     const HWND create = form["CreateButton"];
     while (vorlane.Running()) {
         const std::wstring caption = TextOf(create);
@@ -521,17 +545,24 @@ void DemoByHand(Context& context) {
             if (const std::optional<Request> request = ShownRequest(form)) {
                 const std::vector<Prism> made = ExpectedPrisms(given, *request);
                 prisms.insert(prisms.end(), made.begin(), made.end());
-                checks.Note("a run along " + std::string(1, "XYZ"[request->axis]) + ", length " +
-                            Narrow(request->lengthText) + (request->adjoin ? ", adjoined" : ", not adjoined"));
+                events.push_back(Describe(*request));
             }
         } else if (running && caption == L"CREATE") {
             running = false;
             SaveScreenshot(checks, outputs, form, editor, given.sectors.size() + prisms.size());
         }
+        if (box && !IsWindow(box)) box = nullptr;
+        for (HWND window : TopWindows(vorlane.Id())) {
+            if (box || ClassOf(window) != L"#32770") continue;
+            const std::wstring message = ReadMessageBox(window).text;
+            if (message.empty()) continue;
+            box = window;
+            events.push_back(Said(message, TextOf(form["OffsetBox"])));
+        }
         Sleep(20);
     }
     checks.Equal("Vorlane's exit code", vorlane.WaitExit(10000, "Vorlane.exe"), DWORD{0});
-    PrintSummary(given, CheckEditorSaved(checks, editor, given, outputs, prisms));
+    PrintSummary(context, given, CheckEditorSaved(checks, editor, given, outputs, prisms), events);
 }
 
 void RefusedLengths(Context& context) {
@@ -590,7 +621,7 @@ void RefusedLengths(Context& context) {
 void EditorLostDuringRun(Context& context) {
     Checks& checks = context.checks;
     Level given = ReadLevel(context.level);
-    Editor editor(context, L"--select " + SelectAll(given));
+    Editor editor(context, L"--select " + Select(given, {}));
     Process vorlane = Process::Start(context.vorlane, L"");
     const Form form = StartTool(vorlane);
     const HWND create = form["CreateButton"];

@@ -3,9 +3,19 @@
 
 #include "Check.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace e2e {
+
+// What the demo scenarios are asked to do, from scripts/demo's options; the other scenarios take none of it.
+struct Choices {
+    std::optional<std::vector<int>> selection; // the sectors to select, in order; none: every sector
+    std::optional<size_t> axis;                // 0, 1, 2 for X, Y, Z; none: as the tool starts
+    std::optional<std::wstring> length;        // the text to type, as it stands; none: as the tool starts
+    bool adjoin = true;                        // false: the adjoin box is cleared
+};
 
 struct Context {
     std::wstring name;     // the scenario's, for the files it writes
@@ -14,6 +24,7 @@ struct Context {
     std::wstring level;    // the sample level edsim loads
     std::wstring outDir;   // screenshots, saved levels and pictures go here
     int ppi = 96;          // the density the Wine prefix was set up with
+    Choices choices;
     Checks checks;
 
     std::wstring OutFile(const std::wstring& name) const { return outDir + L"\\" + name; }
@@ -41,11 +52,12 @@ void Resources(Context& context);
 void CreateInvertedSectors(Context& context);
 // CREATE along X with the adjoin box cleared, both set by clicks: X-facing prisms, nothing adjoined.
 void CreateAlongXWithoutAdjoins(Context& context);
-// The demo: CREATE along Y on the sample level, both windows in the screenshot, pictures of the level
-// before and after, and a summary.
+// The demo: CREATE once as the choices say (an axis and a length are needed), both windows in the
+// screenshot, pictures of the level before and after, and a summary in plain words.
 void Demo(Context& context);
-// The demo on a person's display: the person works the tool; closing it ends the demo, which then checks
-// what the runs it saw built, and leaves the same pictures and summary.
+// The demo on a person's display: the window set as far as the choices say, then the person works the
+// tool; closing it ends the demo, which then checks what the runs it saw built, and leaves the same
+// pictures and summary.
 void DemoByHand(Context& context);
 // The editor ends in the middle of a run: the error report, and the tool goes on.
 void EditorLostDuringRun(Context& context);

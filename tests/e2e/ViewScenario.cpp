@@ -1,5 +1,6 @@
 // edsim's window as a person sees it: the level's views drawn where the scene puts them, redrawn when a
-// client adds a sector and when the window is resized, and the status line's counts.
+// client adds a sector and when the window is resized, and the status line's counts. The pixels checked
+// are those where nothing painted later lies.
 
 #include "BoxByCalls.h"
 #include "Capture.h"
@@ -7,6 +8,7 @@
 #include "Remote.h"
 #include "Scenarios.h"
 #include "simulator/LevelFile.h"
+#include "simulator/PictureGeometry.h"
 #include "simulator/Registration.h"
 #include "simulator/Shapes.h"
 #include "simulator/edsim/ScenePainter.h"
@@ -15,12 +17,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace e2e {
 namespace {
 
-using simulator::Document;
 using simulator::ColourOf;
+using simulator::Covers;
+using simulator::DistanceToEdges;
+using simulator::Document;
+using simulator::Point2;
 using simulator::Scene;
 
 constexpr DWORD kRedrawTimeoutMs = 5000;
@@ -50,7 +57,7 @@ Scene SceneFor(const Context& context, HWND window, const Document& document) {
 }
 
 // Whether the colour shows at the scene point or a pixel next to it (lines are drawn at rounded pixels).
-bool ShowsNear(const Capture& capture, const RECT& client, simulator::Point2 at, COLORREF colour) {
+bool ShowsNear(const Capture& capture, const RECT& client, Point2 at, COLORREF colour) {
     const LONG x = client.left + std::lround(at.x), y = client.top + std::lround(at.y);
     for (LONG dy = -1; dy <= 1; ++dy)
         for (LONG dx = -1; dx <= 1; ++dx)
@@ -58,42 +65,77 @@ bool ShowsNear(const Capture& capture, const RECT& client, simulator::Point2 at,
     return false;
 }
 
-// A point a quarter of the way into the bounding box of the view's largest filled shape: inside the new
-// sector, clear of its label at the centre.
-simulator::Point2 InsideTheFill(const simulator::View& view) {
-    double best = -1;
-    simulator::Point2 at;
-    for (const simulator::Shape& shape : view.shapes) {
-        if (!shape.fill) continue;
-        double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-        for (const simulator::Point2& p : shape.points) {
-            left = std::min(left, p.x), right = std::max(right, p.x);
-            top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-        }
-        if ((right - left) * (bottom - top) > best) {
-            best = (right - left) * (bottom - top);
-            at = {left + (right - left) / 4, top + (bottom - top) / 4};
-        }
+// Whether something painted after the view's shape `index` may change the pixel at p: a fill over it,
+// an edge within a few pixels, a number near it.
+bool Disturbed(const simulator::View& view, size_t index, Point2 p, double fontSize) {
+    for (size_t j = index + 1; j < view.shapes.size(); ++j) {
+        const simulator::Shape& later = view.shapes[j];
+        if (later.points.size() < 2) continue;
+        if ((later.fill && Covers(later.points, p)) || DistanceToEdges(later.points, p) < 4) return true;
     }
-    return at;
+    for (const simulator::Text& label : view.labels) {
+        const double half = label.text.size() * 0.4 * fontSize + 4;
+        if (std::abs(p.x - label.at.x) < half && p.y > label.at.y - 1.2 * fontSize && p.y < label.at.y + 0.5 * fontSize) return true;
+    }
+    return false;
 }
 
-// Every view's first outline, at the middle of its first edge, shows the line colour.
-void CheckOutlines(Checks& checks, const Scene& scene, const Capture& capture, const RECT& client,
-                   const std::string& when) {
-    for (const simulator::View& view : scene.views) {
-        const auto first = std::find_if(view.shapes.begin(), view.shapes.end(), [](const auto& s) { return s.line.has_value(); });
-        if (!checks.That(first != view.shapes.end(), view.title.text + " has outlines " + when)) continue;
-        const simulator::Point2 a = first->points[0], b = first->points[1];
-        const COLORREF line = ColourOf(*first->line);
-        checks.That(ShowsNear(capture, client, {(a.x + b.x) / 2, (a.y + b.y) / 2}, line),
-                    "the " + view.title.text + " view shows an outline in " + Hex(line) + " where the scene has it " + when);
+// A point where the view's shape shows its own paint: on an edge of its outline, or well inside its
+// fill; none when everything of it lies under what is painted later.
+std::optional<Point2> ClearPoint(const simulator::View& view, size_t index, bool onEdge, double fontSize) {
+    const std::vector<Point2>& points = view.shapes[index].points;
+    Point2 middle;
+    for (const Point2& p : points) middle = {middle.x + p.x / points.size(), middle.y + p.y / points.size()};
+    std::vector<Point2> tries;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Point2 &a = points[i], &b = points[(i + 1) % points.size()];
+        for (const double t : {0.5, 0.25, 0.75}) {
+            const Point2 along{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+            tries.push_back(onEdge ? along : Point2{middle.x + 0.6 * (along.x - middle.x), middle.y + 0.6 * (along.y - middle.y)});
+        }
     }
+    if (!onEdge) tries.insert(tries.begin(), middle);
+    for (const Point2& p : tries)
+        if ((onEdge || (Covers(points, p) && DistanceToEdges(points, p) > 4)) && !Disturbed(view, index, p, fontSize)) return p;
+    return std::nullopt;
+}
+
+std::vector<const simulator::View*> ViewsOf(const Scene& scene) {
+    return {&scene.axonometric, &scene.orthographic[0], &scene.orthographic[1], &scene.orthographic[2]};
+}
+
+// Every view shows an outline in its colour where the scene has it.
+void CheckOutlines(Checks& checks, const Scene& scene, const Capture& capture, const RECT& client, const std::string& when) {
+    for (const simulator::View* view : ViewsOf(scene)) {
+        std::optional<Point2> at;
+        size_t index = 0;
+        for (; index < view->shapes.size() && !at; ++index)
+            if (view->shapes[index].line && !view->shapes[index].dashed) at = ClearPoint(*view, index, true, scene.fontSize);
+        if (!checks.That(at.has_value(), "the " + view->title.text + " view has an outline clear of the rest " + when)) continue;
+        const COLORREF line = ColourOf(*view->shapes[index - 1].line);
+        checks.That(ShowsNear(capture, client, *at, line),
+                    "the " + view->title.text + " view shows an outline in " + Hex(line) + " where the scene has it " + when);
+    }
+}
+
+// The shape of the view that fills the sector last, at a point where nothing painted later lies.
+struct Shown {
+    Point2 at;
+    COLORREF colour;
+};
+std::optional<Shown> FillOf(const simulator::View& view, int32_t sector, double fontSize) {
+    for (size_t i = view.shapes.size(); i-- > 0;) {
+        const simulator::Shape& shape = view.shapes[i];
+        if (shape.sector != sector || !shape.fill || shape.hatched) continue;
+        if (const std::optional<Point2> at = ClearPoint(view, i, false, fontSize))
+            return Shown{*at, ColourOf(simulator::ShownFill(shape))};
+    }
+    return std::nullopt;
 }
 
 // How many pixels of the colour lie in a row across the middle of the edge from a to b (an edge along
 // either axis of the screen).
-int Thickness(const Capture& capture, const RECT& client, simulator::Point2 a, simulator::Point2 b, COLORREF colour) {
+int Thickness(const Capture& capture, const RECT& client, Point2 a, Point2 b, COLORREF colour) {
     const bool upright = std::lround(a.x) == std::lround(b.x);
     const LONG x = client.left + std::lround((a.x + b.x) / 2), y = client.top + std::lround((a.y + b.y) / 2);
     int count = 0;
@@ -101,46 +143,68 @@ int Thickness(const Capture& capture, const RECT& client, simulator::Point2 a, s
     return count;
 }
 
-// The selected floor (sector 0) is outlined heavier than the front wall (sector 4), which is not selected,
-// and the current sector's label (sector 3) has its own colour. Each loaded sector is six shapes of the scene.
+const simulator::Shape& FirstOf(const simulator::View& view, int32_t sector) {
+    const auto shape = std::find_if(view.shapes.begin(), view.shapes.end(), [&](const auto& s) { return s.sector == sector; });
+    if (shape == view.shapes.end()) throw Fatal(view.title.text + " draws nothing of sector " + std::to_string(sector));
+    return *shape;
+}
+
+// The selected floor (sector 0) is outlined heavier than the front wall (sector 4), which is not selected;
+// the current sector (3) is outlined in red and its number is red; the level's own sectors show their
+// see-through fill, mixed with the background.
 void CheckMarks(Checks& checks, const Scene& scene, const Capture& capture, const RECT& client) {
-    const simulator::View& top = scene.views[0];
-    const COLORREF line = ColourOf(simulator::look::kLoadedLine);
-    const simulator::Shape &floor = top.shapes.at(0), &wall = top.shapes.at(4 * 6);
+    const simulator::View& top = scene.orthographic[0];
+    const COLORREF line = ColourOf(simulator::look::kLoadedLine), current = ColourOf(simulator::look::kCurrent);
+    const simulator::Shape &floor = FirstOf(top, 0), &wall = FirstOf(top, 4), &right = FirstOf(top, 3);
     checks.That(Thickness(capture, client, floor.points[0], floor.points[1], line) >= 3,
                 "the selected floor's outline is at least 3 pixels wide in the top view");
     checks.Equal("the width in pixels of the front wall's outline (not selected) in the top view",
                  Thickness(capture, client, wall.points[0], wall.points[1], line), 1);
-    for (const simulator::View& view : scene.views) {
-        const simulator::Text& label = view.labels.at(3);
+    checks.That(ShowsNear(capture, client, {(right.points[1].x + right.points[2].x) / 2, (right.points[1].y + right.points[2].y) / 2}, current),
+                "the current sector's outline is drawn in " + Hex(current) + " in the top view");
+    const auto label = std::find_if(scene.axonometric.labels.begin(), scene.axonometric.labels.end(),
+                                    [](const simulator::Text& text) { return text.text == "3"; });
+    if (checks.That(label != scene.axonometric.labels.end(), "the 3D view has the current sector's number")) {
         bool marked = false;
         for (LONG dy = -14; dy <= 2 && !marked; ++dy)
             for (LONG dx = -8; dx <= 8 && !marked; ++dx)
-                marked = capture.At({client.left + std::lround(label.at.x) + dx, client.top + std::lround(label.at.y) + dy}) ==
-                         ColourOf(simulator::look::kCurrentLabel);
-        checks.That(marked, "the current sector's label is drawn in " + Hex(ColourOf(simulator::look::kCurrentLabel)) +
-                                " in the " + view.title.text + " view");
+                marked = capture.At({client.left + std::lround(label->at.x) + dx, client.top + std::lround(label->at.y) + dy}) == current;
+        checks.That(marked, "the current sector's number is drawn in " + Hex(current) + " in the 3D view");
     }
+    std::optional<Shown> pale;
+    for (int32_t s = 0; s < 6 && !pale; ++s) pale = FillOf(scene.axonometric, s, scene.fontSize);
+    if (checks.That(pale.has_value(), "some see-through fill of the level's own sectors lies clear of the rest"))
+        checks.That(ShowsNear(capture, client, pale->at, pale->colour),
+                    "the 3D view shows the level's own sectors see-through, in " + Hex(pale->colour));
 }
 
 std::wstring StatusOf(HWND window) { return TextOf(StatusLineOf(window)); }
 
-void ExpectStatus(Checks& checks, HWND window, const Document& document, const std::string& when) {
-    const std::string expected = simulator::StatusLine(document, 0);
+void ExpectStatus(Checks& checks, HWND window, const Scene& scene, const std::string& when) {
+    const std::string& expected = scene.status.text;
     const bool shown = WaitFor(kRedrawTimeoutMs, [&] { return Narrow(StatusOf(window)) == expected; });
     checks.Equal("the status line " + when, Narrow(StatusOf(window)), expected);
     if (!shown) throw Fatal("the status line never showed the counts " + when);
 }
 
-// Waits until every view shows the highlight inside the new sector's fill where the scene puts it.
-bool ShowsTheFills(HWND window, const Scene& scene) {
-    const COLORREF fill = ColourOf(simulator::look::kMadeFill);
+// Where every view fills the sector last, at a point clear of everything else.
+std::vector<Shown> FillsOf(const Scene& scene, int32_t sector) {
+    std::vector<Shown> fills;
+    for (const simulator::View* view : ViewsOf(scene)) {
+        const std::optional<Shown> fill = FillOf(*view, sector, scene.fontSize);
+        if (!fill) throw Fatal("the " + view->title.text + " view has no clear point of sector " + std::to_string(sector));
+        fills.push_back(*fill);
+    }
+    return fills;
+}
+
+// Waits until every view shows the new sector's colour where the scene puts it.
+bool ShowsTheFills(HWND window, const Scene& scene, int32_t sector) {
+    const std::vector<Shown> fills = FillsOf(scene, sector);
     return WaitFor(kRedrawTimeoutMs, [&] {
         const RECT client = ClientOnScreen(window);
         const Capture capture = Capture::Of(client);
-        return std::all_of(scene.views.begin(), scene.views.end(), [&](const simulator::View& view) {
-            return ShowsNear(capture, client, InsideTheFill(view), fill);
-        });
+        return std::all_of(fills.begin(), fills.end(), [&](const Shown& fill) { return ShowsNear(capture, client, fill.at, fill.colour); });
     });
 }
 
@@ -154,40 +218,36 @@ void LevelView(Context& context) {
     Editor editor(context, L"--select 0,2 --current 3");
     const HWND window = editor.Window();
     BringToFront(window, GetWindowThreadProcessId(window, nullptr));
-    ExpectStatus(checks, window, document, "at the start");
+    const Scene before = SceneFor(context, window, document);
+    ExpectStatus(checks, window, before, "at the start");
 
     // The box that a client will add, inside the room where nothing else is drawn.
     const simulator::Vec3 lo{2, 2, 1}, hi{5, 5, 3};
     Document added = document;
-    simulator::AddBox(added.level, lo, hi);
-    const Scene before = SceneFor(context, window, document);
+    const int32_t made = simulator::AddBox(added.level, lo, hi);
     {
         const RECT client = ClientOnScreen(window);
         const Capture capture = Capture::Of(client);
         CheckOutlines(checks, before, capture, client, "at the start");
         CheckMarks(checks, before, capture, client);
-        const Scene after = SceneFor(context, window, added);
-        for (const simulator::View& view : after.views) {
-            checks.That(capture.At({client.left + std::lround(InsideTheFill(view).x),
-                                    client.top + std::lround(InsideTheFill(view).y)}) ==
-                            ColourOf(simulator::look::kBackground),
-                        "the " + view.title.text + " view is blank where the new sector will be");
-        }
+        for (const Shown& fill : FillsOf(SceneFor(context, window, added), made))
+            checks.That(!ShowsNear(capture, client, fill.at, fill.colour),
+                        "no view shows " + Hex(fill.colour) + " where the new sector will be");
     }
 
     {
         const automation::OleVariant app = simulator::AttachWhenReachable(std::chrono::milliseconds(kRedrawTimeoutMs));
-        checks.Equal("the new sector's index", AddBoxByCalls(app, lo, hi), int32_t{6});
+        checks.Equal("the new sector's index", AddBoxByCalls(app, lo, hi), made);
     }
-    ExpectStatus(checks, window, added, "after a client added a sector");
-    checks.That(ShowsTheFills(window, SceneFor(context, window, added)),
-                "every view shows the new sector in the highlight colour where the scene puts it");
+    ExpectStatus(checks, window, SceneFor(context, window, added), "after a client added a sector");
+    checks.That(ShowsTheFills(window, SceneFor(context, window, added), made),
+                "every view shows the new sector in its colour where the scene puts it");
 
     // A larger window: the scene is laid out again for it and drawn at once.
     SetWindowPos(window, nullptr, 0, 0, 900, 640, SWP_NOMOVE | SWP_NOZORDER);
     if (!WaitFor(kRedrawTimeoutMs, [&] { return ClientRect(window).right > 800; })) throw Fatal("edsim's window did not grow");
     const Scene grown = SceneFor(context, window, added);
-    checks.That(ShowsTheFills(window, grown), "after a resize every view shows the new sector where the new scene puts it");
+    checks.That(ShowsTheFills(window, grown, made), "after a resize every view shows the new sector where the new scene puts it");
     {
         const RECT client = ClientOnScreen(window);
         CheckOutlines(checks, grown, Capture::Of(client), client, "after a resize");

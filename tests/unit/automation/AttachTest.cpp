@@ -124,8 +124,8 @@ protected:
   void TearDown() override { CoUninitialize(); }
 
   // Attaching must fail with `code` and its system text.
-  static void ExpectFailure(const char* progId, HRESULT code, const std::string& windowsText) {
-    const std::string message = SystemText(code, windowsText);
+  static void ExpectFailure(const char* progId, HRESULT code) {
+    const std::string message = SystemText(code);
     try {
       (void)AttachToServer(progId);
       ADD_FAILURE() << "attached to " << progId;
@@ -152,12 +152,12 @@ TEST_F(AttachTest, RegisteredServerGivesItsDispatch) {
 }
 
 TEST_F(AttachTest, UnregisteredProgIdIsReported) {
-  ExpectFailure("Vorlane.NoSuchServer", CO_E_CLASSSTRING, "Invalid class string");
+  ExpectFailure("Vorlane.NoSuchServer", CO_E_CLASSSTRING);
 }
 
 TEST_F(AttachTest, FailingServerIsReported) {
   TestRegistration registration(kProgId, kTestClass, [](REFIID, void**) { return CO_E_SERVER_EXEC_FAILURE; });
-  ExpectFailure(kProgId, CO_E_SERVER_EXEC_FAILURE, "Server execution failed");
+  ExpectFailure(kProgId, CO_E_SERVER_EXEC_FAILURE);
 }
 
 TEST_F(AttachTest, ObjectRefusingDispatchIsReported) {
@@ -165,7 +165,7 @@ TEST_F(AttachTest, ObjectRefusingDispatchIsReported) {
   {
     TestRegistration registration(kProgId, kTestClass,
                                   [&](REFIID riid, void** ppv) { return object.QueryInterface(riid, ppv); });
-    ExpectFailure(kProgId, E_NOINTERFACE, "No such interface supported");
+    ExpectFailure(kProgId, E_NOINTERFACE);
   }
   EXPECT_EQ(object.references_, 1u);
 }

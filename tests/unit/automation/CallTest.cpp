@@ -245,11 +245,11 @@ TEST_F(CallTest, FailedInvokeRaisesTheFirstAvailableText) {
       {"description trimmed of dots and tabs only at its end", Raising(OLESTR("v. 2.5 ..\t")), "v. 2.5",
        DISP_E_EXCEPTION},
       {"empty description falls through to the system text", Raising(OLESTR("")),
-       SystemText(DISP_E_EXCEPTION, "Exception occurred"), DISP_E_EXCEPTION},
+       SystemText(DISP_E_EXCEPTION), DISP_E_EXCEPTION},
       {"description of blanks and stops only falls through", Raising(OLESTR(" . \r\n")),
-       SystemText(DISP_E_EXCEPTION, "Exception occurred"), DISP_E_EXCEPTION},
+       SystemText(DISP_E_EXCEPTION), DISP_E_EXCEPTION},
       {"no description at all", Returning(DISP_E_EXCEPTION),
-       SystemText(DISP_E_EXCEPTION, "Exception occurred"), DISP_E_EXCEPTION},
+       SystemText(DISP_E_EXCEPTION), DISP_E_EXCEPTION},
       {"deferred fill-in is honoured",
        [](DISPPARAMS&, VARIANT*, EXCEPINFO* e) {
          e->pfnDeferredFillIn = &FillInLater;
@@ -257,19 +257,19 @@ TEST_F(CallTest, FailedInvokeRaisesTheFirstAvailableText) {
        },
        "Filled in later", DISP_E_EXCEPTION},
       {"member not found", Returning(DISP_E_MEMBERNOTFOUND),
-       SystemText(DISP_E_MEMBERNOTFOUND, "Member not found"), DISP_E_MEMBERNOTFOUND},
-      {"type mismatch", Returning(DISP_E_TYPEMISMATCH), SystemText(DISP_E_TYPEMISMATCH, "Type mismatch"),
+       SystemText(DISP_E_MEMBERNOTFOUND), DISP_E_MEMBERNOTFOUND},
+      {"type mismatch", Returning(DISP_E_TYPEMISMATCH), SystemText(DISP_E_TYPEMISMATCH),
        DISP_E_TYPEMISMATCH},
       {"wrong argument count", Returning(DISP_E_BADPARAMCOUNT),
-       SystemText(DISP_E_BADPARAMCOUNT, "Invalid number of parameters"), DISP_E_BADPARAMCOUNT},
-      {"unspecified failure", Returning(E_FAIL), SystemText(E_FAIL, "Unspecified error"), E_FAIL},
+       SystemText(DISP_E_BADPARAMCOUNT), DISP_E_BADPARAMCOUNT},
+      {"unspecified failure", Returning(E_FAIL), SystemText(E_FAIL), E_FAIL},
       {"server gone", Returning(RPC_E_DISCONNECTED),
-       SystemText(RPC_E_DISCONNECTED, "The object invoked has disconnected from its clients"),
+       SystemText(RPC_E_DISCONNECTED),
        RPC_E_DISCONNECTED},
       {"code without a system text", Returning(static_cast<HRESULT>(0x80041234)), "OLE error 80041234",
        static_cast<HRESULT>(0x80041234)},
       {"a success code other than S_OK still fails", Returning(S_FALSE),
-       SystemText(S_FALSE, "Incorrect function"), S_FALSE},
+       SystemText(S_FALSE), S_FALSE},
       {"failure after the server filled the result",
        [this](DISPPARAMS&, VARIANT* result, EXCEPINFO*) {
          if (result) {
@@ -279,7 +279,7 @@ TEST_F(CallTest, FailedInvokeRaisesTheFirstAvailableText) {
          }
          return E_FAIL;
        },
-       SystemText(E_FAIL, "Unspecified error"), E_FAIL},
+       SystemText(E_FAIL), E_FAIL},
   };
   const OleVariant target(&server);
   for (const FailureRow& row : rows) {
@@ -319,7 +319,7 @@ TEST_F(CallTest, ALookupThatFailsForAnotherReasonIsToldByItsCode) {
     target.Call("Update");
     FAIL() << "no error raised";
   } catch (const AutomationError& error) {
-    EXPECT_EQ(error.Message(), automation::ErrorText(RPC_E_DISCONNECTED));
+    EXPECT_EQ(error.Message(), SystemText(RPC_E_DISCONNECTED));
     EXPECT_EQ(error.Code(), RPC_E_DISCONNECTED);
   }
   EXPECT_TRUE(server.Calls().empty());

@@ -1,8 +1,9 @@
 // CREATE against an editor that answers badly: seeded scripts of the simulator's fault plan give
 // counts, indices, coordinates and objects of every wrong kind and size, fail calls and hide members.
 // Whatever a script does, the run ends normally or with exactly one error report, the command is ready
-// again, and no object of the editor outlives the references that hold it. The call budget bounds every
-// run; the sanitizers watch for undefined behaviour.
+// again, and the tool holds exactly the references its rules call for (HeldReferences.h). The call
+// budget bounds every run, a call limit breaks off one that goes on calling past it, and the sanitizers
+// watch for undefined behaviour.
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,8 @@
 
 #include "simulator/CallLog.h"
 #include "tests/unit/reliability/Choices.h"
+#include "tests/unit/reliability/HeldReferences.h"
+#include "tests/unit/reliability/HostileValues.h"
 #include "tests/unit/reliability/Scale.h"
 #include "tests/unit/shell/ShellFixture.h"
 
@@ -24,9 +27,6 @@ using simulator::Reply;
 using namespace testing_support;
 
 constexpr uint64_t kBaseSeed = 0x5EED0F417ull;
-constexpr uint64_t kCallBudget = 1500;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Every member a CREATE run calls.
 const std::vector<const char*> kMembers = {
@@ -34,14 +34,9 @@ const std::vector<const char*> kMembers = {
     "NSurfaces",      "GetSurface", "GetVertex",   "AddVertex", "AddSurface", "Update",      "GetNormal",
     "InsertVertex",   "SetCurSF", "SendKey",       "MapMode"};
 
-std::string Hex(uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-  return text;
-}
 
 // Stages one script on a fresh editor and the window: the level and its selection, the axis, the adjoin
-// box, the length, the call budget and the fault plan. Account() tells what was staged.
+// box, the length and the fault plan. Account() tells what was staged.
 class Script : private SeededChoices {
 public:
   Script(uint64_t seed, simulator::Editor& editor, TForm1& form) : SeededChoices(seed), editor_(editor), form_(form) {
@@ -53,7 +48,6 @@ public:
     objects_.push_back(objects_[1].Get("GetSector", 0));
     for (size_t rules = 1 + Below(6); rules > 0; --rules) StageRule();
     objects_.clear();  // the replies hold their own references
-    editor_.SetCallBudget(kCallBudget);
   }
 
   const std::string& Account() const { return account_; }
@@ -93,66 +87,6 @@ private:
     Tell(std::string("axis ") + "XYZ"[axis] + (adjoin ? ", adjoined" : ", not adjoined") + ", length " + length);
   }
 
-  // A value where the tool expects a number (a count or an index) or an object.
-  OleVariant Value() {
-    switch (Below(14)) {
-      case 0:
-        return I4Variant(Pick<LONG>({-1, 0, 1, 2, 3, 5, 1'000'000, std::numeric_limits<LONG>::min(),
-                                     std::numeric_limits<LONG>::max()}));
-      case 1:
-        return R8Variant(Pick<double>({0.4, 0.5, 1.5, -0.5, 2147483647.5, 2147483648.0, -2147483649.0, 4e9, 1e300,
-                                       -1e300, kNaN, kInf, -kInf, 5e-324}));
-      case 2: return I2Variant(Pick<SHORT>({-3, 0, 4, 32767}));
-      case 3: return UI1Variant(Pick<BYTE>({0, 6, 255}));
-      case 4: return R4Variant(Pick<float>({3.5f, -1.0f, 3e38f, std::numeric_limits<float>::quiet_NaN()}));
-      case 5: return CyVariant(Pick<LONGLONG>({25000, -10000, std::numeric_limits<LONGLONG>::max()}));
-      case 6: return DateVariant(Pick<double>({2.0, -1e10, kNaN}));
-      case 7: return BoolVariant(Chance(0.5));
-      case 8: return TextVariant(Pick<const char*>({"4", " 2 ", "1e3", "abc", "", "1,5", "-0", "99999999999", "nan"}));
-      case 9: return {};
-      case 10: return NullVariant();
-      case 11: return ErrorVariant(Pick<SCODE>({DISP_E_PARAMNOTFOUND, E_FAIL}));
-      default: return objects_[Below(objects_.size())];
-    }
-  }
-
-  // What the editor writes into the caller's by-reference doubles.
-  std::vector<double> Outputs() {
-    std::vector<double> outputs;
-    for (size_t count = Below(4); count > 0; --count) {
-      outputs.push_back(Chance(0.3) ? std::uniform_real_distribution<double>(-10, 10)(Engine())
-                                    : Pick<double>({kNaN, kInf, -kInf, 1e308, -1e308, 0.0, -0.0, 5e-324, 1e-12}));
-    }
-    return outputs;
-  }
-
-  // What the editor writes into the caller's by-reference integers, which it should leave as they are.
-  std::vector<int32_t> Integers() {
-    std::vector<int32_t> integers;
-    for (size_t count = Chance(0.7) ? 0 : 1 + Below(2); count > 0; --count) {
-      integers.push_back(Pick<int32_t>({-1, 0, 1, 10, std::numeric_limits<int32_t>::max(),
-                                        std::numeric_limits<int32_t>::min()}));
-    }
-    return integers;
-  }
-
-  Fault AFault() {
-    switch (Below(6)) {
-      case 0: return {E_FAIL, {}};
-      case 1: return {E_OUTOFMEMORY, {}};
-      case 2: return {static_cast<HRESULT>(0x8004DEADu), {}};
-      case 3: return {S_FALSE, {}};
-      default:
-        return {DISP_E_EXCEPTION,
-                Pick<std::string>({"Refused", "", "  .\r\n", "Zugriff verweigert \xC3\xBC.", std::string(500, 'x'),
-                                   "tab\tinside"})};
-    }
-  }
-
-  static std::string Describe(const Fault& fault) {
-    return Hex(static_cast<uint32_t>(fault.code)) + " \"" + fault.description.substr(0, 20) + "\"";
-  }
-
   void StageRule() {
     simulator::FaultPlan& plan = editor_.Faults();
     const char* member = kMembers[Below(kMembers.size())];
@@ -175,23 +109,23 @@ private:
       }
       case 2: case 3: case 4: {
         const uint64_t nth = 1 + Below(900);
-        const Fault fault = AFault();
+        const Fault fault = HostileFault(*this);
         plan.FailInvoke(nth, fault);
-        Tell("fail invoke " + std::to_string(nth) + " with " + Describe(fault));
+        Tell("fail invoke " + std::to_string(nth) + " with " + DescribeFault(fault));
         return;
       }
       case 5: case 6: case 7: {
         const uint64_t nth = Below(30);
-        const Fault fault = AFault();
+        const Fault fault = HostileFault(*this);
         plan.FailCall(member, nth, fault);
-        Tell(std::string("fail ") + member + " #" + std::to_string(nth) + " with " + Describe(fault));
+        Tell(std::string("fail ") + member + " #" + std::to_string(nth) + " with " + DescribeFault(fault));
         return;
       }
       default: {
         // The doubles GetVertex and GetNormal write, and the integers passed by reference, are the likelier
         // targets of written outputs.
         if (Chance(0.3)) member = Pick<const char*>({"GetVertex", "GetNormal", "GetSector", "InsertVertex", "SetCurSF"});
-        Reply reply{Chance(0.8) ? Value() : OleVariant(), Outputs(), Integers()};
+        Reply reply{Chance(0.8) ? HostileValue(*this, objects_) : OleVariant(), HostileOutputs(*this), HostileIntegers(*this)};
         const uint64_t nth = Chance(0.3) ? 0 : 1 + Below(12);
         std::string outputs;
         for (const double d : reply.outputs) {
@@ -232,8 +166,12 @@ TEST_P(HostileReplies, EveryScriptEndsInANormalRunOrOneErrorReport) {
     const Script script(seed, editor, form);
     SCOPED_TRACE("seed " + Hex(seed) + " (rerun alone with VORLANE_RELIABILITY_SEED=" + Hex(seed) +
                  "): " + script.Account());
+    editor.Log().Clear();
+    bool brokenOff = false;
+    BoundTheRun(editor, brokenOff);
     const size_t boxesBefore = Boxes().size();
     ui::headless::Click(*form.CreateButton);
+    ASSERT_FALSE(brokenOff) << "the run made " << kCallLimit << " calls without ending";
 
     const std::vector<ui::headless::Box> shown(Boxes().begin() + static_cast<ptrdiff_t>(boxesBefore), Boxes().end());
     ASSERT_LE(shown.size(), 1u) << shown[0].text << " / " << shown[1].text;
@@ -245,12 +183,11 @@ TEST_P(HostileReplies, EveryScriptEndsInANormalRunOrOneErrorReport) {
       EXPECT_FALSE(shown[0].text.empty());
     }
     EXPECT_EQ(form.CreateButton->Caption(), "CREATE");
-    // What the tool keeps between runs, then what the script keeps for its replies: once both are let
-    // go, the application object of EditorApp is all that may be left.
+    // Once the script's replies let go of their objects, only the tool's references are left.
+    editor.Faults().Clear();
+    EXPECT_EQ(editor.ReferencesByObject(), HeldByTheTool(editor.Log()));
     CurrentSurface.Clear();
     CurrentSector.Clear();
-    editor.Faults().Clear();
-    EXPECT_EQ(editor.LiveObjects(), 1) << "an object of the run was never released";
     EditorApp.Clear();
     if (HasFailure() || rerun) break;
   }

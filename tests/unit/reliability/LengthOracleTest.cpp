@@ -1,22 +1,17 @@
-// The extension length typed into the window, against an oracle built another way: a regular
-// expression decides the form, and the C library's strtod, in the C locale, reads the value from a
-// normalised copy of the text. Seeded strings near the grammar's edges (blanks, signs, separators,
-// exponents, the ends of the double range, near-ties between neighbouring doubles) go through the real
-// CREATE handler under both decimal separators; the two must agree on accepting, on the message and on
-// the exact double stored.
+// The extension length typed into the window, against the oracle of LengthOracle.h: seeded strings near
+// the grammar's edges (blanks, signs, separators, exponents, the ends of the double range, near-ties
+// between neighbouring doubles) go through the real CREATE handler under both decimal separators; the two
+// must agree on accepting, on the message and on the exact double stored.
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/unit/reliability/Choices.h"
+#include "tests/unit/reliability/LengthOracle.h"
 #include "tests/unit/reliability/Scale.h"
 #include "tests/unit/shell/ShellFixture.h"
 
@@ -24,79 +19,6 @@ namespace reliability {
 namespace {
 
 constexpr uint64_t kBaseSeed = 0x1E9C7A11ull;
-// What OffsetValue holds before a press, so that a press that stores nothing shows.
-constexpr double kUntouched = 12345.678;
-
-enum class Verdict { Invalid, NotPositive, Runs, Other };
-
-struct Judgement {
-  Verdict verdict = Verdict::Other;
-  double value = kUntouched;  // OffsetValue after the press
-  std::string shown;          // for Other: what the window showed
-  bool operator==(const Judgement& other) const {
-    return verdict == other.verdict && std::memcmp(&value, &other.value, sizeof value) == 0;
-  }
-};
-
-std::string Describe(const Judgement& j) {
-  static const char* const names[] = {"invalid", "not positive", "runs", "other"};
-  char value[48];
-  std::snprintf(value, sizeof value, "%.17g", j.value);
-  return std::string(names[static_cast<int>(j.verdict)]) + " " + value + (j.shown.empty() ? "" : " [" + j.shown + "]");
-}
-
-std::string Visible(const std::string& text) {
-  std::string out = "\"";
-  for (const unsigned char c : text) {
-    if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c < 0x20 || c >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else out += static_cast<char>(c);
-  }
-  return out + "\"";
-}
-
-// --- The oracle ----------------------------------------------------------------------------------------
-
-class LengthOracle {
-public:
-  explicit LengthOracle(const std::string& separator)
-      : form_("^ *([+-]?)([0-9]*)(" + Quoted(separator) + "([0-9]*))?(?:[eE]([+-]?)([0-9]*))? *$"),
-        cLocale_(newlocale(LC_ALL_MASK, "C", nullptr)) {}
-  ~LengthOracle() { freelocale(cLocale_); }
-  LengthOracle(const LengthOracle&) = delete;
-  LengthOracle& operator=(const LengthOracle&) = delete;
-
-  Judgement Judge(const std::string& text) const {
-    std::smatch part;
-    // A number needs a digit or the separator before its exponent.
-    if (!std::regex_match(text, part, form_) || (part[2].length() == 0 && !part[3].matched)) {
-      return {Verdict::Invalid, kUntouched, {}};
-    }
-    const std::string normalised = part[1].str() + (part[2].length() ? part[2].str() : "0") + "." + part[4].str() +
-                                   "e" + part[5].str() + (part[6].length() ? part[6].str() : "0");
-    errno = 0;
-    char* end = nullptr;
-    const double value = strtod_l(normalised.c_str(), &end, cLocale_);
-    if (end != normalised.c_str() + normalised.size()) return {Verdict::Other, value, "strtod stopped early"};
-    // strtod reports both ends of the range; only the upper one is refused, the lower rounds.
-    if (errno == ERANGE && std::isinf(value)) return {Verdict::Invalid, kUntouched, {}};
-    return {value > 0 ? Verdict::Runs : Verdict::NotPositive, value, {}};
-  }
-
-private:
-  static std::string Quoted(const std::string& literal) {
-    std::string quoted;
-    for (const char c : literal) quoted += std::string("\\") + c;
-    return quoted;
-  }
-
-  std::regex form_;
-  locale_t cLocale_;
-};
 
 // --- Strings near the grammar's edges ------------------------------------------------------------------
 
@@ -209,20 +131,7 @@ protected:
     editor.GetDocument().currentSector = 0;
   }
 
-  Judgement ToolJudges(const std::string& text) {
-    OffsetValue = kUntouched;
-    editor.Log().Clear();
-    const size_t before = Boxes().size();
-    form.OffsetBox->SetText(text);
-    ui::headless::Click(*form.CreateButton);
-    const std::vector<ui::headless::Box> shown(Boxes().begin() + static_cast<ptrdiff_t>(before), Boxes().end());
-    if (shown.empty() && !editor.Log().Calls().empty()) return {Verdict::Runs, OffsetValue, {}};
-    if (shown == std::vector<ui::headless::Box>{Message("INVALID EXTENSION LENGTH")})
-      return {Verdict::Invalid, OffsetValue, {}};
-    if (shown == std::vector<ui::headless::Box>{Message("CANNOT HAVE ZERO OR NEGATIVE EXTENSION VALUE")})
-      return {Verdict::NotPositive, OffsetValue, {}};
-    return {Verdict::Other, OffsetValue, shown.empty() ? "nothing shown, no call made" : shown[0].text};
-  }
+  Judgement ToolJudges(const std::string& text) { return reliability::ToolJudges(form, editor, text); }
 
   simulator::Editor editor;
   TForm1& form;

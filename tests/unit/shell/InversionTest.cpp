@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -694,15 +695,29 @@ TEST_F(Inversion, AFailedCallStopsTheRunAndKeepsWhatWasMade) {
 }
 
 TEST_F(Inversion, AFailedCallReleasesEveryObjectOfTheRun) {
+  // The box's bottom (surface 0) and top (surface 1) face along Z. What stays held is worked out from the
+  // run's order of calls: the survey and the builder each fetch sector 0 once, then each facing surface
+  // gets its new sector, which is fetched, filled and adjoined.
+  struct Row {
+    const char* member;  // its third call fails
+    std::map<std::string, uint64_t> held;
+  };
+  const Row rows[] = {
+      {"GetSector", {{"app", 1}, {"sector[0]", 1}, {"surface[0:0]", 1}}},     // the first new sector's fetch
+      {"AddVertex", {{"app", 1}, {"sector[0]", 1}, {"surface[0:0]", 1}}},     // in the first new sector
+      {"GetSurface", {{"app", 1}, {"sector[0]", 1}, {"surface[0:0]", 1}}},    // its first side face
+      {"InsertVertex", {{"app", 1}, {"sector[0]", 1}, {"surface[0:0]", 1}}},  // in its near face
+      {"NSurfaces", {{"app", 1}, {"sector[0]", 1}, {"surface[0:1]", 1}}},     // the second new sector's count
+      {"SendKey", {{"app", 1}, {"sector[0]", 1}, {"surface[0:0]", 1}}},       // the first new sector's adjoin
+  };
   Select({simulator::AddBox(Level(), {0, 0, 0}, {1, 1, 1})});
-  for (const char* member : {"GetSector", "AddVertex", "GetSurface", "InsertVertex", "NSurfaces", "SendKey"}) {
-    SCOPED_TRACE(member);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.member);
     editor.Faults().Clear();
-    editor.Faults().FailCall(member, 3, {DISP_E_EXCEPTION, "Refused"});
+    editor.Faults().FailCall(row.member, 3, {DISP_E_EXCEPTION, "Refused"});
     Press();
-    // The application object, and the sector and surface the run last visited.
-    const int64_t kept = 1 + (CurrentSector.IsEmpty() ? 0 : 1) + (CurrentSurface.IsEmpty() ? 0 : 1);
-    EXPECT_EQ(editor.LiveObjects(), kept);
+    EXPECT_EQ(editor.ReferencesByObject(), row.held)
+        << "the application object, and the sector and surface the run last visited, once each";
   }
 }
 

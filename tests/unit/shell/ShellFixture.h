@@ -19,6 +19,7 @@
 #include "simulator/Editor.h"
 #include "simulator/Registration.h"
 #include "simulator/Shapes.h"
+#include "tests/unit/shell/ModuleState.h"
 #include "ui/headless/Headless.h"
 
 #ifndef _WIN32
@@ -97,12 +98,7 @@ protected:
     CoInitialize(nullptr);
   }
   ~ShellTest() override {
-    ui::headless::Reset();
-    form_.reset();
-    Form1 = nullptr;
-    CurrentSurface.Clear();
-    CurrentSector.Clear();
-    EditorApp.Clear();
+    LetGoOfTheModule(form_);
     server_.reset();
 #ifndef _WIN32
     standin::ClearRegistrations();

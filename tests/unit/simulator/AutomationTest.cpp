@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cmath>
 #include <optional>
 
@@ -274,17 +276,25 @@ TEST_F(EditorAutomation, DispatchProtocolErrors) {
 }
 
 TEST_F(EditorAutomation, LiveObjectsCountEveryReferenceUntilReleased) {
+  using Held = std::map<std::string, uint64_t>;
   EXPECT_EQ(editor.LiveObjects(), 1);
+  EXPECT_EQ(editor.ReferencesByObject(), (Held{{"app", 1}}));
   {
     const OleVariant level = app.Get("Level");
     const OleVariant sector = level.Get("GetSector", 0);
     const OleVariant copy = sector;  // one more reference to the same object
     const OleVariant surface = sector.Get("GetSurface", 0);
-    EXPECT_EQ(editor.LiveObjects(), 4);
+    const OleVariant again = level.Get("GetSector", 0);  // another object for the same sector
+    EXPECT_EQ(editor.LiveObjects(), 5);
+    EXPECT_EQ(editor.ReferencesByObject(), (Held{{"app", 1}, {"level", 1}, {"sector[0]", 3}, {"surface[0:0]", 1}}));
     EXPECT_NE(ErrorOf([&] { (void)level.Get("GetSector", 5); }), "");
-    EXPECT_EQ(editor.LiveObjects(), 4) << "a failed call makes no object";
+    EXPECT_EQ(editor.LiveObjects(), 5) << "a failed call makes no object";
+    sector.Dispatch()->AddRef();
+    EXPECT_EQ(editor.ReferencesByObject().at("sector[0]"), 4u) << "a reference taken by hand counts too";
+    sector.Dispatch()->Release();
   }
   EXPECT_EQ(editor.LiveObjects(), 1);
+  EXPECT_EQ(editor.ReferencesByObject(), (Held{{"app", 1}}));
 }
 
 TEST(EditorListeners, HearOfChangesAndOfTheLastRelease) {

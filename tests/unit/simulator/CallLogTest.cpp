@@ -4,6 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "Dispatch.h"
 #include "Fixtures.h"
@@ -155,6 +160,48 @@ TEST_F(EditorForTests, HiddenMembersAreUnknown) {
   editor.Faults().Hide("Version");
   EXPECT_EQ(ErrorOf([&] { (void)app.Get("Version"); }), "Method 'Version' not supported by automation object");
   EXPECT_EQ(editor.Log().Text(), "lookup app.Version -> unknown\n");
+}
+
+TEST_F(EditorForTests, FailsTheNthNameLookupWithAChosenCode) {
+  editor.Faults().FailLookup(2, DISP_E_UNKNOWNNAME).FailLookup(3, RPC_E_DISCONNECTED);
+  EXPECT_EQ(CodeOf([&] { (void)app.Get("CurSC"); }), S_OK);
+  EXPECT_EQ(CodeOf([&] { (void)app.Get("CurSC"); }), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(CodeOf([&] { (void)app.Get("Level"); }), RPC_E_DISCONNECTED);
+  EXPECT_EQ(CodeOf([&] { (void)app.Get("Level"); }), S_OK);
+  EXPECT_EQ(editor.Log().Text(),
+            "lookup app.CurSC\nMG app.CurSC -> 0\nlookup app.CurSC -> unknown\nlookup app.Level -> error 0x80010108\n"
+            "lookup app.Level\nMG app.Level -> level\n");
+}
+
+TEST_F(EditorForTests, ADeciderAnswersWhatNoRuleDecided) {
+  std::vector<std::string> asked;
+  editor.Faults()
+      .FailCall("CurSC", 1, {E_ABORT, ""})
+      .AnswerWith([&](std::string_view member) -> std::optional<Action> {
+        asked.emplace_back(member);
+        if (member == "CurSC") return Reply{ParseVariant("i4:7"), {}};
+        return std::nullopt;
+      })
+      .FailLookupsWith([](std::string_view name) -> std::optional<HRESULT> {
+        return name == "Version" ? std::optional<HRESULT>(E_FAIL) : std::nullopt;
+      });
+  EXPECT_EQ(CodeOf([&] { (void)app.Get("CurSC"); }), E_ABORT);
+  EXPECT_EQ(ToInt32(app.Get("CurSC")), 7);
+  EXPECT_EQ(ToInt32(app.Get("NMultiSelected", 0)), 0) << "nothing decided: the model answers";
+  EXPECT_EQ(CodeOf([&] { (void)app.Get("Version"); }), E_FAIL);
+  EXPECT_EQ(asked, (std::vector<std::string>{"CurSC", "NMultiSelected"})) << "the rule decided the first call";
+}
+
+TEST_F(EditorForTests, ACallLimitTellsOfEveryCallPastIt) {
+  int past = 0;
+  editor.SetCallLimit(3, [&] { ++past; });
+  (void)app.Get("CurSC");  // a lookup and an Invoke
+  (void)app.Get("CurSC");
+  EXPECT_EQ(past, 1) << "the fourth call is past the limit of three";
+  editor.SetCallLimit(0, [] { throw std::runtime_error("broken off"); });
+  EXPECT_THROW((void)app.Get("CurSC"), std::runtime_error);
+  editor.SetCallLimit(std::nullopt, {});
+  EXPECT_EQ(ToInt32(app.Get("CurSC")), 0);
 }
 
 TEST_F(EditorForTests, CallBudgetStopsAHostileCount) {

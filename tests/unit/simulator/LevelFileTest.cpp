@@ -101,6 +101,8 @@ TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
     std::string message;
   } cases[] = {
       {"not JSON", "{\n  \"sectors\": [,]\n}", "bad.json: parse error at line 2, column 15: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"},
+      {"a number beyond a double", R"({"sectors": [{"vertices": [[0, 0, 3.01e308]], "surfaces": []}]})",
+       "bad.json: number overflow parsing '3.01e308'"},
       {"not an object", "[]", "bad.json: expected an object"},
       {"no sectors", "{}", "bad.json: missing \"sectors\""},
       {"unknown member", R"({"sectors": [], "colour": 1})", "bad.json: unknown member \"colour\""},
@@ -123,6 +125,8 @@ TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
        "bad.json: current: sector index 1 is out of range (the level has 1 sector)"},
       {"current surface", R"({"sectors": [)" + box + R"(], "current": {"sector": 0, "surface": 1}})",
        "bad.json: current: surface index 1 is out of range (sector 0 has 1 surface)"},
+      {"current surface without a current sector", R"({"sectors": [)" + box + R"(], "current": {"sector": -1, "surface": 0}})",
+       "bad.json: current: a current surface needs a current sector"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -239,16 +243,24 @@ TEST(LevelPicture, WritesEveryShapeOfTheSceneInItsStyle) {
   d.selection = {0};
   const std::string svg = RenderSvg(d);
   EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
-  for (const char* view : {">top (x, y)<", ">front (x, z)<", ">side (y, z)<"}) EXPECT_EQ(Count(svg, view), 1u) << view;
-  EXPECT_EQ(Count(svg, "fill=\"#ffe0b2\""), 3u * 6) << "the new sector's six faces filled in each view";
-  EXPECT_EQ(Count(svg, "stroke=\"#d46a00\""), 3u * 6) << "and outlined";
-  EXPECT_EQ(Count(svg, "stroke-dasharray=\"4 3\""), 3u * 2) << "the two adjoined faces in each view";
-  EXPECT_EQ(Count(svg, "stroke-width=\"2.5\""), 3u * 6) << "the selected sector";
-  EXPECT_EQ(Count(svg, "<polygon "), 3u * (6 + 18 + 2)) << "fills, outlines and adjoins";
-  for (const char* label : {">0</text>", ">1</text>", ">2</text>"}) EXPECT_EQ(Count(svg, label), 3u) << label;
-  EXPECT_EQ(Count(svg, "fill=\"#c00000\">0</text>"), 3u) << "the current sector's label";
-  EXPECT_NE(svg.find(">3 sectors, 1 new (orange), 1 selected (heavier), 2 adjoined surfaces (dashed blue)</text>"),
-            std::string::npos);
+  for (const char* view : {">isometric view<", ">top (x, y)<", ">front (x, z)<", ">side (y, z)<"})
+    EXPECT_EQ(Count(svg, view), 1u) << view;
+  EXPECT_EQ(Count(svg, "fill-opacity=\"0.22\""), 6u) << "the loaded boxes' faces towards the viewer, see-through";
+  EXPECT_EQ(Count(svg, "fill=\"url(#hatch-1f5fd6)\""), 1u) << "the adjoin, hatched";
+  EXPECT_EQ(Count(svg, "<pattern id=\"hatch-1f5fd6\""), 1u);
+  EXPECT_EQ(Count(svg, "stroke-dasharray=\"4 3\""), 3u + 6) << "the adjoin in the small views, the selection's hidden edges";
+  EXPECT_EQ(Count(svg, "data-sector=\"2\""), 3u + 1 + 3 * (1 + 2 + 1))
+      << "the new sector's faces towards the viewer and its adjoin in 3D; its tint, outlines seen face on and adjoin in "
+         "each other view";
+  EXPECT_EQ(Count(svg, "<polygon "), (6u + 12 + 3 + 1 + 6) + 3 * (1 + 6 + 1));
+  for (const char* label : {">0</text>", ">1</text>", ">2</text>"}) EXPECT_EQ(Count(svg, label), 1u) << label;
+  EXPECT_EQ(Count(svg, "fill=\"#d00000\" stroke=\"#ffffff\" stroke-width=\"3\" stroke-linejoin=\"round\" paint-order=\"stroke\">0</text>"), 1u)
+      << "the current sector's number, in red with a halo";
+  EXPECT_NE(svg.find(">3 sectors: 1 new (in colour), 2 as loaded (pale); 1 selected (heavy outline); current 0 (red)</text>\n"
+                     "<text x=\"11\" y=\""),
+            std::string::npos)
+      << "the status line's first line, the second under it";
+  EXPECT_NE(svg.find(">2 adjoined surfaces (blue hatching); hidden edges dashed; all numbers shown</text>"), std::string::npos);
   EXPECT_EQ(RenderSvg(d), svg) << "the same level gives the same picture";
 }
 
