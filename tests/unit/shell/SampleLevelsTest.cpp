@@ -1,5 +1,5 @@
 // The sample levels of docs/examples: the generated ones are what the generator writes, every sample
-// loads with its normals pointing out of its sectors, CREATE with every sector selected builds one
+// loads with its normals pointing into its sectors, CREATE with every sector selected builds one
 // sector for each surface that faces the chosen axis, and the picture of what it built shows every new
 // sector in a colour of its own among its neighbours.
 
@@ -34,8 +34,9 @@ TEST(SampleLevels, TheCommittedFilesAreWhatTheGeneratorWrites) {
   EXPECT_EQ(ReadText(kExamples + "/large.json"), simulator::FormatLevel(simulator::LargeLevel()));
 }
 
-// Every sample sector is convex, so each surface's normal points away from the sector's centre.
-TEST(SampleLevels, EverySurfaceFacesOutOfItsSector) {
+// Every sample sector is convex, so each surface, facing into its sector, has its normal pointing towards the
+// sector's centre.
+TEST(SampleLevels, EverySurfaceFacesIntoItsSector) {
   for (const char* name : {"box.json", "room.json", "sloped.json", "large.json"}) {
     SCOPED_TRACE(name);
     const simulator::Level level = simulator::LoadLevelFile(kExamples + "/" + name).level;
@@ -51,7 +52,7 @@ TEST(SampleLevels, EverySurfaceFacesOutOfItsSector) {
         for (const Vec3& p : corners) mid = {mid.x + p.x, mid.y + p.y, mid.z + p.z};
         mid = {mid.x / corners.size(), mid.y / corners.size(), mid.z / corners.size()};
         const Vec3 n = level.Normal({s, f});
-        EXPECT_GT(n.x * (mid.x - centre.x) + n.y * (mid.y - centre.y) + n.z * (mid.z - centre.z), 0)
+        EXPECT_LT(n.x * (mid.x - centre.x) + n.y * (mid.y - centre.y) + n.z * (mid.z - centre.z), 0)
             << "sector " << s << " surface " << f;
       }
     }
