@@ -68,6 +68,10 @@ protected:
     return document;
   }
 
+  static std::string Describe(const char* file, ui::SpeedButton* TForm1::*axis) {
+    return std::string(file) + (axis == &TForm1::XButton ? " along X" : axis == &TForm1::YButton ? " along Y" : " along Z");
+  }
+
   // CREATE in the tool's window, along that axis with that length.
   void Create(simulator::Editor& editor, ui::SpeedButton* TForm1::*axis, const std::string& length) {
     TForm1& form = ConnectedWindow(editor);
@@ -93,7 +97,7 @@ TEST_F(SampleCreate, EverySectorSelectedBuildsOneSectorPerSurfaceFacingTheAxis) 
       {"large.json", &TForm1::XButton, 2 * kLargeBoxes},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.file) + (c.axis == &TForm1::XButton ? " along X" : c.axis == &TForm1::YButton ? " along Y" : " along Z"));
+    SCOPED_TRACE(Describe(c.file, c.axis));
     simulator::Editor editor(AllSelected(c.file));
     const int32_t loaded = editor.GetLevel().SectorCount();
     Create(editor, c.axis, "0.5");
@@ -147,9 +151,12 @@ TEST_F(SampleCreate, ThePictureAfterCreateShowsEveryNewSectorInAColourUnlikeItsN
   const struct {
     const char* file;
     ui::SpeedButton* TForm1::*axis;
-  } cases[] = {{"box.json", &TForm1::YButton}, {"room.json", &TForm1::YButton}, {"large.json", &TForm1::ZButton}};
+  } cases[] = {{"box.json", &TForm1::YButton},
+               {"box.json", &TForm1::ZButton},  // the README's: the two prisms overlap in the picture
+               {"room.json", &TForm1::YButton},
+               {"large.json", &TForm1::ZButton}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(Describe(c.file, c.axis));
     simulator::Editor editor(AllSelected(c.file));
     const int32_t loaded = editor.GetLevel().SectorCount();
     Create(editor, c.axis, "1.5");
