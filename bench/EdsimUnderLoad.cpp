@@ -132,10 +132,12 @@ struct Tally {
 
 // Told of every call of a run, turns edsim's window between open and hidden every kTurnCalls calls from
 // CREATE's first AddSector on (before it the survey only reads, and an open window has nothing to show),
-// and tallies each state. edsim's processor time is read between turns, outside the timed calls.
+// and tallies each state. An open turn begins once the window has caught up with what changed while it
+// was hidden, which a window open all along never has to do. edsim's processor time is read between
+// turns, outside the timed calls.
 class WindowTurns {
 public:
-  explicit WindowTurns(const RunningEditor& editor) : editor_(editor) {}
+  explicit WindowTurns(const RunningEditor& editor) : editor_(editor), status_(e2e::StatusLineOf(editor.Window())) {}
 
   void Heard(automation::OleStringView member) {
     if (!building_) {
@@ -145,7 +147,10 @@ public:
     } else if (calls_ == kTurnCalls) {
       End();
       open_ = !open_;
+      const std::wstring hidden = e2e::TextOf(status_);
       ShowWindow(editor_.Window(), open_ ? SW_SHOWNOACTIVATE : SW_HIDE);
+      if (open_ && !e2e::WaitFor(kServerTimeoutMs, [&] { return e2e::TextOf(status_) != hidden; }))
+        throw rtl::Exception("edsim's window did not show what changed while it was hidden");
       Begin();
     }
     ++calls_;
@@ -174,6 +179,7 @@ private:
   }
 
   const RunningEditor& editor_;
+  const HWND status_;
   bool building_ = false, open_ = true;
   uint64_t calls_ = 0;
   double cpu_ = 0;
@@ -325,7 +331,8 @@ int ReportUnderLoad(const LoadPaths& paths) {
     failed |= !ok;
     Row("7. edsim under load",
         "CREATE on large.json: " + Count(large.level.SectorCount()) + " selected, along Z, " + Calls(w.at("calls")) +
-            "; edsim's window open / hidden, turned every " + Calls(kTurnCalls) + " once CREATE builds",
+            "; edsim's window open / hidden, turned every " + Calls(kTurnCalls) +
+            " once CREATE builds, an open turn timed once the window has caught up",
         "open " + Duration(open.PerCall()) + ", hidden " + PerPair(hidden.PerCall()) + ": " +
             AgainstGoal(open.PerCall() / hidden.PerCall(), kWindowGoal) +
             (w.at("same") != 0 ? "" : " **LEFT ANOTHER LEVEL**"),

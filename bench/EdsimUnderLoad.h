@@ -7,7 +7,8 @@
 //   WindowOpenAgainstHidden
 //       CREATE on the large level, every sector selected, along Z: the tool's logic here, edsim.exe in its
 //       own process, its window turned between open (and painting) and hidden every kTurnCalls calls
-//       once CREATE builds; the time, the calls and edsim's processor time in each state.
+//       once CREATE builds; the time, the calls and edsim's processor time in each state, an open turn
+//       from when the window has caught up with the hidden one before it.
 //   EdsimAgainstProtocol
 //       the first half of the same CREATE's calls replayed against edsim with its window open and
 //       against the do-nothing server (NullServer.h), taking turns: the time a call pair on each.
