@@ -422,8 +422,8 @@ std::vector<Axonometric::Face> Axonometric::Faces(const Marks& marks) const {
       }
       if (at.empty() || at.size() != surface.vertices.size()) continue;
       middle = Scaled(middle, 1.0 / static_cast<double>(at.size()));
-      // Newell's normal, in the scaled space (where no product overflows), turned out of the sector:
-      // inverted sectors list their corners the other way round.
+      // Newell's normal, in the scaled space (where no product overflows), turned out of the sector by
+      // its centre: the editor's surfaces face into their sectors, and a level file may list them either way.
       Vec3 normal;
       for (size_t i = 0; i < at.size(); ++i) {
         const Vec3& a = at[i];

@@ -12,9 +12,10 @@ namespace simulator {
 // sectors from it.
 Document BoxLevel();
 
-// Sectors with slanted surfaces: a ramp (a wedge whose slope faces both up and back), a room with a
-// gabled roof (each roof half faces up and sideways), and a room whose footprint is a parallelogram
-// (two walls face both along x and along y). Surfaces facing an axis: 7 along z, 8 along x, 8 along y.
+// Sectors with slanted surfaces, each facing into its sector: a ramp (a wedge whose slope faces both down
+// and along x), a room with a gabled roof (each roof half faces down and sideways), and a room whose
+// footprint is a parallelogram (two walls face both along x and along y). Surfaces facing an axis: 7 along
+// z, 8 along x, 8 along y.
 Document SlopedLevel();
 
 // A grid of columns by rows box rooms, 4 units square, their heights varying from row to row; rooms side

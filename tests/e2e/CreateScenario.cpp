@@ -399,17 +399,18 @@ std::optional<Level> CreateOnTheRoom(Context& context, const Request& request, s
 } // namespace
 
 void CreateInvertedSectors(Context& context) {
-    // The selection reaches from z = -0.5 (under the floor) to 4.5 (over the ceiling): faces looking down
-    // extend up to 5.0, faces looking up down to -1.0. A box's bottom (surface 0) comes before its top.
+    // The selection reaches from z = -0.5 (under the floor) to 4.5 (over the ceiling). Every face looks
+    // into its box: a box's bottom (surface 0, made first) looks up and extends down to -1.0, its top
+    // (surface 1) looks down and extends up to 5.0.
     const std::optional<Level> saved =
         CreateOnTheRoom(context, {2, L"0.5", 0.5, true},
                         {
-                            {6, 0, {0.0, 0.0, -0.5}}, // from the floor's bottom: its first corner, and that
-                            {6, 4, {0.0, 0.0, 5.0}},  // corner on the far plane
-                            {7, 0, {0.0, 0.0, 0.0}},  // from the floor's top
-                            {7, 4, {0.0, 0.0, -1.0}},
-                            {9, 4, {0.0, 0.0, -1.0}}, // from the ceiling's top
-                            {16, 5, {0.0, 8.5, 5.0}}, // from the back wall's bottom, its second corner on the far plane
+                            {6, 0, {0.0, 0.0, -0.5}},  // from the floor's bottom: its first corner, and that
+                            {6, 4, {0.0, 0.0, -1.0}},  // corner on the far plane
+                            {7, 0, {0.0, 0.0, 0.0}},   // from the floor's top
+                            {7, 4, {0.0, 0.0, 5.0}},
+                            {9, 4, {0.0, 0.0, 5.0}},   // from the ceiling's top
+                            {16, 5, {10.0, 8.0, -1.0}}, // from the back wall's bottom, its second corner on the far plane
                         });
     if (saved && saved->sectors.size() == 18) {
         context.checks.That(saved->sectors[6].surfaces.at(0).adjoin == SurfaceRef{0, 0} &&
@@ -419,13 +420,13 @@ void CreateInvertedSectors(Context& context) {
 }
 
 void CreateAlongXWithoutAdjoins(Context& context) {
-    // The selection reaches from x = -0.5 to 10.5: faces looking along +x (a box's surface 3, made first)
-    // extend to -0.75, faces looking along -x (surface 5) to 10.75.
+    // The selection reaches from x = -0.5 to 10.5: faces looking along -x (a box's surface 3, at its
+    // high x, made first) extend to 10.75, faces looking along +x (surface 5) to -0.75.
     CreateOnTheRoom(context, {0, L"0.25", 0.25, false},
                     {
                         {6, 0, {10.0, 0.0, -0.5}},  // from the floor's side at x = 10: its first corner, and that
-                        {6, 4, {-0.75, 0.0, -0.5}}, // corner on the far plane
-                        {7, 4, {10.75, 8.0, -0.5}}, // from the floor's side at x = 0
+                        {6, 4, {10.75, 0.0, -0.5}}, // corner on the far plane
+                        {7, 4, {-0.75, 8.0, -0.5}}, // from the floor's side at x = 0
                     });
 }
 

@@ -133,14 +133,21 @@ std::optional<Shown> FillOf(const simulator::View& view, int32_t sector, double 
     return std::nullopt;
 }
 
-// How many pixels of the colour lie in a row across the middle of the edge from a to b (an edge along
-// either axis of the screen).
-int Thickness(const Capture& capture, const RECT& client, Point2 a, Point2 b, COLORREF colour) {
-    const bool upright = std::lround(a.x) == std::lround(b.x);
-    const LONG x = client.left + std::lround((a.x + b.x) / 2), y = client.top + std::lround((a.y + b.y) / 2);
-    int count = 0;
-    for (LONG d = -4; d <= 4; ++d) count += capture.At(upright ? POINT{x + d, y} : POINT{x, y + d}) == colour;
-    return count;
+// How many pixels of the colour lie in a row across the middle of the upright edge at the outline's
+// left end, found by position whichever way round the surface lists its corners.
+int LeftEndThickness(const Capture& capture, const RECT& client, const simulator::Shape& outline, COLORREF colour) {
+    const std::vector<Point2>& p = outline.points;
+    if (p.empty()) throw Fatal("an outline without points");
+    const double left = std::min_element(p.begin(), p.end(), [](const Point2& a, const Point2& b) { return a.x < b.x; })->x;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Point2 &a = p[i], &b = p[(i + 1) % p.size()];
+        if (a.x != left || b.x != left) continue;
+        const LONG x = client.left + std::lround(left), y = client.top + std::lround((a.y + b.y) / 2);
+        int count = 0;
+        for (LONG d = -4; d <= 4; ++d) count += capture.At(POINT{x + d, y}) == colour;
+        return count;
+    }
+    throw Fatal("the outline has no upright edge at its left end");
 }
 
 const simulator::Shape& FirstOf(const simulator::View& view, int32_t sector) {
@@ -149,17 +156,18 @@ const simulator::Shape& FirstOf(const simulator::View& view, int32_t sector) {
     return *shape;
 }
 
-// The selected floor (sector 0) is outlined heavier than the front wall (sector 4), which is not selected;
+// The selected floor (sector 0) is outlined heavier than the front wall (sector 4), which is not selected,
+// each measured at its left end in the top view (the wall's is its short end, clear of other outlines);
 // the current sector (3) is outlined in red and its number is red; the level's own sectors show their
 // see-through fill, mixed with the background.
 void CheckMarks(Checks& checks, const Scene& scene, const Capture& capture, const RECT& client) {
     const simulator::View& top = scene.orthographic[0];
     const COLORREF line = ColourOf(simulator::look::kLoadedLine), current = ColourOf(simulator::look::kCurrent);
     const simulator::Shape &floor = FirstOf(top, 0), &wall = FirstOf(top, 4), &right = FirstOf(top, 3);
-    checks.That(Thickness(capture, client, floor.points[0], floor.points[1], line) >= 3,
+    checks.That(LeftEndThickness(capture, client, floor, line) >= 3,
                 "the selected floor's outline is at least 3 pixels wide in the top view");
     checks.Equal("the width in pixels of the front wall's outline (not selected) in the top view",
-                 Thickness(capture, client, wall.points[0], wall.points[1], line), 1);
+                 LeftEndThickness(capture, client, wall, line), 1);
     checks.That(ShowsNear(capture, client, {(right.points[1].x + right.points[2].x) / 2, (right.points[1].y + right.points[2].y) / 2}, current),
                 "the current sector's outline is drawn in " + Hex(current) + " in the top view");
     const auto label = std::find_if(scene.axonometric.labels.begin(), scene.axonometric.labels.end(),

@@ -95,12 +95,13 @@ struct AxisCase {
 };
 
 TEST_F(Inversion, EachAxisAndSignPicksItsFacesAndFarPlane) {
-  // Box from (2, -7, -1) to (5, -3, 4). Extents: X 0..5, Y -7..0, Z -1..4. Surfaces: 0 bottom (-z),
-  // 1 top (+z), 2 front (-y), 3 right (+x), 4 back (+y), 5 left (-x).
+  // Box from (2, -7, -1) to (5, -3, 4). Extents: X 0..5, Y -7..0, Z -1..4. Surfaces, each facing into the
+  // box: 0 bottom (+z), 1 top (-z), 2 front (+y), 3 right (-x), 4 back (-y), 5 left (+x). Each prism lies
+  // outside the box, on the side its surface faces away from.
   const std::vector<AxisCase> cases = {
-      {"X", &TForm1::XButton, 0, {{3, 0 - 0.5}, {5, 5 + 0.5}}},
-      {"Y", &TForm1::YButton, 1, {{2, 0 + 0.5}, {4, -7 - 0.5}}},
-      {"Z", &TForm1::ZButton, 2, {{0, 4 + 0.5}, {1, -1 - 0.5}}},
+      {"X", &TForm1::XButton, 0, {{3, 5 + 0.5}, {5, 0 - 0.5}}},
+      {"Y", &TForm1::YButton, 1, {{2, -7 - 0.5}, {4, 0 + 0.5}}},
+      {"Z", &TForm1::ZButton, 2, {{0, -1 - 0.5}, {1, 4 + 0.5}}},
   };
   const int32_t box = simulator::AddBox(Level(), {2, -7, -1}, {5, -3, 4});
   Select({box});  // adjoining moves the current sector to the new ones; the selection stays
@@ -201,10 +202,10 @@ TEST_F(Inversion, NeighbouringFacesGiveSideFacesWithTheSameCorners) {
   ui::headless::Click(*form.ZButton);
   Press();
   ASSERT_EQ(Level().SectorCount(), 6);
-  // Sectors 3 and 5 come from the tops. The left top's side face over its edge (1,0,1)-(1,1,1)
-  // (k = 1) and the right top's over the same edge (k = 3) have the same corners in opposite orders,
-  // so the editor links them.
-  EXPECT_EQ(Level().GetSurface({5, 1 + 3}).adjoin, (simulator::SurfaceRef{3, 1 + 1}));
+  // Sectors 3 and 5 come from the tops, whose corners run (lo.x, lo.y), (lo.x, hi.y), (hi.x, hi.y),
+  // (hi.x, lo.y). The left top's side face over its edge (1,1,1)-(1,0,1) (k = 2) and the right top's over
+  // the same edge (1,0,1)-(1,1,1) (k = 0) have the same corners in opposite orders, so the editor links them.
+  EXPECT_EQ(Level().GetSurface({5, 1 + 0}).adjoin, (simulator::SurfaceRef{3, 1 + 2}));
 }
 
 // --- The calls, as the editor sees them --------------------------------------------------------------

@@ -1,5 +1,5 @@
 // The sample levels of docs/examples: the generated ones are what the generator writes, every sample
-// loads with its normals pointing out of its sectors, CREATE with every sector selected builds one
+// loads with its normals pointing into its sectors, CREATE with every sector selected builds one
 // sector for each surface that faces the chosen axis, and the picture of what it built shows every new
 // sector in a colour of its own among its neighbours.
 
@@ -34,8 +34,9 @@ TEST(SampleLevels, TheCommittedFilesAreWhatTheGeneratorWrites) {
   EXPECT_EQ(ReadText(kExamples + "/large.json"), simulator::FormatLevel(simulator::LargeLevel()));
 }
 
-// Every sample sector is convex, so each surface's normal points away from the sector's centre.
-TEST(SampleLevels, EverySurfaceFacesOutOfItsSector) {
+// Every sample sector is convex, so each surface, facing into its sector, has its normal pointing towards the
+// sector's centre.
+TEST(SampleLevels, EverySurfaceFacesIntoItsSector) {
   for (const char* name : {"box.json", "room.json", "sloped.json", "large.json"}) {
     SCOPED_TRACE(name);
     const simulator::Level level = simulator::LoadLevelFile(kExamples + "/" + name).level;
@@ -51,7 +52,7 @@ TEST(SampleLevels, EverySurfaceFacesOutOfItsSector) {
         for (const Vec3& p : corners) mid = {mid.x + p.x, mid.y + p.y, mid.z + p.z};
         mid = {mid.x / corners.size(), mid.y / corners.size(), mid.z / corners.size()};
         const Vec3 n = level.Normal({s, f});
-        EXPECT_GT(n.x * (mid.x - centre.x) + n.y * (mid.y - centre.y) + n.z * (mid.z - centre.z), 0)
+        EXPECT_LT(n.x * (mid.x - centre.x) + n.y * (mid.y - centre.y) + n.z * (mid.z - centre.z), 0)
             << "sector " << s << " surface " << f;
       }
     }
@@ -65,6 +66,10 @@ protected:
     simulator::Document document = simulator::LoadLevelFile(kExamples + "/" + file);
     for (int32_t s = 0; s < document.level.SectorCount(); ++s) document.selection.push_back(s);
     return document;
+  }
+
+  static std::string Describe(const char* file, ui::SpeedButton* TForm1::*axis) {
+    return std::string(file) + (axis == &TForm1::XButton ? " along X" : axis == &TForm1::YButton ? " along Y" : " along Z");
   }
 
   // CREATE in the tool's window, along that axis with that length.
@@ -92,7 +97,7 @@ TEST_F(SampleCreate, EverySectorSelectedBuildsOneSectorPerSurfaceFacingTheAxis) 
       {"large.json", &TForm1::XButton, 2 * kLargeBoxes},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.file) + (c.axis == &TForm1::XButton ? " along X" : c.axis == &TForm1::YButton ? " along Y" : " along Z"));
+    SCOPED_TRACE(Describe(c.file, c.axis));
     simulator::Editor editor(AllSelected(c.file));
     const int32_t loaded = editor.GetLevel().SectorCount();
     Create(editor, c.axis, "0.5");
@@ -146,9 +151,12 @@ TEST_F(SampleCreate, ThePictureAfterCreateShowsEveryNewSectorInAColourUnlikeItsN
   const struct {
     const char* file;
     ui::SpeedButton* TForm1::*axis;
-  } cases[] = {{"box.json", &TForm1::YButton}, {"room.json", &TForm1::YButton}, {"large.json", &TForm1::ZButton}};
+  } cases[] = {{"box.json", &TForm1::YButton},
+               {"box.json", &TForm1::ZButton},  // the README's: the two prisms overlap in the picture
+               {"room.json", &TForm1::YButton},
+               {"large.json", &TForm1::ZButton}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(Describe(c.file, c.axis));
     simulator::Editor editor(AllSelected(c.file));
     const int32_t loaded = editor.GetLevel().SectorCount();
     Create(editor, c.axis, "1.5");

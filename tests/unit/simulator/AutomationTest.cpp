@@ -99,11 +99,11 @@ TEST_F(EditorAutomation, SectorMembersReadAndBuildTheModel) {
 TEST_F(EditorAutomation, SurfaceMembersReadAndBuildTheModel) {
   const OleVariant surface = Sector(0).Get("GetSurface", kRightFace);
   EXPECT_EQ(ToInt32(surface.Get("NVertices")), 4);
-  const int32_t expected[] = {1, 2, 6, 5};
+  const int32_t expected[] = {1, 5, 6, 2};
   for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(ToInt32(surface.Get("GetVertex", i)), expected[i]);
   double nx = 7, ny = 7, nz = 7;
   surface.Call("GetNormal", Ref(nx), Ref(ny), Ref(nz));
-  EXPECT_EQ((Vec3{nx, ny, nz}), (Vec3{1, 0, 0}));
+  EXPECT_EQ((Vec3{nx, ny, nz}), (Vec3{-1, 0, 0})) << "the right face faces into its box";
 
   const OleVariant sector = Sector(1);
   const OleVariant made = sector.Get("GetSurface", ToInt32(sector.Get("AddSurface")));
@@ -148,7 +148,8 @@ TEST_F(EditorAutomation, ASectorBuiltByCallsAdjoinsAfterItsUpdates) {
   const OleVariant level = app.Get("Level");
   int32_t s = ToInt32(level.Get("AddSector"));
   const OleVariant sector = level.Get("GetSector", Ref(s));
-  for (Vec3 p : {Vec3{2, 0, 0}, Vec3{2, 0, 1}, Vec3{2, 1, 1}, Vec3{2, 1, 0}}) sector.Call("AddVertex", Ref(p.x), Ref(p.y), Ref(p.z));
+  // Box 1's right face at x = 2, its corners in the opposite order.
+  for (Vec3 p : {Vec3{2, 0, 0}, Vec3{2, 1, 0}, Vec3{2, 1, 1}, Vec3{2, 0, 1}}) sector.Call("AddVertex", Ref(p.x), Ref(p.y), Ref(p.z));
   const OleVariant face = sector.Get("GetSurface", ToInt32(sector.Get("AddSurface")));
   for (int32_t j = 0; j < 4; ++j) face.Call("InsertVertex", j, j);
   face.Call("Update");

@@ -148,7 +148,7 @@ TEST_F(EditorForTests, AnswersAMemberWithAChosenValue) {
   const OleVariant surface = app.Get("Level").Get("GetSector", 0).Get("GetSurface", 1);
   double nx = 9, ny = 9, nz = 9;
   surface.Call("GetNormal", Ref(nx), Ref(ny), Ref(nz));
-  EXPECT_EQ((Vec3{nx, ny, nz}), (Vec3{0, 0, 1})) << "the first call answers from the model";
+  EXPECT_EQ((Vec3{nx, ny, nz}), (Vec3{0, 0, -1})) << "the first call answers from the model: the top faces down";
   surface.Call("GetNormal", Ref(nx), Ref(ny), Ref(nz));
   EXPECT_EQ(nx, 0.0);
   EXPECT_EQ(ny, 0.6);

@@ -80,7 +80,7 @@ TEST(LevelFile, FormatIsSmallAndReadable) {
   d.selection = {1};
   const std::string text = FormatLevel(d);
   EXPECT_NE(text.find("        [1.0, 1.0, 0.5],\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("        {\"vertices\": [0, 3, 2, 1]},\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("        {\"vertices\": [0, 1, 2, 3]},\n"), std::string::npos) << text;
   EXPECT_NE(text.find("    {\n      \"vertices\": [],\n      \"surfaces\": []\n    }\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  \"selection\": [1]\n}\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("current"), std::string::npos) << "no current sector, nothing written";
@@ -206,7 +206,7 @@ TEST(LevelFile, WarnsOfSurfacesThatEncloseNoArea) {
 }
 
 // The sample level: a room of six boxes (floor, ceiling, four walls), each with 8 vertices and 6
-// quadrilaterals whose Newell normals point out of the box, written in the canonical form.
+// quadrilaterals whose Newell normals point into the box, written in the canonical form.
 TEST(SampleLevel, IsARoomOfSixClosedBoxes) {
   const std::string text = ReadFile(EDSIM_SAMPLE_LEVEL);
   const Document room = ParseLevel(text, "room.json");
@@ -225,7 +225,7 @@ TEST(SampleLevel, IsARoomOfSixClosedBoxes) {
       for (const Vec3& p : room.level.Corners({s, f})) mid = {mid.x + p.x / 4, mid.y + p.y / 4, mid.z + p.z / 4};
       const Vec3 n = room.level.Normal({s, f});
       EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0, 1e-12);
-      EXPECT_GT(n.x * (mid.x - centre.x) + n.y * (mid.y - centre.y) + n.z * (mid.z - centre.z), 0) << "surface " << f;
+      EXPECT_LT(n.x * (mid.x - centre.x) + n.y * (mid.y - centre.y) + n.z * (mid.z - centre.z), 0) << "surface " << f;
     }
   }
 }

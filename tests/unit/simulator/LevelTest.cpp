@@ -84,10 +84,11 @@ TEST(LevelNormal, FollowsNewellsMethod) {
   EXPECT_TRUE(std::isnan(n.z)) << "a corner that is not a number is not hidden behind a zero normal";
 }
 
-TEST(LevelNormal, BoxFacesPointOutwards) {
+TEST(LevelNormal, BoxFacesPointInwards) {
   Level level;
   AddBox(level, {-1, 2, 3}, {4, 5, 9});
-  const Vec3 expected[] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}};
+  // Bottom, top, front (lo.y), right (hi.x), back (hi.y), left (lo.x), each facing into the box.
+  const Vec3 expected[] = {{0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}};
   for (int32_t f = 0; f < 6; ++f) EXPECT_EQ(level.Normal({0, f}), expected[f]) << "surface " << f;
 }
 
