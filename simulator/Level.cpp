@@ -32,6 +32,37 @@ std::string SectorName(int32_t sector) { return "sector " + std::to_string(secto
 
 }  // namespace
 
+// A surface's current corners, held without a heap allocation for faces of up to kInline corners: the
+// adjoin search reads them on every call.
+class Level::CornerList {
+public:
+  CornerList(const Level& level, SurfaceRef ref) {
+    const std::vector<Vec3>& vertices = level.GetSector(ref.sector).vertices;
+    const std::vector<int32_t>& list = level.GetSurface(ref).vertices;
+    Vec3* out = inline_;
+    if (list.size() > kInline) {
+      spilled_.resize(list.size());
+      out = spilled_.data();
+    }
+    for (size_t i = 0; i < list.size(); ++i) out[i] = vertices[static_cast<size_t>(list[i])];
+    corners_ = {out, list.size()};
+  }
+  CornerList(const CornerList&) = delete;
+  CornerList& operator=(const CornerList&) = delete;
+
+  operator std::span<const Vec3>() const { return corners_; }
+  size_t size() const { return corners_.size(); }
+  const Vec3& operator[](size_t i) const { return corners_[i]; }
+  auto begin() const { return corners_.begin(); }
+  auto end() const { return corners_.end(); }
+
+private:
+  static constexpr size_t kInline = 8;
+  Vec3 inline_[kInline];
+  std::vector<Vec3> spilled_;
+  std::span<const Vec3> corners_;
+};
+
 const Sector& Level::GetSector(int32_t sector) const {
   if (sector < 0 || static_cast<size_t>(sector) >= sectors_.size())
     OutOfRange("sector", "sectors", sector, sectors_.size(), "the level");
@@ -100,13 +131,11 @@ void Level::SetVertex(int32_t sector, int32_t vertex, Vec3 position) {
 }
 
 std::vector<Vec3> Level::Corners(SurfaceRef ref) const {
-  const Sector& sector = GetSector(ref.sector);
-  std::vector<Vec3> corners;
-  for (int32_t v : GetSurface(ref).vertices) corners.push_back(sector.vertices[static_cast<size_t>(v)]);
-  return corners;
+  const CornerList corners(*this, ref);
+  return {corners.begin(), corners.end()};
 }
 
-void Level::UpdateSurface(SurfaceRef ref) { corners_.Replace(ref, Corners(ref)); }
+void Level::UpdateSurface(SurfaceRef ref) { corners_.Replace(ref, CornerList(*this, ref)); }
 
 void Level::UpdateSector(int32_t sector) {
   const auto surfaces = static_cast<int32_t>(GetSector(sector).surfaces.size());
@@ -114,7 +143,7 @@ void Level::UpdateSector(int32_t sector) {
 }
 
 Vec3 Level::Normal(SurfaceRef ref) const {
-  const std::vector<Vec3> c = Corners(ref);
+  const CornerList c(*this, ref);
   Vec3 n;
   for (size_t i = 0; i < c.size(); ++i) {
     const Vec3& a = c[i];
@@ -129,22 +158,7 @@ Vec3 Level::Normal(SurfaceRef ref) const {
 }
 
 std::optional<SurfaceRef> Level::FindAdjoinPartner(SurfaceRef ref) const {
-  const std::vector<Vec3> mine = Corners(ref);
-  const size_t n = mine.size();
-  if (n < 3) return std::nullopt;  // fewer than three corners make no face to adjoin
-  std::optional<SurfaceRef> best;
-  // Opposite cyclic order: mine[i] sits at theirs[(s - i) mod n], where theirs[s] is at mine[0]; so the
-  // corner before theirs[s] is at mine[1].
-  corners_.ForEachNear(mine[0], [&](const CornerIndex::Corner& c) {
-    if (c.surface.sector == ref.sector || (best && !(c.surface < *best)) || !SamePosition(c.previous, mine[1])) return;
-    const std::vector<Vec3>& theirs = corners_.Ring(c);
-    if (theirs.size() != n) return;
-    const auto s = static_cast<size_t>(c.index);
-    bool all = true;
-    for (size_t i = 0; i < n && all; ++i) all = SamePosition(mine[i], theirs[(s + n - i) % n]);
-    if (all) best = c.surface;
-  });
-  return best;
+  return corners_.FindReversed(CornerList(*this, ref), ref.sector);
 }
 
 void Level::Unlink(SurfaceRef ref) {

@@ -73,6 +73,8 @@ public:
   std::vector<Vec3> Corners(SurfaceRef ref) const;
 
 private:
+  class CornerList;
+
   Sector& MutableSector(int32_t sector);
   Surface& MutableSurface(SurfaceRef ref);
   void Unlink(SurfaceRef ref);

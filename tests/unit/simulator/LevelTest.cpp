@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <random>
 
 #include "Fixtures.h"
 #include "simulator/Level.h"
@@ -168,6 +170,172 @@ TEST(LevelAdjoin, MatchesNearEqualPositionsAcrossCellBoundaries) {
     EXPECT_EQ(level.Adjoin({1, 0}).has_value(), c.match);
     EXPECT_EQ(level.Adjoin({0, 0}).has_value(), c.match);
   }
+}
+
+// Boundaries lie half a cell from the multiples of 2^-16. A corner near one files its surface under the
+// key of each cell it may be taken for, up to CornerIndex::kMaxKeys; beyond that the surface is listed
+// apart. Either way a match across the boundary must be found, and a near miss must not be.
+TEST(LevelAdjoin, MatchesCornersThatStraddleACellBoundary) {
+  const double boundary = 2.5 / 65536;
+  const std::vector<Vec3> pentagon = {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {1, 2, 0}, {-1, 1, 0}};
+  const struct {
+    const char* label;
+    std::vector<int> axes;  // per corner, bits x = 1, y = 2, z = 4: the coordinates moved to the boundary
+  } layouts[] = {
+      {"one corner, in x (two keys)", {1, 0, 0, 0, 0}},
+      {"one corner, in every axis (eight keys)", {7, 0, 0, 0, 0}},
+      {"four corners, one axis each (sixteen keys)", {1, 2, 4, 1, 0}},
+      {"five corners, in x (listed)", {1, 1, 1, 1, 1}},
+      {"every corner, in every axis (listed)", {7, 7, 7, 7, 7}},
+  };
+  const struct {
+    const char* label;
+    double first, second;  // offsets from the boundary of the two sectors' moved coordinates
+    bool match;
+  } offsets[] = {
+      {"straddling, 0.8e-9 apart", -4e-10, 4e-10, true},
+      {"just below the boundary and on it", -9e-10, 0, true},
+      {"same side, 0.9e-9 apart", 1e-10, 1e-9, true},
+      {"straddling, 1.2e-9 apart", -6e-10, 6e-10, false},
+  };
+  for (const auto& layout : layouts)
+    for (const auto& offset : offsets) {
+      SCOPED_TRACE(std::string(layout.label) + ", " + offset.label);
+      auto face = [&](double d) {
+        std::vector<Vec3> corners = pentagon;
+        for (size_t i = 0; i < corners.size(); ++i) {
+          if (layout.axes[i] & 1) corners[i].x = boundary + d;
+          if (layout.axes[i] & 2) corners[i].y = boundary + d;
+          if (layout.axes[i] & 4) corners[i].z = boundary + d;
+        }
+        return corners;
+      };
+      std::vector<Vec3> reversed = face(offset.second);
+      std::reverse(reversed.begin() + 1, reversed.end());
+      Level level;
+      AddPolygon(level, face(offset.first));
+      AddPolygon(level, reversed);
+      EXPECT_EQ(level.FindAdjoinPartner({1, 0}).has_value(), offset.match);
+      EXPECT_EQ(level.FindAdjoinPartner({0, 0}).has_value(), offset.match);
+    }
+}
+
+// Faces whose corners fall in the same cells in the same order share a key; only the positions tell them apart.
+TEST(LevelAdjoin, TellsApartFacesInTheSameCells) {
+  const double e = 1e-6;  // well inside one cell
+  const std::vector<Vec3> tiny = {{0, 0, 0}, {e, 0, 0}, {e, e, 0}};
+  const std::vector<Vec3> quad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  const struct {
+    const char* label;
+    std::vector<Vec3> mine, other;
+    bool match;
+  } cases[] = {
+      {"tiny, reversed", tiny, {{e, e, 0}, {e, 0, 0}, {0, 0, 0}}, true},
+      {"tiny, same order", tiny, tiny, false},
+      {"tiny, reversed, one corner 3e-9 off", tiny, {{e, e, 0}, {e, 0, 3e-9}, {0, 0, 0}}, false},
+      {"reversed, one corner 3e-9 off", quad, {{0, 0, 0}, {0, 1, 0}, {1, 1, 3e-9}, {1, 0, 0}}, false},
+      {"reversed, every corner 3e-9 off", quad, {{0, 0, 3e-9}, {0, 1, 3e-9}, {1, 1, 3e-9}, {1, 0, 3e-9}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Level level;
+    AddPolygon(level, c.mine);
+    AddPolygon(level, c.other);
+    EXPECT_EQ(level.FindAdjoinPartner({0, 0}).has_value(), c.match);
+  }
+}
+
+// Surfaces moved, grown, made not finite and refiled over and over, against a search of every surface as
+// of its last update: the index's growth, its removals and its reuse of space lose nothing and keep
+// nothing stale. Each sector's second surface is its first reversed, which must never count.
+TEST(LevelAdjoin, AgreesWithASearchOfEverySurface) {
+  const double boundary = 0.5 / 65536;
+  std::mt19937 random(14);
+  const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  // Twelve sites; a coordinate at the boundary is taken on either side of it, within the tolerance, and
+  // one at 1 is sometimes 3e-9 off, which matches no other.
+  const auto site = [&](int id) {
+    const double xs[] = {0, 1, boundary}, ys[] = {0, boundary};
+    const double x = xs[id % 3], y = ys[id / 3 % 2], z = id / 6;
+    const auto jitter = [&](double v) {
+      if (v == boundary) return v + (pick(2) ? 4e-10 : -4e-10);
+      return v == 1 && pick(4) == 0 ? v + 3e-9 : v;
+    };
+    return Vec3{jitter(x), jitter(y), jitter(z)};
+  };
+  constexpr int kSectors = 24;
+  Level level;
+  std::vector<std::vector<int>> sites(kSectors);
+  std::map<SurfaceRef, std::vector<Vec3>> filed;
+  const auto update = [&](int32_t s, bool whole) {
+    for (int32_t f = 0; f < (whole ? 2 : 1); ++f) filed[{s, f}] = level.Corners({s, f});
+    if (whole)
+      level.UpdateSector(s);
+    else
+      level.UpdateSurface({s, 0});
+  };
+  const auto place = [&](int32_t s) {
+    for (size_t v = 0; v < sites[s].size(); ++v) level.SetVertex(s, static_cast<int32_t>(v), site(sites[s][v]));
+  };
+  for (int32_t s = 0; s < kSectors; ++s) {
+    level.AddSector();
+    level.AddSurface(s);
+    level.AddSurface(s);
+    for (int32_t v = 0; v < 3; ++v) {
+      sites[s].push_back(pick(12));
+      level.AddVertex(s, site(sites[s].back()));
+      level.InsertVertex({s, 0}, v, v);
+      level.InsertVertex({s, 1}, 0, v);
+    }
+    update(s, true);
+  }
+  const auto expected = [&](SurfaceRef ref) -> std::optional<SurfaceRef> {
+    std::vector<Vec3> mine = level.Corners(ref);
+    const size_t n = mine.size();
+    if (n < 3) return std::nullopt;
+    std::reverse(mine.begin(), mine.end());
+    for (const auto& [other, ring] : filed) {
+      if (other.sector == ref.sector || ring.size() != n) continue;
+      for (size_t shift = 0; shift < n; ++shift) {
+        size_t i = 0;
+        while (i < n && SamePosition(mine[i], ring[(i + shift) % n])) ++i;
+        if (i == n) return other;
+      }
+    }
+    return std::nullopt;
+  };
+  int found = 0;
+  for (int round = 0; round < 400; ++round) {
+    const int32_t s = pick(kSectors);
+    const int32_t t = pick(kSectors);
+    const int action = pick(10);
+    if (action < 5 && sites[t].size() == sites[s].size()) {
+      sites[s].assign(sites[t].rbegin(), sites[t].rend());  // a partner for t, unless t is stale
+      place(s);
+    } else if (action < 7) {
+      for (int& id : sites[s]) id = pick(12);
+      place(s);
+    } else if (action < 9 && sites[s].size() < 6) {
+      const auto length = static_cast<int32_t>(sites[s].size());
+      const int32_t position = pick(length + 1);
+      sites[s].push_back(pick(12));
+      const int32_t v = level.AddVertex(s, site(sites[s].back()));
+      level.InsertVertex({s, 0}, position, v);
+      level.InsertVertex({s, 1}, length - position, v);
+    } else {
+      level.SetVertex(s, 0, {std::numeric_limits<double>::quiet_NaN(), 0, 0});
+    }
+    const int when = pick(8);
+    if (when < 6) update(s, true);
+    if (when == 6) update(s, false);
+    for (int32_t q = 0; q < kSectors; ++q)
+      for (int32_t f = 0; f < 2; ++f) {
+        const std::optional<SurfaceRef> partner = expected({q, f});
+        found += partner.has_value();
+        ASSERT_EQ(level.FindAdjoinPartner({q, f}), partner) << "round " << round << ", surface " << f << " of sector " << q;
+      }
+  }
+  EXPECT_GT(found, 500) << "enough of the surfaces asked about have a partner";
 }
 
 TEST(LevelAdjoin, SeesCandidatesAsOfTheirLastUpdate) {
