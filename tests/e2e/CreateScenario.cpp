@@ -26,7 +26,8 @@
 namespace e2e {
 namespace {
 
-constexpr DWORD kRunTimeoutMs = 120000;
+// How long a press may go without a sign of progress before the run counts as hung.
+constexpr ULONGLONG kRunTimeoutMs = 120000;
 constexpr const wchar_t* kInvalid = L"INVALID EXTENSION LENGTH";
 constexpr const wchar_t* kNotPositive = L"CANNOT HAVE ZERO OR NEGATIVE EXTENSION VALUE";
 
@@ -157,13 +158,25 @@ struct Press {
     ULONGLONG ms = 0;
 };
 
-Press PressCreate(const Form& form, DWORD pid) {
+// Presses CREATE and waits for the run to end. The wait gives up after kRunTimeoutMs without progress:
+// from the press, or, when `progress` is given (edsim's status line, which counts what the tool has built
+// so far), from the last time its text changed, so that a large level may take as long as it needs.
+Press PressCreate(const Form& form, DWORD pid, HWND progress = nullptr) {
     const HWND create = form["CreateButton"];
     Press press;
     const ULONGLONG start = GetTickCount64();
+    ULONGLONG lastProgress = start;
+    std::wstring progressText = progress ? TextOf(progress) : L"";
     // Posted: the run keeps the tool busy, and a box would block a sent click.
     PostMessageW(create, BM_CLICK, 0, 0);
-    while (!press.box && !press.finished && GetTickCount64() - start < kRunTimeoutMs) {
+    while (!press.box && !press.finished && GetTickCount64() - lastProgress < kRunTimeoutMs) {
+        if (progress) {
+            std::wstring text = TextOf(progress);
+            if (text != progressText) {
+                progressText = std::move(text);
+                lastProgress = GetTickCount64();
+            }
+        }
         const std::wstring caption = TextOf(create);
         press.sawWait = press.sawWait || caption == L"WAIT";
         press.finished = press.sawWait && caption == L"CREATE";
@@ -365,7 +378,7 @@ Outcome CreateAndCheck(Context& context, const Request& request, const Outputs& 
     if (outputs.bothWindows) PlaceBeside(editor, form);
     SetUpWindow(checks, form, request.axis, request.lengthText, request.adjoin);
 
-    const Press press = PressCreate(form, vorlane.Id());
+    const Press press = PressCreate(form, vorlane.Id(), StatusLineOf(editor.Window()));
     outcome.ms = press.ms;
     if (press.box) {
         const std::wstring message = ReadMessageBox(press.box).text;

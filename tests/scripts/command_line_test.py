@@ -124,6 +124,8 @@ class CommandLines(unittest.TestCase):
             ("tests/e2e/run-case", ["demo"], "run-case: --state, --driver, --out and a scenario are needed\n\nusage:"),
             ("tests/e2e/run-case", ["--state", "s", "--driver", "d.exe", "--out", "o", "--ppi", "$(false)", "demo"],
              "run-case: --ppi takes a whole number"),
+            ("tests/e2e/run-case", ["--state", "s", "--driver", "d.exe", "--out", "o", "--time-limit", "0", "demo"],
+             "run-case: --time-limit takes a whole number of seconds above 0"),
         ]
         for command, args, said in cases:
             with self.subTest(command=command, args=args):
