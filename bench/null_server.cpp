@@ -26,20 +26,10 @@ bool AnswersAnObject(LPOLESTR name) {
 
 long liveObjects = 0;
 
-class NullObject final : public simulator::ComObject<IDispatch, IID_IDispatch> {
+class NullObject final : public simulator::DispatchObject {
 public:
   NullObject() { ++liveObjects; }
 
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-    if (!info) return E_POINTER;
-    *info = nullptr;
-    return DISP_E_BADINDEX;
-  }
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
     if (!names || !ids || count == 0) return E_INVALIDARG;
     for (UINT i = 0; i < count; ++i) ids[i] = i == 0 && AnswersAnObject(names[0]) ? kAnswersAnObject : kAnswersNothing;

@@ -286,24 +286,13 @@ void FillException(EXCEPINFO* info, const std::string& description, HRESULT scod
 
 }  // namespace
 
-class AutomationObject final : public ComObject<IDispatch, IID_IDispatch> {
+class AutomationObject final : public DispatchObject {
 public:
   AutomationObject(std::shared_ptr<Session> session, ObjectId id) : session_(std::move(session)), id_(id) {
     session_->live.emplace(this, this);
   }
 
   const ObjectId& Id() const { return id_; }
-
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-    if (!info) return E_POINTER;
-    *info = nullptr;
-    return DISP_E_BADINDEX;
-  }
 
   STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
     session_->CountCall();

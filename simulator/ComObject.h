@@ -1,7 +1,7 @@
 #pragma once
 // The reference counting and QueryInterface that every COM object of the simulator shares: an object
 // offers IUnknown and its one interface, counts the references its clients hold, and deletes itself when
-// the last one goes.
+// the last one goes. DispatchObject adds what every automation object without type information answers.
 
 #include "platform/com.h"
 
@@ -36,6 +36,24 @@ protected:
 
 private:
   ULONG references_ = 1;  // the creator's
+};
+
+// An automation object that offers no type information: its clients bind late, by name.
+class DispatchObject : public ComObject<IDispatch, IID_IDispatch> {
+public:
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    if (!info) return E_POINTER;
+    *info = nullptr;
+    return DISP_E_BADINDEX;
+  }
+
+protected:
+  DispatchObject() = default;
 };
 
 }  // namespace simulator
