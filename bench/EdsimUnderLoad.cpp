@@ -19,9 +19,9 @@
 #include "bench/Servers.h"
 #include "bench/Tap.h"
 #include "bench/Workload.h"
-#include "simulator/Editor.h"
-#include "simulator/LevelFile.h"
-#include "simulator/SampleLevels.h"
+#include "simulator/dispatch/Editor.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/model/SampleLevels.h"
 
 namespace bench {
 

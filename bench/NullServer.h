@@ -7,7 +7,7 @@
 // them, and only the editor's work is missing. The server ends when its last object is released.
 
 #include "platform/com.h"
-#include "simulator/win32/ClassObject.h"
+#include "simulator/dispatch/win32/ClassObject.h"
 
 namespace bench {
 

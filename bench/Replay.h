@@ -13,7 +13,7 @@
 #include "automation/OleVariant.h"
 #include "platform/com.h"
 #include "rtl/Exception.h"
-#include "simulator/CallLog.h"
+#include "simulator/dispatch/CallLog.h"
 
 namespace bench {
 

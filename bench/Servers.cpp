@@ -4,8 +4,8 @@
 
 #include "Remote.h"
 #include "bench/NullServer.h"
-#include "simulator/LevelFile.h"
-#include "simulator/Registration.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/dispatch/Registration.h"
 #include "simulator/edsim/Server.h"
 
 namespace bench {

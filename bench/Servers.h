@@ -8,7 +8,7 @@
 
 #include "Process.h"
 #include "automation/OleVariant.h"
-#include "simulator/win32/ClassObject.h"
+#include "simulator/dispatch/win32/ClassObject.h"
 
 namespace bench {
 

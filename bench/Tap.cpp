@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "simulator/ComObject.h"
+#include "simulator/dispatch/ComObject.h"
 
 namespace bench {
 

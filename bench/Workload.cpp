@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "rtl/Exception.h"
-#include "simulator/Editor.h"
-#include "simulator/LevelFile.h"
-#include "simulator/Shapes.h"
+#include "simulator/dispatch/Editor.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/model/Boxes.h"
 #include "ui/headless/Headless.h"
 
 namespace bench {

@@ -9,7 +9,7 @@
 #include "Main.h"
 #include "automation/OleVariant.h"
 #include "bench/Replay.h"
-#include "simulator/Document.h"
+#include "simulator/model/Document.h"
 
 namespace bench {
 

@@ -23,7 +23,7 @@
 #include "bench/Replay.h"
 #include "bench/Servers.h"
 #include "bench/Workload.h"
-#include "simulator/LevelFile.h"
+#include "simulator/model/LevelFile.h"
 
 namespace {
 

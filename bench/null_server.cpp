@@ -9,8 +9,8 @@
 #include "automation/Unique.h"
 #include "bench/NullServer.h"
 #include "rtl/Unique.h"
-#include "simulator/ComObject.h"
-#include "simulator/FaultPlan.h"
+#include "simulator/dispatch/ComObject.h"
+#include "simulator/dispatch/FaultPlan.h"
 
 namespace {
 

@@ -26,12 +26,12 @@
 #include "bench/Replay.h"
 #include "bench/Workload.h"
 #include "platform/com.h"
-#include "simulator/Editor.h"
-#include "simulator/LevelFile.h"
-#include "simulator/LevelPicture.h"
-#include "simulator/LevelScene.h"
-#include "simulator/SampleLevels.h"
-#include "simulator/Shapes.h"
+#include "simulator/dispatch/Editor.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/picture/SvgPainter.h"
+#include "simulator/picture/Scene.h"
+#include "simulator/model/SampleLevels.h"
+#include "simulator/model/Boxes.h"
 
 extern char** environ;
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "simulator/LevelFile.h"
-#include "simulator/LevelPicture.h"
-#include "simulator/Summary.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/picture/SvgPainter.h"
+#include "simulator/model/Summary.h"
 #include "simulator/edsim/Options.h"
 #ifdef _WIN32
 #include "simulator/edsim/Server.h"

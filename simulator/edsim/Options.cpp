@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <tuple>
 
-#include "simulator/LevelFile.h"
-#include "simulator/Text.h"
-#include "simulator/VariantText.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/model/NumberText.h"
+#include "simulator/dispatch/VariantText.h"
 
 namespace simulator {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "rtl/Exception.h"
-#include "simulator/Document.h"
+#include "simulator/model/Document.h"
 
 namespace simulator {
 

@@ -11,14 +11,14 @@
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
 #include "rtl/Unique.h"
-#include "simulator/Editor.h"
-#include "simulator/LevelFile.h"
-#include "simulator/LevelPicture.h"
-#include "simulator/LevelScene.h"
-#include "simulator/VariantText.h"
+#include "simulator/dispatch/Editor.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/picture/SvgPainter.h"
+#include "simulator/picture/Scene.h"
+#include "simulator/dispatch/VariantText.h"
 #include "simulator/edsim/RefreshPacer.h"
-#include "simulator/edsim/ScenePainter.h"
-#include "simulator/win32/ClassObject.h"
+#include "simulator/picture/win32/GdiPainter.h"
+#include "simulator/dispatch/win32/ClassObject.h"
 
 namespace simulator {
 

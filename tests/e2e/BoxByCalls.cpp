@@ -1,6 +1,6 @@
 #include "BoxByCalls.h"
 
-#include "simulator/Shapes.h"
+#include "simulator/model/Boxes.h"
 
 namespace e2e {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "automation/OleVariant.h"
-#include "simulator/CornerIndex.h"
+#include "simulator/model/CornerIndex.h"
 
 namespace e2e {
 

@@ -9,8 +9,8 @@
 #include "Form.h"
 #include "Remote.h"
 #include "Scenarios.h"
-#include "simulator/LevelFile.h"
-#include "simulator/LevelPicture.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/picture/SvgPainter.h"
 #include "tests/model/InversionModel.h"
 
 #include <algorithm>

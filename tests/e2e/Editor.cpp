@@ -1,7 +1,7 @@
 #include "Editor.h"
 
 #include "Remote.h"
-#include "simulator/Registration.h"
+#include "simulator/dispatch/Registration.h"
 
 #include <cwctype>
 

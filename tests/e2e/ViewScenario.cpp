@@ -7,11 +7,11 @@
 #include "Editor.h"
 #include "Remote.h"
 #include "Scenarios.h"
-#include "simulator/LevelFile.h"
-#include "simulator/PictureGeometry.h"
-#include "simulator/Registration.h"
-#include "simulator/Shapes.h"
-#include "simulator/edsim/ScenePainter.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/picture/PictureGeometry.h"
+#include "simulator/dispatch/Registration.h"
+#include "simulator/model/Boxes.h"
+#include "simulator/picture/win32/GdiPainter.h"
 
 #include <algorithm>
 #include <chrono>

@@ -21,8 +21,8 @@
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
 #include "rtl/Unique.h"
-#include "simulator/LevelFile.h"
-#include "simulator/Registration.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/dispatch/Registration.h"
 #include "simulator/edsim/Server.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "simulator/LevelFile.h"
+#include "simulator/model/LevelFile.h"
 #include "tests/fuzz/Finding.h"
 
 namespace {

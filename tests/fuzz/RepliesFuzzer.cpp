@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "simulator/Shapes.h"
+#include "simulator/model/Boxes.h"
 #include "tests/fuzz/ToolSession.h"
 #include "tests/unit/reliability/HeldReferences.h"
 #include "tests/unit/reliability/HostileValues.h"

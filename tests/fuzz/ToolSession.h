@@ -7,7 +7,7 @@
 
 #include "Main.h"
 #include "platform/com.h"
-#include "simulator/Editor.h"
+#include "simulator/dispatch/Editor.h"
 #include "tests/fuzz/Finding.h"
 #include "tests/unit/shell/ModuleState.h"
 #include "ui/headless/Headless.h"

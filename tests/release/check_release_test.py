@@ -79,8 +79,8 @@ DAMAGES = [
      [f"README.md: shows {first_picture_of_the_readme()}, which is not in the zip"]),
     ("the level format's link to the examples' README broken", lambda f: f.pop(TOP + "docs/examples/README.md"),
      ["docs/examples/README.md: missing", "docs/level-format.md: links examples/README.md, which is not in the zip"]),
-    ("a link out of the zip", with_line("docs/level-format.md", "[the source](../../simulator/Level.cpp)"),
-     ["docs/level-format.md: links ../../simulator/Level.cpp, which leads out of the zip"]),
+    ("a link out of the zip", with_line("docs/level-format.md", "[the source](../../simulator/model/Level.cpp)"),
+     ["docs/level-format.md: links ../../simulator/model/Level.cpp, which leads out of the zip"]),
 ]
 
 

@@ -8,8 +8,8 @@
 #include "bench/Tap.h"
 #include "bench/Workload.h"
 #include "platform/com.h"
-#include "simulator/Editor.h"
-#include "simulator/LevelFile.h"
+#include "simulator/dispatch/Editor.h"
+#include "simulator/model/LevelFile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "simulator/LevelFile.h"
+#include "simulator/model/LevelFile.h"
 #include "tests/model/InversionModel.h"
 #include "tests/unit/automation/SystemText.h"
 #include "tests/unit/reliability/HeldReferences.h"

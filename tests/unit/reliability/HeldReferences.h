@@ -16,7 +16,7 @@
 #include <map>
 #include <string>
 
-#include "simulator/CallLog.h"
+#include "simulator/dispatch/CallLog.h"
 
 namespace reliability {
 

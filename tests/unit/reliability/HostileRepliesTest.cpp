@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "simulator/CallLog.h"
+#include "simulator/dispatch/CallLog.h"
 #include "tests/unit/reliability/Choices.h"
 #include "tests/unit/reliability/HeldReferences.h"
 #include "tests/unit/reliability/HostileValues.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "automation/OleVariant.h"
-#include "simulator/Editor.h"
-#include "simulator/FaultPlan.h"
+#include "simulator/dispatch/Editor.h"
+#include "simulator/dispatch/FaultPlan.h"
 #include "tests/unit/reliability/Choices.h"
 
 namespace reliability {

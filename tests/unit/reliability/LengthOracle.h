@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Main.h"
-#include "simulator/Editor.h"
+#include "simulator/dispatch/Editor.h"
 
 namespace reliability {
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "ShellFixture.h"
-#include "simulator/LevelFile.h"
-#include "simulator/LevelPicture.h"
-#include "simulator/PictureGeometry.h"
-#include "simulator/SampleLevels.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/picture/SvgPainter.h"
+#include "simulator/picture/PictureGeometry.h"
+#include "simulator/model/SampleLevels.h"
 
 namespace shelltest {
 namespace {

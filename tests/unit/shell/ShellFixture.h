@@ -16,9 +16,9 @@
 #include "automation/OleVariant.h"
 #include "tests/unit/automation/Variants.h"
 #include "platform/com.h"
-#include "simulator/Editor.h"
-#include "simulator/Registration.h"
-#include "simulator/Shapes.h"
+#include "simulator/dispatch/Editor.h"
+#include "simulator/dispatch/Registration.h"
+#include "simulator/model/Boxes.h"
 #include "tests/unit/shell/ModuleState.h"
 #include "ui/headless/Headless.h"
 

@@ -10,8 +10,8 @@
 #include "Dispatch.h"
 #include "Fixtures.h"
 #include "automation/AutomationError.h"
-#include "simulator/Editor.h"
-#include "simulator/VariantText.h"
+#include "simulator/dispatch/Editor.h"
+#include "simulator/dispatch/VariantText.h"
 
 namespace simulator {
 namespace {

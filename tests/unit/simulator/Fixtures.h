@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "rtl/Exception.h"
-#include "simulator/Document.h"
-#include "simulator/Shapes.h"
+#include "simulator/model/Document.h"
+#include "simulator/model/Boxes.h"
 
 namespace simulator::testing {
 

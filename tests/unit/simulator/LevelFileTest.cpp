@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "Fixtures.h"
-#include "simulator/LevelFile.h"
-#include "simulator/LevelPicture.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/picture/SvgPainter.h"
 
 namespace simulator {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Fixtures.h"
-#include "simulator/LevelFile.h"
-#include "simulator/LevelScene.h"
-#include "simulator/PictureGeometry.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/picture/Scene.h"
+#include "simulator/picture/PictureGeometry.h"
 
 namespace simulator {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "Fixtures.h"
-#include "simulator/Level.h"
+#include "simulator/model/Level.h"
 
 namespace simulator {
 namespace {

@@ -5,8 +5,8 @@
 #include "Fixtures.h"
 #include "automation/Attach.h"
 #include "automation/AutomationError.h"
-#include "simulator/Registration.h"
-#include "simulator/VariantText.h"
+#include "simulator/dispatch/Registration.h"
+#include "simulator/dispatch/VariantText.h"
 #include "simulator/edsim/Options.h"
 
 namespace simulator {

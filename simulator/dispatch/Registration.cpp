@@ -1,0 +1,50 @@
+#include "simulator/dispatch/Registration.h"
+
+#include <thread>
+
+#include "automation/Attach.h"
+#include "automation/AutomationError.h"
+
+#ifdef _WIN32
+#include "simulator/dispatch/win32/ClassObject.h"
+#else
+#include "platform/com/StandIn.h"
+#endif
+
+namespace simulator {
+
+const CLSID kEditorClassId = {0x4f97f09e, 0xacce, 0x4126, {0xa1, 0x4b, 0xeb, 0xb9, 0x31, 0x80, 0x24, 0x94}};
+
+#ifdef _WIN32
+
+InProcessServer::InProcessServer(Editor& editor) {
+  EnsureProgIdEntry();
+  cookie_ = RegisterClassObject(editor, CLSCTX_INPROC_SERVER);
+}
+
+InProcessServer::~InProcessServer() { CoRevokeClassObject(cookie_); }
+
+#else
+
+InProcessServer::InProcessServer(Editor& editor) {
+  standin::RegisterServer(u"JED.App", kEditorClassId,
+                          [&editor](REFIID riid, void** object) { return editor.CreateApplication(riid, object); });
+}
+
+InProcessServer::~InProcessServer() { standin::UnregisterServer(u"JED.App"); }
+
+#endif
+
+automation::OleVariant AttachWhenReachable(std::chrono::milliseconds patience, const char* progId) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    try {
+      return automation::AttachToServer(progId);
+    } catch (const automation::AutomationError&) {
+      if (std::chrono::steady_clock::now() >= deadline) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+}  // namespace simulator

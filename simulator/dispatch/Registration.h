@@ -1,0 +1,41 @@
+#pragma once
+// Making an Editor the "JED.App" that clients attach to.
+
+#include <chrono>
+
+#include "automation/OleVariant.h"
+#include "platform/com.h"
+#include "simulator/dispatch/Editor.h"
+
+namespace simulator {
+
+// {4F97F09E-ACCE-4126-A14B-EBB931802494}: the class that edsim registers under "JED.App".
+extern const CLSID kEditorClassId;
+inline constexpr const char* kEditorProgId = "JED.App";
+
+// While it lives, attaching to "JED.App" in this process (CLSIDFromProgID, then CoCreateInstance, as the
+// tool does) gives a new application object of the editor. Natively it fills the stand-ins' registration
+// table. On Windows it registers a class object for in-process activation and, when CLSIDFromProgID does
+// not yet map "JED.App" to kEditorClassId, writes that entry (per user, and under HKEY_CLASSES_ROOT where
+// the per-user entry is not seen, as under Wine); the entry is left in place afterwards, since it is the
+// one edsim /register writes. COM must be initialised on the thread for as long as it lives.
+class InProcessServer {
+public:
+  explicit InProcessServer(Editor& editor);
+  ~InProcessServer();
+  InProcessServer(const InProcessServer&) = delete;
+  InProcessServer& operator=(const InProcessServer&) = delete;
+
+private:
+#ifdef _WIN32
+  DWORD cookie_ = 0;
+#endif
+};
+
+// Attaches to "JED.App" (or another ProgID) as the tool does, trying again while the attach fails, for up
+// to `patience`; the last failure is thrown. For drivers that start a server and then a client: under load
+// Wine may not reach a class object that edsim has just registered (it starts another edsim instead, which
+// gives up at once), and a client started in that moment could not attach.
+automation::OleVariant AttachWhenReachable(std::chrono::milliseconds patience, const char* progId = kEditorProgId);
+
+}  // namespace simulator

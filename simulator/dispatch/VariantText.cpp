@@ -1,0 +1,72 @@
+#include "simulator/dispatch/VariantText.h"
+
+
+#include "automation/OleText.h"
+#include "simulator/model/NumberText.h"
+
+namespace simulator {
+
+namespace {
+
+template <typename T>
+T Number(std::string_view text, const std::string& what) {
+  T value{};
+  if (!ReadNumber(text, value)) throw VariantTextError("\"" + std::string(text) + "\" is not a valid " + what);
+  return value;
+}
+
+// Ten-thousandths from a decimal with at most four places: "0.85" → 8500.
+int64_t Currency(std::string_view text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  const auto point = text.find('.');
+  std::string digits(text.substr(0, point));
+  std::string fraction(point == std::string_view::npos ? "" : text.substr(point + 1));
+  if (fraction.size() > 4) throw VariantTextError("a cy value has at most four decimal places");
+  fraction.resize(4, '0');
+  const auto units = Number<int64_t>((digits.empty() ? "0" : digits) + fraction, "cy value");
+  return negative ? -units : units;
+}
+
+automation::OleVariant Make(VARTYPE kind, auto fill) {
+  VARIANT raw;
+  VariantInit(&raw);
+  raw.vt = kind;
+  fill(raw);
+  return automation::OleVariant::Adopt(raw);
+}
+
+}  // namespace
+
+automation::OleVariant ParseVariant(const std::string& text) {
+  if (text == "null") return Make(VT_NULL, [](VARIANT&) {});
+  if (text == "empty") return automation::OleVariant();
+  const auto colon = text.find(':');
+  const std::string kind = colon == std::string::npos ? "r8" : text.substr(0, colon);
+  const std::string value = colon == std::string::npos ? text : text.substr(colon + 1);
+  const std::string what = kind + " value";
+  if (kind == "r8") return Make(VT_R8, [&](VARIANT& v) { v.dblVal = Number<double>(value, what); });
+  if (kind == "r4") return Make(VT_R4, [&](VARIANT& v) { v.fltVal = Number<float>(value, what); });
+  if (kind == "date") return Make(VT_DATE, [&](VARIANT& v) { v.date = Number<double>(value, what); });
+  if (kind == "i2") return Make(VT_I2, [&](VARIANT& v) { v.iVal = Number<int16_t>(value, what); });
+  if (kind == "i4") return Make(VT_I4, [&](VARIANT& v) { v.lVal = Number<int32_t>(value, what); });
+  if (kind == "ui1") return Make(VT_UI1, [&](VARIANT& v) { v.bVal = Number<uint8_t>(value, what); });
+  if (kind == "cy") return Make(VT_CY, [&](VARIANT& v) { v.cyVal.int64 = Currency(value); });
+  if (kind == "bool") {
+    if (value != "true" && value != "false") throw VariantTextError("a bool value is true or false");
+    return Make(VT_BOOL, [&](VARIANT& v) { v.boolVal = value == "true" ? VARIANT_TRUE : VARIANT_FALSE; });
+  }
+  if (kind == "str")
+    return Make(VT_BSTR, [&](VARIANT& v) { v.bstrVal = SysAllocString(automation::OleFromUtf8(value).c_str()); });
+  throw VariantTextError("unknown kind \"" + kind + "\" (r8, r4, cy, i2, i4, ui1, date, bool, str, null, empty)");
+}
+
+automation::OleVariant I4Variant(int32_t value) {
+  return Make(VT_I4, [&](VARIANT& v) { v.lVal = value; });
+}
+
+automation::OleVariant R8Variant(double value) {
+  return Make(VT_R8, [&](VARIANT& v) { v.dblVal = value; });
+}
+
+}  // namespace simulator

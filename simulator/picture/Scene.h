@@ -1,0 +1,127 @@
+#pragma once
+// A picture of a level as a list of shapes and texts, laid out once and drawn by every painter (the SVG
+// writer and edsim's window), so that both show the same thing.
+//
+// The main view is axonometric: the level seen from a direction (isometric unless asked otherwise), its
+// faces filled, shaded by a light fixed to the viewer and painted back to front. The sectors the level
+// was loaded with are pale and see-through, so that what was built inside them shows; the sectors made
+// since loading are opaque, each in a saturated colour that no new sector next to it or overlapping it in
+// the picture has. Beside the main view (or under it, in a tall picture) three small orthographic views
+// (top: x right, y up; front: x right, z up; side: y right, z up) share one scale. In every view the
+// selected sectors are outlined heavier, the current sector in red and adjoined surfaces in blue. In the
+// main view, edges that new sectors hide are drawn again dashed over everything: the selection's, and
+// those of a new sector that lies mostly inside others. The sector numbers are placed in the main view
+// where they collide with no other number; those that find no place are left out and counted. Below the
+// views the status line gives the counts and what each colour and mark means.
+//
+// Vertices that are not finite are left out of the fit and of the centres, and a surface with such a
+// corner is not drawn, so every point of the scene is finite and inside its view's frame.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "simulator/model/Document.h"
+
+namespace simulator {
+
+// Colours as 0xRRGGBB.
+using Rgb = uint32_t;
+
+// The palette both painters use.
+namespace look {
+inline constexpr Rgb kBackground = 0xffffff;
+inline constexpr Rgb kFrame = 0xdddddd;
+inline constexpr Rgb kText = 0x000000;
+inline constexpr Rgb kLoadedFill = 0x8fa7bf;  // drawn at kLoadedOpacity
+inline constexpr double kLoadedOpacity = 0.22;
+inline constexpr Rgb kLoadedLine = 0x5f6b78;
+inline constexpr Rgb kCurrent = 0xd00000;  // the current sector's outline and number
+inline constexpr Rgb kAdjoin = 0x1f5fd6;
+inline constexpr double kLineWidth = 1.0;
+inline constexpr double kSelectedLineWidth = 2.5;
+// Dashed lines: this long a dash, then this long a gap.
+inline constexpr double kDash = 4.0, kGap = 3.0;
+// Hatching: lines rising at 45 degrees, this far apart along the horizontal.
+inline constexpr double kHatchSpacing = 8.0;
+// The colours of new sectors: saturated, of clearly different hues and none of them the current
+// sector's red, light enough for a shaded face to keep its hue. A level that needs more colours than
+// these gets further ones of other hues.
+inline constexpr std::array<Rgb, 10> kNewSectors = {0x4363d8, 0x3cb44b, 0xffd11a, 0x911eb4, 0xf58231,
+                                                    0x42d4f4, 0xf032e6, 0x9ad12b, 0x469990, 0x9a6324};
+}  // namespace look
+
+struct Point2 {
+  double x = 0.0, y = 0.0;  // y grows downwards, as on a screen
+};
+
+struct Rect2 {
+  double left = 0.0, top = 0.0, width = 0.0, height = 0.0;
+};
+
+// A closed polygon, filled, hatched or outlined.
+struct Shape {
+  std::vector<Point2> points;  // a surface's corners in the surface's own order
+  std::optional<Rgb> fill;     // none: not filled
+  double fillOpacity = 1.0;    // below 1: what lies under the fill shows through it
+  bool hatched = false;        // the fill is drawn as hatching over what lies under it
+  std::optional<Rgb> line;     // none: no outline
+  double lineWidth = look::kLineWidth;
+  bool dashed = false;
+  int32_t sector = -1, surface = -1;  // what it draws; -1 for none
+};
+
+// A line of text with its baseline at `at`: left-aligned or centred on `at.x`. Texts of several lines
+// are broken at '\n', each line 1.25 font heights under the one before.
+struct Text {
+  Point2 at;
+  std::string text;
+  Rgb colour = look::kText;
+  bool bold = false;
+  bool centred = false;
+  bool halo = false;  // outlined in the background colour, to read over any fill
+};
+
+struct View {
+  Text title;
+  Rect2 frame;
+  std::vector<Shape> shapes;  // in painting order
+  std::vector<Text> labels;
+};
+
+struct Scene {
+  double width = 0.0, height = 0.0;
+  double fontSize = 0.0;  // height of the text, in the scene's units
+  View axonometric;
+  double scale = 0.0;                // of the orthographic views: scene units per level unit
+  std::array<View, 3> orthographic;  // top, front, side
+  Rect2 statusBand;                  // the strip under the views that holds the status line
+  Text status;
+  int32_t labelsLeftOut = 0;         // sector numbers that found no place
+};
+
+// Looking at the level from (-1, -1, 1) towards the origin: x runs to the right and towards the viewer,
+// y to the left and away, z up.
+inline constexpr Vec3 kIsometric{-1.0, -1.0, 1.0};
+
+struct SceneRequest {
+  double width = 0.0, height = 0.0;  // the size to fit, in the painter's units (pixels, SVG units)
+  double fontSize = 11.0;
+  std::optional<int32_t> mapMode;  // told in the status line when given
+  Vec3 viewFrom = kIsometric;      // the direction from the level towards the viewer
+};
+
+// The axonometric view's unit axes in level space: to the right on the picture, up on the picture, and
+// towards the viewer (the nearer a point, the larger its dot product with `towards`).
+struct ViewAxes {
+  Vec3 right, up, towards;
+};
+// A direction of no length or not finite is looked along as kIsometric; straight down or up, x is to
+// the right.
+ViewAxes AxonometricAxes(Vec3 viewFrom);
+
+Scene LayOutScene(const Document& document, const SceneRequest& request);
+
+}  // namespace simulator

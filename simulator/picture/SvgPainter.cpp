@@ -1,0 +1,119 @@
+#include "simulator/picture/SvgPainter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+#include "simulator/model/LevelFile.h"
+#include "simulator/picture/Scene.h"
+
+namespace simulator {
+
+namespace {
+
+// The size of the picture: about what edsim's window shows on a screen.
+constexpr SceneRequest kPicture{960.0, 600.0, 11.0, std::nullopt};
+
+std::string Num(double value) {
+  char buffer[64];
+  std::string text(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2).ptr);
+  // Two places at most, with no trailing zeros: "2.5", "30".
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::string Colour(Rgb rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(rgb & 0xffffffu));
+  return text;
+}
+
+std::string HatchId(Rgb rgb) { return "hatch-" + Colour(rgb).substr(1); }
+
+// Each line of the text as an element of its own, 1.25 font heights under the one before.
+void WriteText(std::string& out, const Text& text, double fontSize) {
+  double y = text.at.y;
+  for (size_t from = 0; from <= text.text.size(); y += 1.25 * fontSize) {
+    const size_t end = std::min(text.text.find('\n', from), text.text.size());
+    out += "<text x=\"" + Num(text.at.x) + "\" y=\"" + Num(y) + "\"";
+    if (text.centred) out += " text-anchor=\"middle\"";
+    if (text.bold) out += " font-weight=\"bold\"";
+    if (text.colour != look::kText) out += " fill=\"" + Colour(text.colour) + "\"";
+    if (text.halo)
+      out += " stroke=\"" + Colour(look::kBackground) + "\" stroke-width=\"3\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
+    out += ">" + text.text.substr(from, end - from) + "</text>\n";
+    from = end + 1;
+  }
+}
+
+void WriteShape(std::string& out, const Shape& shape) {
+  out += "<polygon points=\"";
+  for (size_t i = 0; i < shape.points.size(); ++i) {
+    if (i) out += ' ';
+    out += Num(shape.points[i].x) + "," + Num(shape.points[i].y);
+  }
+  out += "\" fill=\"" + (!shape.fill     ? std::string("none")
+                         : shape.hatched ? "url(#" + HatchId(*shape.fill) + ")"
+                                         : Colour(*shape.fill)) +
+         "\"";
+  if (shape.fill && shape.fillOpacity < 1) out += " fill-opacity=\"" + Num(shape.fillOpacity) + "\"";
+  if (shape.line) {
+    out += " stroke=\"" + Colour(*shape.line) + "\" stroke-width=\"" + Num(shape.lineWidth) + "\"";
+    if (shape.dashed) out += " stroke-dasharray=\"" + Num(look::kDash) + " " + Num(look::kGap) + "\"";
+  }
+  if (shape.sector >= 0) out += " data-sector=\"" + std::to_string(shape.sector) + "\"";
+  out += "/>\n";
+}
+
+void WriteView(std::string& out, const View& view, double fontSize) {
+  out += "<g>\n";
+  WriteText(out, view.title, fontSize);
+  out += "<rect x=\"" + Num(view.frame.left) + "\" y=\"" + Num(view.frame.top) + "\" width=\"" + Num(view.frame.width) +
+         "\" height=\"" + Num(view.frame.height) + "\" fill=\"none\" stroke=\"" + Colour(look::kFrame) + "\"/>\n";
+  for (const Shape& shape : view.shapes) WriteShape(out, shape);
+  for (const Text& label : view.labels) WriteText(out, label, fontSize);
+  out += "</g>\n";
+}
+
+// A pattern for each colour of hatching the scene uses: lines rising at 45 degrees, as GDI's hatch.
+void WriteHatches(std::string& out, const Scene& scene) {
+  std::vector<Rgb> colours;
+  const auto collect = [&](const View& view) {
+    for (const Shape& shape : view.shapes)
+      if (shape.hatched && shape.fill && std::find(colours.begin(), colours.end(), *shape.fill) == colours.end())
+        colours.push_back(*shape.fill);
+  };
+  collect(scene.axonometric);
+  for (const View& view : scene.orthographic) collect(view);
+  if (colours.empty()) return;
+  const std::string s = Num(look::kHatchSpacing);
+  out += "<defs>\n";
+  for (const Rgb colour : colours)
+    out += "<pattern id=\"" + HatchId(colour) + "\" patternUnits=\"userSpaceOnUse\" width=\"" + s + "\" height=\"" + s +
+           "\"><path d=\"M0," + s + " L" + s + ",0 M-1,1 L1,-1 M" + Num(look::kHatchSpacing - 1) + "," +
+           Num(look::kHatchSpacing + 1) + " L" + Num(look::kHatchSpacing + 1) + "," + Num(look::kHatchSpacing - 1) + "\" stroke=\"" + Colour(colour) + "\"/></pattern>\n";
+  out += "</defs>\n";
+}
+
+}  // namespace
+
+std::string RenderSvg(const Document& document) {
+  const Scene scene = LayOutScene(document, kPicture);
+  const std::string width = Num(scene.width), height = Num(scene.height);
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
+                    "\" viewBox=\"0 0 " + width + " " + height + "\" font-family=\"sans-serif\" font-size=\"" +
+                    Num(scene.fontSize) + "\">\n";
+  WriteHatches(out, scene);
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"" + Colour(look::kBackground) + "\"/>\n";
+  WriteView(out, scene.axonometric, scene.fontSize);
+  for (const View& view : scene.orthographic) WriteView(out, view, scene.fontSize);
+  WriteText(out, scene.status, scene.fontSize);
+  out += "</svg>\n";
+  return out;
+}
+
+void SaveSvgFile(const std::string& path, const Document& document) { WriteTextFile(path, RenderSvg(document)); }
+
+}  // namespace simulator

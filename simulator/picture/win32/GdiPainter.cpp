@@ -1,0 +1,196 @@
+#include "simulator/picture/win32/GdiPainter.h"
+
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "automation/OleText.h"
+#include "rtl/Unique.h"
+
+namespace simulator {
+
+namespace {
+
+using GdiObject = rtl::UniqueHandle<HGDIOBJ, DeleteObject>;
+using MemoryDc = rtl::UniqueHandle<HDC, DeleteDC>;
+
+int Pixel(double value) { return static_cast<int>(std::lround(value)); }
+
+// Keeps an object selected into a DC for its lifetime, then puts back what was there.
+class Selected {
+public:
+  Selected(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+  ~Selected() { SelectObject(dc_, old_); }
+  Selected(const Selected&) = delete;
+  Selected& operator=(const Selected&) = delete;
+
+private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// The pens, brushes and fonts of one paint, each made once however many shapes use it. Whatever it
+// selects into the DC it puts back before it deletes its objects.
+class Tools {
+public:
+  Tools(HDC dc, double fontPixels)
+      : dc_(dc),
+        pen_(GetCurrentObject(dc, OBJ_PEN)),
+        brush_(GetCurrentObject(dc, OBJ_BRUSH)),
+        font_(GetCurrentObject(dc, OBJ_FONT)),
+        selectedPen_(pen_),
+        selectedBrush_(brush_),
+        fontPixels_(fontPixels) {}
+  ~Tools() {
+    SelectObject(dc_, pen_);
+    SelectObject(dc_, brush_);
+    SelectObject(dc_, font_);
+  }
+  Tools(const Tools&) = delete;
+  Tools& operator=(const Tools&) = delete;
+
+  void UseLine(std::optional<Rgb> colour, double width, bool dashed) {
+    if (!colour) {
+      Use(selectedPen_, GetStockObject(NULL_PEN));
+      return;
+    }
+    const int pixels = std::max(Pixel(width), 1);
+    GdiObject& pen = pens_[{*colour, pixels, dashed}];
+    if (!pen) {
+      if (dashed) {
+        // A cosmetic pen draws the dash pattern at one pixel's width, which is what adjoins are drawn at.
+        const LOGBRUSH solid{BS_SOLID, ColourOf(*colour), 0};
+        const DWORD pattern[] = {static_cast<DWORD>(Pixel(look::kDash)), static_cast<DWORD>(Pixel(look::kGap))};
+        pen.Reset(ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &solid, 2, pattern));
+      } else {
+        pen.Reset(CreatePen(PS_SOLID, pixels, ColourOf(*colour)));
+      }
+    }
+    Use(selectedPen_, pen.Get());
+  }
+
+  void UseFill(const Shape& shape) {
+    if (!shape.fill) {
+      Use(selectedBrush_, GetStockObject(NULL_BRUSH));
+      return;
+    }
+    const Rgb colour = ShownFill(shape);
+    GdiObject& brush = (shape.hatched ? hatches_ : brushes_)[colour];
+    if (!brush) brush.Reset(shape.hatched ? CreateHatchBrush(HS_BDIAGONAL, ColourOf(colour)) : CreateSolidBrush(ColourOf(colour)));
+    Use(selectedBrush_, brush.Get());
+  }
+
+  void UseFont(bool bold) {
+    GdiObject& font = bold ? bold_ : regular_;
+    if (!font) font.Reset(CreateSceneFont(fontPixels_, bold));
+    SelectObject(dc_, font.Get());
+  }
+
+private:
+  // Selects the object unless it is the one selected already: most shapes share their neighbours' tools.
+  void Use(HGDIOBJ& selected, HGDIOBJ object) {
+    if (selected == object) return;
+    SelectObject(dc_, object);
+    selected = object;
+  }
+
+  HDC dc_;
+  HGDIOBJ pen_, brush_, font_;  // what the DC held before
+  HGDIOBJ selectedPen_, selectedBrush_;
+  double fontPixels_;
+  std::map<std::tuple<Rgb, int, bool>, GdiObject> pens_;
+  std::map<Rgb, GdiObject> brushes_, hatches_;
+  GdiObject regular_, bold_;
+};
+
+void DrawText(HDC dc, Tools& tools, const Text& text) {
+  tools.UseFont(text.bold);
+  SetTextAlign(dc, TA_BASELINE | (text.centred ? TA_CENTER : TA_LEFT) | TA_NOUPDATECP);
+  const automation::OleString wide = automation::OleFromUtf8(text.text);
+  const int x = Pixel(text.at.x), y = Pixel(text.at.y), length = static_cast<int>(wide.size());
+  if (text.halo) {
+    // The text in the background colour a pixel off in every direction, then the text over it.
+    SetTextColor(dc, ColourOf(look::kBackground));
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (dx || dy) TextOutW(dc, x + dx, y + dy, wide.c_str(), length);
+  }
+  SetTextColor(dc, ColourOf(text.colour));
+  TextOutW(dc, x, y, wide.c_str(), length);
+}
+
+// Whether the shape is an outline drawn with the same pen as the other and fills nothing.
+bool SameOutline(const Shape& shape, const Shape& other) {
+  return !shape.fill && !other.fill && shape.points.size() >= 2 && shape.line == other.line &&
+         shape.lineWidth == other.lineWidth && shape.dashed == other.dashed;
+}
+
+// The corners of one or more polygons, for one call that draws them all.
+struct Polygons {
+  std::vector<POINT> points;
+  std::vector<INT> counts;
+};
+
+void DrawView(HDC dc, Tools& tools, const View& view, Polygons& polygons) {
+  DrawText(dc, tools, view.title);
+  tools.UseLine(look::kFrame, look::kLineWidth, false);
+  tools.UseFill(Shape{});
+  Rectangle(dc, Pixel(view.frame.left), Pixel(view.frame.top), Pixel(view.frame.left + view.frame.width),
+            Pixel(view.frame.top + view.frame.height));
+  const std::vector<Shape>& shapes = view.shapes;
+  for (size_t i = 0; i < shapes.size();) {
+    const Shape& shape = shapes[i];
+    if (shape.points.size() < 2) {  // a single corner encloses nothing and has no edge
+      ++i;
+      continue;
+    }
+    tools.UseLine(shape.line, shape.lineWidth, shape.dashed);
+    tools.UseFill(shape);
+    // Outlines of one pen that follow each other go in one call: they fill nothing, so together they
+    // draw what they draw one by one. (Fills cannot: where polygons of one call overlap, GDI's fill
+    // rule would leave holes.)
+    polygons.points.clear();
+    polygons.counts.clear();
+    do {
+      for (const Point2& p : shapes[i].points) polygons.points.push_back({Pixel(p.x), Pixel(p.y)});
+      polygons.counts.push_back(static_cast<INT>(shapes[i].points.size()));
+      ++i;
+    } while (i < shapes.size() && SameOutline(shapes[i], shape));
+    PolyPolygon(dc, polygons.points.data(), polygons.counts.data(), static_cast<int>(polygons.counts.size()));
+  }
+  for (const Text& label : view.labels) DrawText(dc, tools, label);
+}
+
+void DrawViews(HDC dc, const Scene& scene) {
+  Tools tools(dc, scene.fontSize);
+  SetBkMode(dc, TRANSPARENT);  // also keeps the gaps between hatch lines clear
+  Polygons polygons;
+  DrawView(dc, tools, scene.axonometric, polygons);
+  for (const View& view : scene.orthographic) DrawView(dc, tools, view, polygons);
+}
+
+}  // namespace
+
+HFONT CreateSceneFont(double pixels, bool bold) {
+  return CreateFontW(-Pixel(pixels), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Tahoma");
+}
+
+void PaintScene(HDC target, const RECT& area, const Scene& scene) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return;
+  const MemoryDc dc(CreateCompatibleDC(target));
+  const GdiObject bitmap(CreateCompatibleBitmap(target, width, height));
+  if (!dc || !bitmap) return;
+  const Selected canvas(dc.Get(), bitmap.Get());
+  {
+    const GdiObject background(CreateSolidBrush(ColourOf(look::kBackground)));
+    const RECT all{0, 0, width, height};
+    FillRect(dc.Get(), &all, static_cast<HBRUSH>(background.Get()));
+  }
+  DrawViews(dc.Get(), scene);
+  BitBlt(target, area.left, area.top, width, height, dc.Get(), 0, 0, SRCCOPY);
+}
+
+}  // namespace simulator
