@@ -42,37 +42,28 @@ constexpr int64_t RequiredVersion = 8500;
 bool VersionBelowRequired(const OleVariant& version) {
   const VARIANT& value = version.Value();
   switch (value.vt) {
-    case VT_CY:
-      return value.cyVal.int64 < RequiredVersion;
-    case VT_I2:
-      return int64_t{value.iVal} * 10000 < RequiredVersion;
-    case VT_I4:
-      return int64_t{value.lVal} * 10000 < RequiredVersion;
-    case VT_UI1:
-      return int64_t{value.bVal} * 10000 < RequiredVersion;
+    case VT_CY: return value.cyVal.int64 < RequiredVersion;
+    case VT_I2: return int64_t{value.iVal} * 10000 < RequiredVersion;
+    case VT_I4: return int64_t{value.lVal} * 10000 < RequiredVersion;
+    case VT_UI1: return int64_t{value.bVal} * 10000 < RequiredVersion;
     // The exact stored value against the exact decimal 0.85. No double or single equals 0.85, and the
     // double nearest to it lies below it, so the stored value reaches 0.85 exactly when it is greater
     // than that double (a double written as 0.85 is below, the single 0.85 is not).
-    case VT_R4:
-      return !rtl::Greater(value.fltVal, 0.85);
-    case VT_R8:
-      return !rtl::Greater(value.dblVal, 0.85);
-    case VT_DATE:
-      return !rtl::Greater(value.date, 0.85);
+    case VT_R4: return !rtl::Greater(value.fltVal, 0.85);
+    case VT_R8: return !rtl::Greater(value.dblVal, 0.85);
+    case VT_DATE: return !rtl::Greater(value.date, 0.85);
     case VT_BOOL:
     case VT_BSTR: {
       // The conversion only reads its source, though some SDKs declare it non-const.
       OleVariant converted;
-      if (FAILED(VariantChangeTypeEx(converted.Receive(), const_cast<VARIANT*>(&value),
-                                     LOCALE_USER_DEFAULT, 0, VT_CY))) {
+      if (FAILED(
+              VariantChangeTypeEx(converted.Receive(), const_cast<VARIANT*>(&value), LOCALE_USER_DEFAULT, 0, VT_CY))) {
         throw rtl::VariantError(rtl::VariantError::kInvalidConversion);
       }
       return converted.Value().cyVal.int64 < RequiredVersion;
     }
-    case VT_NULL:
-      return true;
-    default:
-      throw rtl::VariantError(rtl::VariantError::kInvalidOperation);
+    case VT_NULL: return true;
+    default: throw rtl::VariantError(rtl::VariantError::kInvalidOperation);
   }
 }
 
@@ -145,11 +136,8 @@ TForm1::TForm1()
       {.bounds = {10, 30, 21, 21}, .caption = "X", .hint = "Extend Along X-Axis", .groupIndex = 1});
   YButton = Add<ui::SpeedButton>(
       {.bounds = {40, 30, 21, 21}, .caption = "Y", .hint = "Extend Along Y-Axis", .groupIndex = 1});
-  ZButton = Add<ui::SpeedButton>({.bounds = {70, 30, 21, 21},
-                                  .caption = "Z",
-                                  .hint = "Extend Along Z-Axis",
-                                  .groupIndex = 1,
-                                  .down = true});
+  ZButton = Add<ui::SpeedButton>(
+      {.bounds = {70, 30, 21, 21}, .caption = "Z", .hint = "Extend Along Z-Axis", .groupIndex = 1, .down = true});
   AxisText = Add<ui::Label>({.bounds = {10, 10, 80, 13}, .caption = "OFFSET AXIS", .font = WindowFont(Yellow)});
   AdjoinText = Add<ui::Label>({.bounds = {140, 54, 46, 13}, .caption = "ADJOIN", .font = WindowFont(Yellow)});
   CreateButton = Add<ui::Button>({.bounds = {115, 80, 71, 21},
@@ -158,8 +146,8 @@ TForm1::TForm1()
                                   .tabOrder = 0,
                                   .font = WindowFont(ui::Color::System(ui::SystemColor::WindowText)),
                                   .onClick = ui::Handler(this, &TForm1::CreateButtonClick)});
-  OffsetBox = Add<ui::Edit>(
-      {.bounds = {10, 80, 81, 21}, .text = "0.2", .hint = "Offset From Maximum Extents", .tabOrder = 1});
+  OffsetBox =
+      Add<ui::Edit>({.bounds = {10, 80, 81, 21}, .text = "0.2", .hint = "Offset From Maximum Extents", .tabOrder = 1});
   AdjoinCheckBox = Add<ui::CheckBox>({.bounds = {118, 53, 17, 15},
                                       .caption = "AdjoinCheckBox",
                                       .hint = "Adjoin All New Sectors",

@@ -11,8 +11,8 @@ OleVariant AttachToServer(const char* progId) {
   if (FAILED(found)) throw AutomationError(ErrorText(found), found);
 
   ComPtr<IDispatch> dispatch;
-  const HRESULT created = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                                           IID_IDispatch, reinterpret_cast<void**>(dispatch.Put()));
+  const HRESULT created = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                           reinterpret_cast<void**>(dispatch.Put()));
   if (FAILED(created)) throw AutomationError(ErrorText(created), created);
   if (!dispatch) throw AutomationError(ErrorText(E_NOINTERFACE), E_NOINTERFACE);
   return OleVariant(std::move(dispatch));

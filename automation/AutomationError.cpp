@@ -8,8 +8,7 @@
 
 namespace automation {
 
-AutomationError::AutomationError(std::string message, HRESULT code)
-    : rtl::Exception(std::move(message)), code_(code) {}
+AutomationError::AutomationError(std::string message, HRESULT code) : rtl::Exception(std::move(message)), code_(code) {}
 
 std::string TrimMessageEnd(std::string text) {
   auto cut = [](unsigned char c) { return c <= 0x20 || c == 0x7F || c == '.'; };
@@ -20,8 +19,8 @@ std::string TrimMessageEnd(std::string text) {
 std::string ErrorText(HRESULT code) {
   std::array<OLECHAR, 512> buffer{};
   const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                     static_cast<DWORD>(code), 0, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(code), 0,
+                     buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
   std::string text = TrimMessageEnd(Utf8FromOle(OleStringView(buffer.data(), length)));
   if (!text.empty()) return text;
   char fallback[32];

@@ -71,9 +71,7 @@ OleVariant::OleVariant(const OleVariant& other) : OleVariant() {
   if (FAILED(hr)) ThrowVariantFailure(hr, rtl::VariantError::kInvalidOperation);
 }
 
-OleVariant::OleVariant(OleVariant&& other) noexcept : variant_(other.variant_) {
-  VariantInit(&other.variant_);
-}
+OleVariant::OleVariant(OleVariant&& other) noexcept : variant_(other.variant_) { VariantInit(&other.variant_); }
 
 OleVariant& OleVariant::operator=(const OleVariant& other) {
   if (this != &other) *this = OleVariant(other);

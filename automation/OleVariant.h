@@ -95,8 +95,7 @@ public:
 
 private:
   // The one late-bound entry point; `args` in the caller's order. Throws AutomationError.
-  void Invoke(const char* name, WORD flags, std::span<const Arg> args, bool propertyPut,
-              VARIANT* result) const;
+  void Invoke(const char* name, WORD flags, std::span<const Arg> args, bool propertyPut, VARIANT* result) const;
 
   VARIANT variant_;
 };

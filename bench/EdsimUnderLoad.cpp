@@ -221,8 +221,8 @@ void SaveTally(Figures& figures, const std::string& name, const Tally& tally) {
 }
 
 Tally LoadTally(const Figures& figures, const std::string& name) {
-  return {figures.at(name + ".seconds"), figures.at(name + ".cpu"),
-          static_cast<uint64_t>(figures.at(name + ".calls")), static_cast<int>(figures.at(name + ".turns"))};
+  return {figures.at(name + ".seconds"), figures.at(name + ".cpu"), static_cast<uint64_t>(figures.at(name + ".calls")),
+          static_cast<int>(figures.at(name + ".turns"))};
 }
 
 std::string PerPair(double seconds) { return Duration(seconds) + " a call pair"; }

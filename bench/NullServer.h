@@ -13,8 +13,8 @@ namespace bench {
 
 inline constexpr const char* kNullServerProgId = "VorlaneBench.NullServer";
 // {D9DF00F8-CEC8-42C6-A9D0-1A996E27D377}
-inline constexpr CLSID kNullServerClassId = {0xd9df00f8, 0xcec8, 0x42c6,
-                                             {0xa9, 0xd0, 0x1a, 0x99, 0x6e, 0x27, 0xd3, 0x77}};
+inline constexpr CLSID kNullServerClassId = {
+    0xd9df00f8, 0xcec8, 0x42c6, {0xa9, 0xd0, 0x1a, 0x99, 0x6e, 0x27, 0xd3, 0x77}};
 inline const simulator::ServerClass kNullServerClass{L"VorlaneBench.NullServer", kNullServerClassId,
                                                      L"Vorlane benchmark: an automation server that does nothing"};
 

@@ -33,7 +33,7 @@ struct ReplayCall {
   // Objects are numbered in the order the log first names them; 0 is the application.
   size_t target = 0;
   std::optional<size_t> resultObject;  // where an object the call answers is kept for later calls
-  bool lastOnTarget = false;  // no later call is made on the target: let it go, as a caller would
+  bool lastOnTarget = false;           // no later call is made on the target: let it go, as a caller would
   automation::OleString member;
   WORD flags = 0;
   bool propertyPut = false;

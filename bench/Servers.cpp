@@ -4,9 +4,9 @@
 
 #include "Remote.h"
 #include "bench/NullServer.h"
-#include "simulator/model/LevelFile.h"
 #include "simulator/dispatch/Registration.h"
 #include "simulator/edsim/Server.h"
+#include "simulator/model/LevelFile.h"
 
 namespace bench {
 
@@ -19,8 +19,8 @@ Registration::~Registration() { simulator::UnregisterLocalServer(server_); }
 RunningEditor::RunningEditor(const std::wstring& edsim, const std::string& level, const std::string& saved)
     : edsim_(edsim),
       saved_(saved),
-      process_(e2e::Process::Start(edsim_, e2e::Quote(e2e::Widen(level)) + L" --save-on-exit " +
-                                               e2e::Quote(e2e::Widen(saved)))) {
+      process_(e2e::Process::Start(
+          edsim_, e2e::Quote(e2e::Widen(level)) + L" --save-on-exit " + e2e::Quote(e2e::Widen(saved)))) {
   // Attaching before its window shows could start another edsim, with an empty level.
   window_ = e2e::WaitForTopWindow(process_.Id(), simulator::kServerWindowClass, kServerTimeoutMs, "edsim's window");
   app_ = simulator::AttachWhenReachable(std::chrono::seconds(10));

@@ -7,8 +7,8 @@
 
 #include "rtl/Exception.h"
 #include "simulator/dispatch/Editor.h"
-#include "simulator/model/LevelFile.h"
 #include "simulator/model/Boxes.h"
+#include "simulator/model/LevelFile.h"
 #include "ui/headless/Headless.h"
 
 namespace bench {

@@ -17,8 +17,8 @@ namespace bench {
 // gives two new sectors (its bottom and its top face), so CREATE on it makes 2 * boxes sectors.
 simulator::Document BoxRow(int32_t boxes);
 
-// One sector with one surface of n corners (a polygon facing +z, its corners on a circle of radius 100), the current sector, nothing
-// multi-selected.
+// One sector with one surface of n corners (a polygon facing +z, its corners on a circle of radius 100), the current
+// sector, nothing multi-selected.
 simulator::Document Polygon(int n);
 
 enum class Axis { X, Y, Z };

@@ -70,9 +70,9 @@ int main() {
   if (!first || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
   if (FAILED(CoInitialize(nullptr))) return 1;
   DWORD cookie = 0;
-  const HRESULT registered = CoRegisterClassObject(bench::kNullServerClassId,
-                                                   automation::ComPtr<IClassFactory>(new NullFactory).Get(),
-                                                   CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+  const HRESULT registered =
+      CoRegisterClassObject(bench::kNullServerClassId, automation::ComPtr<IClassFactory>(new NullFactory).Get(),
+                            CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
   if (SUCCEEDED(registered)) {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);

@@ -27,11 +27,11 @@
 #include "bench/Workload.h"
 #include "platform/com.h"
 #include "simulator/dispatch/Editor.h"
-#include "simulator/model/LevelFile.h"
-#include "simulator/picture/SvgPainter.h"
-#include "simulator/picture/Scene.h"
-#include "simulator/model/SampleLevels.h"
 #include "simulator/model/Boxes.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/model/SampleLevels.h"
+#include "simulator/picture/Scene.h"
+#include "simulator/picture/SvgPainter.h"
 
 extern char** environ;
 
@@ -85,8 +85,8 @@ void CallsPerNewSector() {
       const bool matches = sectors == 1 && calls == expected && lookups == calls;
       failed |= !matches;
       Row("1. calls per new sector", "n = " + std::to_string(n) + ", adjoin " + (adjoin ? "ticked" : "unticked"),
-          std::to_string(calls) + " calls (" + std::to_string(lookups) + " GetIDsOfNames + " +
-              std::to_string(calls) + " Invoke)" + (matches ? "" : " **MISMATCH**"),
+          std::to_string(calls) + " calls (" + std::to_string(lookups) + " GetIDsOfNames + " + std::to_string(calls) +
+              " Invoke)" + (matches ? "" : " **MISMATCH**"),
           std::string(adjoin ? "17n + 21" : "15n + 16") + " = " + std::to_string(expected));
     }
   }
@@ -342,7 +342,8 @@ void ScenePicture() {
     Row("8. scene layout", c.what,
         "layout **" + Duration(bench::Median(layout)) + "**; SVG " + Duration(bench::Median(svg)) + " (" +
             Fixed(static_cast<double>(bytes) / 1e6, 1) + " MB, layout included)",
-        "median of " + std::to_string(kRuns) + " runs (layout " + bench::RunRange(layout) + ") at 960 × 600; goal: 3,000 sectors well under 50 ms");
+        "median of " + std::to_string(kRuns) + " runs (layout " + bench::RunRange(layout) +
+            ") at 960 × 600; goal: 3,000 sectors well under 50 ms");
   }
 }
 

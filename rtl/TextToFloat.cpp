@@ -59,11 +59,9 @@ std::optional<double> TextToFloat(std::string_view text, std::string_view decima
   const int64_t scale = exponent - fractionDigits;
   const int64_t leadingPower = scale + static_cast<int64_t>(digits.size()) - 1;
 
-  const std::string normalised =
-      (negative ? "-" : "") + digits + "e" + std::to_string(scale);
+  const std::string normalised = (negative ? "-" : "") + digits + "e" + std::to_string(scale);
   double value = 0.0;
-  const auto [end, error] =
-      std::from_chars(normalised.data(), normalised.data() + normalised.size(), value);
+  const auto [end, error] = std::from_chars(normalised.data(), normalised.data() + normalised.size(), value);
   if (error == std::errc::result_out_of_range) {
     if (leadingPower > 0) return std::nullopt;  // beyond the largest double
     return negative ? -0.0 : 0.0;               // below the smallest one

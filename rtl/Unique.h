@@ -44,8 +44,7 @@ public:
   Type Get() const noexcept { return value_; }
   explicit operator bool() const noexcept { return value_ != Traits::Invalid(); }
 
-  auto operator->()
-      const noexcept requires std::is_pointer_v<Type> && std::is_class_v<std::remove_pointer_t<Type>> {
+  auto operator->() const noexcept requires std::is_pointer_v<Type> && std::is_class_v<std::remove_pointer_t<Type>> {
     return value_;
   }
 

@@ -47,8 +47,7 @@ void FocusControl::SetFocus() { Peer().Focus(); }
 
 bool FocusControl::Focused() const { return Peer().HasFocus(); }
 
-Label::Label(Form& owner, const Desc& d)
-    : Control(owner, ControlKind::Label, d.bounds, d.caption, {}, d.font) {}
+Label::Label(Form& owner, const Desc& d) : Control(owner, ControlKind::Label, d.bounds, d.caption, {}, d.font) {}
 
 void Label::Attached() { FitToText(); }
 
@@ -107,8 +106,7 @@ void Edit::SetText(std::string text) { SetTextValue(std::move(text)); }
 void Edit::TextEdited(std::string text) { KeepShownText(std::move(text)); }
 
 Button::Button(Form& owner, const Desc& d)
-    : FocusControl(owner, ControlKind::Button, d.bounds, d.caption, d.hint, d.font, d.tabOrder),
-      OnClick(d.onClick) {}
+    : FocusControl(owner, ControlKind::Button, d.bounds, d.caption, d.hint, d.font, d.tabOrder), OnClick(d.onClick) {}
 
 void Button::SetCaption(std::string caption) { SetTextValue(std::move(caption)); }
 

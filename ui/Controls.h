@@ -61,8 +61,8 @@ public:
   backend::ControlPeer& Peer() const { return *peer_; }
 
 protected:
-  Control(Form& owner, ControlKind kind, Bounds design, std::string text, std::string hint,
-          std::optional<Font> ownFont, int tabOrder = -1);
+  Control(Form& owner, ControlKind kind, Bounds design, std::string text, std::string hint, std::optional<Font> ownFont,
+          int tabOrder = -1);
   void SetTextValue(std::string text);
   // For text the peer already shows (the user typed it).
   void KeepShownText(std::string text) { text_ = std::move(text); }

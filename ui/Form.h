@@ -31,12 +31,12 @@ class FormPeer;
 }
 
 struct FormDesc {
-  Bounds bounds{};          // outer bounds on the screen, frame and caption included
+  Bounds bounds{};  // outer bounds on the screen, frame and caption included
   std::string caption{};
   Color color = Color::System(SystemColor::ButtonFace);
-  Font font{};              // the form's font; controls without their own font use it
-  std::string icon{};       // icon resource name; empty for the system's default icon
-  NotifyEvent onCreate{};   // runs once, after the form's constructor, before it is first shown
+  Font font{};             // the form's font; controls without their own font use it
+  std::string icon{};      // icon resource name; empty for the system's default icon
+  NotifyEvent onCreate{};  // runs once, after the form's constructor, before it is first shown
 };
 
 class Form : public Object {

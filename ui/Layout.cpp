@@ -19,9 +19,7 @@ Font Scaling::FormFont(Font designFont, int pixelsPerInch) {
   return designFont;
 }
 
-int Scaling::Length(int design) const {
-  return MulDiv(design, textHeight_, DesignTextHeight);
-}
+int Scaling::Length(int design) const { return MulDiv(design, textHeight_, DesignTextHeight); }
 
 Font Scaling::ControlFont(Font designFont) const {
   designFont.height = Length(designFont.height);

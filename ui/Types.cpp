@@ -4,9 +4,7 @@
 
 namespace ui {
 
-std::ostream& operator<<(std::ostream& out, const Size& size) {
-  return out << size.width << " x " << size.height;
-}
+std::ostream& operator<<(std::ostream& out, const Size& size) { return out << size.width << " x " << size.height; }
 
 std::ostream& operator<<(std::ostream& out, const Bounds& bounds) {
   return out << bounds.left << ", " << bounds.top << ", " << bounds.width << " x " << bounds.height;

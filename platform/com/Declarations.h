@@ -157,8 +157,8 @@ struct IDispatch : IUnknown {
   STDMETHOD(GetTypeInfo)(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
   STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) = 0;
   STDMETHOD(Invoke)
-  (DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, tagDISPPARAMS* pDispParams,
-   tagVARIANT* pVarResult, tagEXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
+  (DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, tagDISPPARAMS* pDispParams, tagVARIANT* pVarResult,
+   tagEXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
 
 protected:
   ~IDispatch() = default;

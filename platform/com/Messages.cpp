@@ -60,8 +60,8 @@ constexpr Message kMessages[] = {
 
 }  // namespace
 
-DWORD FormatMessageW(DWORD dwFlags, LPCVOID /*lpSource*/, DWORD dwMessageId, DWORD /*dwLanguageId*/,
-                     LPWSTR lpBuffer, DWORD nSize, va_list* /*Arguments*/) {
+DWORD FormatMessageW(DWORD dwFlags, LPCVOID /*lpSource*/, DWORD dwMessageId, DWORD /*dwLanguageId*/, LPWSTR lpBuffer,
+                     DWORD nSize, va_list* /*Arguments*/) {
   if (!(dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) || !lpBuffer) return 0;
   for (const Message& message : kMessages) {
     if (message.code != dwMessageId) continue;

@@ -24,10 +24,8 @@ BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
   const std::uint32_t byteCount = static_cast<std::uint32_t>(bytes);
   std::memcpy(block, &byteCount, kPrefix);
   BSTR s = reinterpret_cast<BSTR>(block + kPrefix);
-  if (strIn)
-    std::memcpy(s, strIn, bytes);
-  else
-    std::memset(s, 0, bytes);
+  if (strIn) std::memcpy(s, strIn, bytes);
+  else std::memset(s, 0, bytes);
   s[ui] = u'\0';
   return s;
 }

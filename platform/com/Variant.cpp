@@ -36,8 +36,7 @@ bool IsKnownBaseType(VARTYPE base) {
 bool IsValidType(VARTYPE vt) {
   const VARTYPE base = vt & VT_TYPEMASK;
   if ((vt & ~(VT_TYPEMASK | VT_BYREF)) != 0) return false;
-  if (vt & VT_BYREF)
-    return base == VT_VARIANT || (IsKnownBaseType(base) && base != VT_EMPTY && base != VT_NULL);
+  if (vt & VT_BYREF) return base == VT_VARIANT || (IsKnownBaseType(base) && base != VT_EMPTY && base != VT_NULL);
   return IsKnownBaseType(base);
 }
 
@@ -233,8 +232,7 @@ Converted<std::int32_t> ToI4(const VARIANT& v, LCID lcid) {
       const std::int64_t rest = v.cyVal.int64 % 10000;
       const std::int64_t half = rest < 0 ? -rest : rest;
       if (half > 5000 || (half == 5000 && (units & 1))) units += rest < 0 ? -1 : 1;
-      if (units >= std::numeric_limits<std::int32_t>::min() &&
-          units <= std::numeric_limits<std::int32_t>::max())
+      if (units >= std::numeric_limits<std::int32_t>::min() && units <= std::numeric_limits<std::int32_t>::max())
         result = static_cast<std::int32_t>(units);
       break;
     }
@@ -278,8 +276,7 @@ Converted<double> ToR8(const VARIANT& v, LCID lcid) {
 // Ten-thousandths of a binary floating-point value, the product taken with a 64-bit significand.
 std::optional<std::int64_t> CurrencyUnits(long double value) {
   const long double units = std::nearbyint(value * 10000.0L);
-  if (std::isnan(units) || units < -9223372036854775808.0L || units >= 9223372036854775808.0L)
-    return std::nullopt;
+  if (std::isnan(units) || units < -9223372036854775808.0L || units >= 9223372036854775808.0L) return std::nullopt;
   return static_cast<std::int64_t>(units);
 }
 
@@ -317,10 +314,8 @@ Converted<std::u16string> ToText(const VARIANT& v, LCID lcid) {
   auto withSeparator = [&](const std::string& text) {
     std::u16string result;
     for (char c : text) {
-      if (c == '.')
-        result += decimalSeparator;
-      else
-        result += static_cast<char16_t>(c);
+      if (c == '.') result += decimalSeparator;
+      else result += static_cast<char16_t>(c);
     }
     return result;
   };
@@ -367,11 +362,9 @@ HRESULT ChangeType(VARIANT& out, const VARIANT& source, LCID lcid, VARTYPE vt) {
     case VT_EMPTY: return S_OK;
     case VT_I4:
       return Deliver(ToI4(source, lcid), out, vt, [](VARIANT& v, std::int32_t x) { return v.lVal = x, true; });
-    case VT_R8:
-      return Deliver(ToR8(source, lcid), out, vt, [](VARIANT& v, double x) { return v.dblVal = x, true; });
+    case VT_R8: return Deliver(ToR8(source, lcid), out, vt, [](VARIANT& v, double x) { return v.dblVal = x, true; });
     case VT_CY:
-      return Deliver(ToCY(source, lcid), out, vt,
-                     [](VARIANT& v, std::int64_t x) { return v.cyVal.int64 = x, true; });
+      return Deliver(ToCY(source, lcid), out, vt, [](VARIANT& v, std::int64_t x) { return v.cyVal.int64 = x, true; });
     case VT_BSTR:
       return Deliver(ToText(source, lcid), out, vt, [](VARIANT& v, const std::u16string& x) {
         v.bstrVal = SysAllocStringLen(x.data(), static_cast<UINT>(x.size()));
@@ -426,8 +419,7 @@ HRESULT VariantCopy(VARIANTARG* pvargDest, VARIANTARG* pvargSrc) {
   return S_OK;
 }
 
-HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, VARIANTARG* pvarSrc, LCID lcid, USHORT /*wFlags*/,
-                            VARTYPE vt) {
+HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, VARIANTARG* pvarSrc, LCID lcid, USHORT /*wFlags*/, VARTYPE vt) {
   if (!pvargDest || !pvarSrc) return E_INVALIDARG;
   if ((vt & ~VT_TYPEMASK) || !IsKnownBaseType(vt)) return DISP_E_BADVARTYPE;
   const std::optional<VARIANT> source = Dereference(*pvarSrc);

@@ -11,8 +11,8 @@
 #include "automation/OleText.h"
 #include "simulator/dispatch/ComObject.h"
 #include "simulator/dispatch/Session.h"
-#include "simulator/model/NumberText.h"
 #include "simulator/dispatch/VariantText.h"
+#include "simulator/model/NumberText.h"
 
 namespace simulator {
 
@@ -133,18 +133,19 @@ constexpr int32_t kAdjoinMapMode = 1;
 
 void RequireSectorSelection(const Call& call) {
   const int32_t kind = call.args.Int(0);
-  if (kind != 0)
-    throw CallError("only the sector selection (0) is kept, not " + std::to_string(kind), DISP_E_BADINDEX);
+  if (kind != 0) throw CallError("only the sector selection (0) is kept, not " + std::to_string(kind), DISP_E_BADINDEX);
 }
 
 const std::vector<Member> kApplication = {
     {"Version", {}, [](Call& c) { c.result = c.session->version; }},
-    {"NMultiSelected", {"kind"},
+    {"NMultiSelected",
+     {"kind"},
      [](Call& c) {
        RequireSectorSelection(c);
        c.Return(static_cast<int32_t>(c.document().selection.size()));
      }},
-    {"GetSelectedSC", {"position"},
+    {"GetSelectedSC",
+     {"position"},
      [](Call& c) {
        const int32_t i = c.args.Int(0);
        const auto& selection = c.document().selection;
@@ -156,7 +157,8 @@ const std::vector<Member> kApplication = {
      }},
     {"CurSC", {}, [](Call& c) { c.Return(c.document().currentSector); }},
     {"Level", {}, [](Call& c) { c.Return(ObjectId{ObjectKind::Level}); }},
-    {"SetCurSF", {"sector", "surface"},
+    {"SetCurSF",
+     {"sector", "surface"},
      [](Call& c) {
        const SurfaceRef ref{c.args.Int(0), c.args.Int(1)};
        c.level().GetSurface(ref);  // refuses a surface that does not exist
@@ -164,7 +166,8 @@ const std::vector<Member> kApplication = {
        c.document().currentSurface = ref.surface;
        c.Changed();
      }},
-    {"SendKey", {"shift", "key"},
+    {"SendKey",
+     {"shift", "key"},
      [](Call& c) {
        const int32_t shift = c.args.Int(0), key = c.args.Int(1);
        const Document& d = c.document();
@@ -174,7 +177,8 @@ const std::vector<Member> kApplication = {
          c.Changed();
        }
      }},
-    {"MapMode", {"mode"},
+    {"MapMode",
+     {"mode"},
      [](Call& c) {
        if (c.args.Count() == 1) {
          c.session->mapMode = c.args.Int(0);
@@ -187,13 +191,15 @@ const std::vector<Member> kApplication = {
 };
 
 const std::vector<Member> kLevel = {
-    {"GetSector", {"index"},
+    {"GetSector",
+     {"index"},
      [](Call& c) {
        const int32_t s = c.args.Int(0);
        c.level().GetSector(s);  // refuses a sector that does not exist
        c.Return(ObjectId{ObjectKind::Sector, s});
      }},
-    {"AddSector", {},
+    {"AddSector",
+     {},
      [](Call& c) {
        c.Return(c.level().AddSector());
        c.Changed();
@@ -201,15 +207,21 @@ const std::vector<Member> kLevel = {
 };
 
 const std::vector<Member> kSector = {
-    {"NVertices", {}, [](Call& c) { c.Return(static_cast<int32_t>(c.level().GetSector(c.self.sector).vertices.size())); }},
-    {"NSurfaces", {}, [](Call& c) { c.Return(static_cast<int32_t>(c.level().GetSector(c.self.sector).surfaces.size())); }},
-    {"GetSurface", {"index"},
+    {"NVertices",
+     {},
+     [](Call& c) { c.Return(static_cast<int32_t>(c.level().GetSector(c.self.sector).vertices.size())); }},
+    {"NSurfaces",
+     {},
+     [](Call& c) { c.Return(static_cast<int32_t>(c.level().GetSector(c.self.sector).surfaces.size())); }},
+    {"GetSurface",
+     {"index"},
      [](Call& c) {
        const SurfaceRef ref{c.self.sector, c.args.Int(0)};
        c.level().GetSurface(ref);  // refuses a surface that does not exist
        c.Return(ObjectId{ObjectKind::Surface, ref.sector, ref.surface});
      }},
-    {"GetVertex", {"index", "x", "y", "z"},
+    {"GetVertex",
+     {"index", "x", "y", "z"},
      [](Call& c) {
        const int32_t v = c.args.Int(0);
        double &x = c.args.Output(1), &y = c.args.Output(2), &z = c.args.Output(3);
@@ -218,17 +230,20 @@ const std::vector<Member> kSector = {
        y = p.y;
        z = p.z;
      }},
-    {"AddVertex", {"x", "y", "z"},
+    {"AddVertex",
+     {"x", "y", "z"},
      [](Call& c) {
        c.Return(c.level().AddVertex(c.self.sector, {c.args.Double(0), c.args.Double(1), c.args.Double(2)}));
        c.Changed();
      }},
-    {"AddSurface", {},
+    {"AddSurface",
+     {},
      [](Call& c) {
        c.Return(c.level().AddSurface(c.self.sector));
        c.Changed();
      }},
-    {"Update", {},
+    {"Update",
+     {},
      [](Call& c) {
        c.level().UpdateSector(c.self.sector);
        c.Changed();
@@ -236,11 +251,12 @@ const std::vector<Member> kSector = {
 };
 
 const std::vector<Member> kSurface = {
-    {"NVertices", {},
+    {"NVertices",
+     {},
      [](Call& c) { c.Return(static_cast<int32_t>(c.level().GetSurface(c.surface()).vertices.size())); }},
-    {"GetVertex", {"position"},
-     [](Call& c) { c.Return(c.level().SurfaceVertex(c.surface(), c.args.Int(0))); }},
-    {"GetNormal", {"x", "y", "z"},
+    {"GetVertex", {"position"}, [](Call& c) { c.Return(c.level().SurfaceVertex(c.surface(), c.args.Int(0))); }},
+    {"GetNormal",
+     {"x", "y", "z"},
      [](Call& c) {
        double &x = c.args.Output(0), &y = c.args.Output(1), &z = c.args.Output(2);
        const Vec3 n = c.level().Normal(c.surface());
@@ -248,12 +264,14 @@ const std::vector<Member> kSurface = {
        y = n.y;
        z = n.z;
      }},
-    {"InsertVertex", {"position", "vertex"},
+    {"InsertVertex",
+     {"position", "vertex"},
      [](Call& c) {
        c.level().InsertVertex(c.surface(), c.args.Int(0), c.args.Int(1));
        c.Changed();
      }},
-    {"Update", {},
+    {"Update",
+     {},
      [](Call& c) {
        c.level().UpdateSurface(c.surface());
        c.Changed();

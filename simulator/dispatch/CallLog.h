@@ -34,8 +34,8 @@ enum class ObjectKind { Application, Level, Sector, Surface };
 
 struct ObjectId {
   ObjectKind kind = ObjectKind::Application;
-  int32_t sector = -1;   // Sector and Surface
-  int32_t surface = -1;  // Surface
+  int32_t sector = -1;       // Sector and Surface
+  int32_t surface = -1;      // Surface
   std::string Text() const;  // "app", "level", "sector[3]", "surface[3:1]"
   friend bool operator==(const ObjectId&, const ObjectId&) = default;
 };
@@ -51,14 +51,14 @@ struct LoggedCall {
   enum class Step { Lookup, Invoke };
   Step step = Step::Invoke;
   ObjectId object;
-  std::string member;          // as the table spells it; as the caller spelt it when unknown
-  WORD flags = 0;              // Invoke only
-  std::vector<LoggedArg> args; // in the caller's order: the first argument first (the reverse of rgvarg)
-  bool propertyPut = false;    // the named argument DISPID_PROPERTYPUT came with the call
-  bool resultWanted = false;   // a result variant was passed
+  std::string member;           // as the table spells it; as the caller spelt it when unknown
+  WORD flags = 0;               // Invoke only
+  std::vector<LoggedArg> args;  // in the caller's order: the first argument first (the reverse of rgvarg)
+  bool propertyPut = false;     // the named argument DISPID_PROPERTYPUT came with the call
+  bool resultWanted = false;    // a result variant was passed
   HRESULT outcome = S_OK;
-  std::string description;     // of a failure answered with DISP_E_EXCEPTION
-  std::string result;          // text of the value answered, when a result variant was passed
+  std::string description;               // of a failure answered with DISP_E_EXCEPTION
+  std::string result;                    // text of the value answered, when a result variant was passed
   std::optional<ObjectId> resultObject;  // the editor's object answered, when the result was one
   std::string Text() const;
 };

@@ -26,9 +26,9 @@
 // apartment it serves.
 //
 // For tests (through this interface, not automation): the log of calls, the fault plan, the count of
-// live objects and of the references held on them, a call budget and a call limit. A test hands the editor to the tool either directly (Application()) or
-// by making attaching to "JED.App" in this process reach it (InProcessServer, simulator/dispatch/Registration.h),
-// natively and under Wine alike.
+// live objects and of the references held on them, a call budget and a call limit. A test hands the editor to the tool
+// either directly (Application()) or by making attaching to "JED.App" in this process reach it (InProcessServer,
+// simulator/dispatch/Registration.h), natively and under Wine alike.
 
 #include <cstdint>
 #include <functional>
@@ -39,8 +39,8 @@
 
 #include "automation/OleVariant.h"
 #include "simulator/dispatch/CallLog.h"
-#include "simulator/model/Document.h"
 #include "simulator/dispatch/FaultPlan.h"
+#include "simulator/model/Document.h"
 
 namespace simulator {
 

@@ -12,8 +12,8 @@
 #include "automation/OleVariant.h"
 #include "automation/Unique.h"
 #include "simulator/dispatch/CallLog.h"
-#include "simulator/model/Document.h"
 #include "simulator/dispatch/FaultPlan.h"
+#include "simulator/model/Document.h"
 
 namespace simulator {
 

@@ -1,6 +1,5 @@
 #include "simulator/dispatch/VariantText.h"
 
-
 #include "automation/OleText.h"
 #include "simulator/model/NumberText.h"
 

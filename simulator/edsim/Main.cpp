@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "simulator/model/LevelFile.h"
-#include "simulator/picture/SvgPainter.h"
-#include "simulator/model/Summary.h"
 #include "simulator/edsim/Options.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/model/Summary.h"
+#include "simulator/picture/SvgPainter.h"
 #ifdef _WIN32
 #include "simulator/edsim/Server.h"
 #endif

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <tuple>
 
+#include "simulator/dispatch/VariantText.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/model/NumberText.h"
-#include "simulator/dispatch/VariantText.h"
 
 namespace simulator {
 
@@ -64,8 +64,8 @@ std::string Next(std::span<const std::string> args, size_t& i) {
 
 // The options of the Windows server alone: the Linux edsim refuses them, saying where they belong.
 void RefuseServerOptionHere(const std::string& arg) {
-  static constexpr std::string_view kServerOptions[] = {"/register",  "--register", "/unregister", "--unregister",
-                                                        "--quit",     "--version",  "-Embedding",  "/Embedding"};
+  static constexpr std::string_view kServerOptions[] = {"/register", "--register", "/unregister", "--unregister",
+                                                        "--quit",    "--version",  "-Embedding",  "/Embedding"};
   if (!kIsServer && std::find(std::begin(kServerOptions), std::end(kServerOptions), arg) != std::end(kServerOptions))
     throw OptionsError(arg + " is an option of the Windows edsim.exe, the server that Vorlane talks to");
 }

@@ -1,7 +1,7 @@
 #include "simulator/edsim/Server.h"
 
-#include <windows.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,13 +12,13 @@
 #include "automation/OleText.h"
 #include "rtl/Unique.h"
 #include "simulator/dispatch/Editor.h"
-#include "simulator/model/LevelFile.h"
-#include "simulator/picture/SvgPainter.h"
-#include "simulator/picture/Scene.h"
 #include "simulator/dispatch/VariantText.h"
-#include "simulator/edsim/RefreshPacer.h"
-#include "simulator/picture/win32/GdiPainter.h"
 #include "simulator/dispatch/win32/ClassObject.h"
+#include "simulator/edsim/RefreshPacer.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/picture/Scene.h"
+#include "simulator/picture/SvgPainter.h"
+#include "simulator/picture/win32/GdiPainter.h"
 
 namespace simulator {
 
@@ -106,16 +106,14 @@ private:
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
       case WM_CREATE:
-        status_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0, 0, 0,
-                                  window_, nullptr, GetModuleHandleW(nullptr), nullptr);
+        status_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0, 0, 0, window_,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
         SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
         return 0;
       case WM_SHOWWINDOW:
         if (wParam) Changed();  // what changed while it was hidden
         break;
-      case WM_SIZE:
-        Refresh();
-        return 0;
+      case WM_SIZE: Refresh(); return 0;
       case WM_TIMER:
         if (wParam != kRefreshTimer) break;
         switch (pacer_.Tick(RefreshPacer::Clock::now())) {
@@ -124,8 +122,7 @@ private:
           case RefreshPacer::Step::StopTimer: KillTimer(window_, kRefreshTimer); break;
         }
         return 0;
-      case WM_ERASEBKGND:
-        return 1;  // the painting covers everything
+      case WM_ERASEBKGND: return 1;  // the painting covers everything
       case WM_CTLCOLORSTATIC:
         SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
         return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
@@ -142,8 +139,7 @@ private:
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         PostQuitMessage(0);
         return 0;
-      default:
-        break;
+      default: break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
   }
@@ -211,8 +207,7 @@ std::string LastErrorText() { return automation::ErrorText(HRESULT_FROM_WIN32(Ge
 
 Handle CreateQuitEvent() {
   Handle event(CreateEventW(nullptr, FALSE, FALSE, QuitEventName(GetCurrentProcessId()).c_str()));
-  if (!event)
-    throw rtl::Exception("Cannot create the event that edsim --quit signals: " + LastErrorText());
+  if (!event) throw rtl::Exception("Cannot create the event that edsim --quit signals: " + LastErrorText());
   return event;
 }
 
@@ -220,8 +215,7 @@ Handle CreateQuitEvent() {
 void RunMessageLoop(HWND window, HANDLE quit) {
   for (;;) {
     const DWORD woken = MsgWaitForMultipleObjectsEx(1, &quit, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (woken == WAIT_FAILED)
-      throw rtl::Exception("edsim's message loop failed: " + LastErrorText());
+    if (woken == WAIT_FAILED) throw rtl::Exception("edsim's message loop failed: " + LastErrorText());
     if (woken == WAIT_OBJECT_0) PostMessageW(window, WM_CLOSE, 0, 0);
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -9,8 +9,8 @@
 // the way out it writes --svg and --save-on-exit, after the class object is revoked, so the files hold
 // the level as the last client left it.
 
-#include "simulator/model/Document.h"
 #include "simulator/edsim/Options.h"
+#include "simulator/model/Document.h"
 
 namespace simulator {
 

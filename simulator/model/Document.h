@@ -11,8 +11,8 @@ namespace simulator {
 
 struct Document {
   Level level;
-  int32_t currentSector = -1;   // -1: none
-  int32_t currentSurface = -1;  // -1: none; else a surface of the current sector
+  int32_t currentSector = -1;      // -1: none
+  int32_t currentSurface = -1;     // -1: none; else a surface of the current sector
   std::vector<int32_t> selection;  // sector indices, in the order they were selected
 };
 

@@ -11,7 +11,8 @@ namespace simulator {
 namespace {
 
 // "sector index 7 is out of range (the level has 6 sectors)"
-[[noreturn]] void OutOfRange(const char* what, const char* many, int64_t index, size_t count, const std::string& owner) {
+[[noreturn]] void OutOfRange(const char* what, const char* many, int64_t index, size_t count,
+                             const std::string& owner) {
   throw LevelError(std::string(what) + " index " + std::to_string(index) + " is out of range (" + owner + " has " +
                    Counted(count, what, many) + ")");
 }
@@ -105,8 +106,7 @@ void Level::InsertVertex(SurfaceRef ref, int32_t position, int32_t vertex) {
   auto& list = MutableSurface(ref).vertices;
   if (vertex < 0 || static_cast<size_t>(vertex) >= sector.vertices.size())
     OutOfRange("vertex", "vertices", vertex, sector.vertices.size(), SectorName(ref.sector));
-  if (position < 0 || static_cast<size_t>(position) > list.size())
-    BadPosition(ref, position, list.size());
+  if (position < 0 || static_cast<size_t>(position) > list.size()) BadPosition(ref, position, list.size());
   NextIndex(list, "surface vertices");
   list.insert(list.begin() + position, vertex);
 }
@@ -120,8 +120,7 @@ const Vec3& Level::GetVertex(int32_t sector, int32_t vertex) const {
 
 int32_t Level::SurfaceVertex(SurfaceRef ref, int32_t position) const {
   const auto& list = GetSurface(ref).vertices;
-  if (position < 0 || static_cast<size_t>(position) >= list.size())
-    BadPosition(ref, position, list.size());
+  if (position < 0 || static_cast<size_t>(position) >= list.size()) BadPosition(ref, position, list.size());
   return list[static_cast<size_t>(position)];
 }
 

@@ -24,8 +24,8 @@ public:
 };
 
 struct Surface {
-  std::vector<int32_t> vertices;      // indices into the sector's vertices, in the surface's own order
-  std::optional<SurfaceRef> adjoin;   // the surface of another sector this one is linked with
+  std::vector<int32_t> vertices;     // indices into the sector's vertices, in the surface's own order
+  std::optional<SurfaceRef> adjoin;  // the surface of another sector this one is linked with
 };
 
 struct Sector {

@@ -19,9 +19,7 @@ using nlohmann::json;
 
 std::string Item(const std::string& path, size_t index) { return path + "[" + std::to_string(index) + "]"; }
 
-std::string Member(const std::string& path, const char* key) {
-  return path.empty() ? key : path + "." + key;
-}
+std::string Member(const std::string& path, const char* key) { return path.empty() ? key : path + "." + key; }
 
 class Reader {
 public:
@@ -35,8 +33,7 @@ public:
     if (value.type() != kind) Fail(where, std::string("expected ") + what);
   }
 
-  const json& Object(const json& value, const std::string& where,
-                     std::initializer_list<const char*> required,
+  const json& Object(const json& value, const std::string& where, std::initializer_list<const char*> required,
                      std::initializer_list<const char*> optional = {}) const {
     Expect(value, json::value_t::object, where, "an object");
     for (const char* key : required)
@@ -120,8 +117,8 @@ void ReadSector(const Reader& reader, const json& value, const std::string& wher
       const std::string adjoinAt = Member(at, "adjoin");
       const json& target = reader.Array(surfaces[f]["adjoin"], adjoinAt);
       if (target.size() != 2) reader.Fail(adjoinAt, "expected [sector, surface]");
-      adjoins.push_back({ref, {reader.Int32(target[0], Item(adjoinAt, 0)), reader.Int32(target[1], Item(adjoinAt, 1))},
-                         adjoinAt});
+      adjoins.push_back(
+          {ref, {reader.Int32(target[0], Item(adjoinAt, 0)), reader.Int32(target[1], Item(adjoinAt, 1))}, adjoinAt});
     }
   }
 }
@@ -231,7 +228,8 @@ Document ParseLevel(std::string_view text, const std::string& source) {
   Document document;
   std::vector<PendingAdjoin> adjoins;
   const json& sectors = reader.Array(root["sectors"], "sectors");
-  for (size_t s = 0; s < sectors.size(); ++s) ReadSector(reader, sectors[s], Item("sectors", s), document.level, adjoins);
+  for (size_t s = 0; s < sectors.size(); ++s)
+    ReadSector(reader, sectors[s], Item("sectors", s), document.level, adjoins);
   LinkAdjoins(reader, adjoins, document.level);
 
   if (root.contains("selection")) {

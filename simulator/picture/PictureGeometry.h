@@ -95,7 +95,8 @@ public:
   void ForEachOwned(Visit visit) const {
     for (int row = 0; row < rows_; ++row)
       for (int column = 0; column < columns_; ++column) {
-        const int32_t owner = owners_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
+        const int32_t owner =
+            owners_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
         if (owner >= 0) visit(Point2{area_.left + (column + 0.5) * cell_, area_.top + (row + 0.5) * cell_}, owner);
       }
   }

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "simulator/picture/PictureGeometry.h"
 #include "simulator/model/NumberText.h"
+#include "simulator/picture/PictureGeometry.h"
 
 namespace simulator {
 
@@ -17,7 +17,9 @@ namespace {
 Vec3 Scaled(const Vec3& a, double k) { return {a.x * k, a.y * k, a.z * k}; }
 Vec3 Sum(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(const Vec3& a, const Vec3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 double Length(const Vec3& a) { return std::sqrt(Dot(a, a)); }
 bool Finite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -55,7 +57,8 @@ Rgb NewSectorColour(size_t number) {
       for (const auto& [saturation, value] : {std::pair{0.85, 0.9}, std::pair{0.5, 0.95}}) {
         const double hue = degrees / 60.0, chroma = value * saturation;
         const double x = chroma * (1 - std::abs(std::fmod(hue, 2.0) - 1)), m = value - chroma;
-        const double rgb[6][3] = {{chroma, x, 0}, {x, chroma, 0}, {0, chroma, x}, {0, x, chroma}, {x, 0, chroma}, {chroma, 0, x}};
+        const double rgb[6][3] = {{chroma, x, 0}, {x, chroma, 0}, {0, chroma, x},
+                                  {0, x, chroma}, {x, 0, chroma}, {chroma, 0, x}};
         const double* c = rgb[static_cast<int>(hue) % 6];
         candidates.push_back(FromChannels((c[0] + m) * 255, (c[1] + m) * 255, (c[2] + m) * 255));
       }
@@ -123,7 +126,8 @@ bool Closed(const Sector& sector) {
   }
   std::sort(edges.begin(), edges.end());
   for (size_t i = 0; i < edges.size(); i += 2)
-    if (i + 1 == edges.size() || edges[i] != edges[i + 1] || (i + 2 < edges.size() && edges[i + 2] == edges[i])) return false;
+    if (i + 1 == edges.size() || edges[i] != edges[i + 1] || (i + 2 < edges.size() && edges[i + 2] == edges[i]))
+      return false;
   return !edges.empty();
 }
 
@@ -233,13 +237,18 @@ private:
 // Up to `most` of the points, those nearest their mean first, each at least `apart` from those before.
 std::vector<Point2> NearMiddleFirst(std::vector<Point2> points, double apart, size_t most) {
   Point2 mean;
-  for (const Point2& p : points) mean = {mean.x + p.x / static_cast<double>(points.size()), mean.y + p.y / static_cast<double>(points.size())};
-  const auto away = [](const Point2& a, const Point2& b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); };
-  std::sort(points.begin(), points.end(), [&](const Point2& a, const Point2& b) { return away(a, mean) < away(b, mean); });
+  for (const Point2& p : points)
+    mean = {mean.x + p.x / static_cast<double>(points.size()), mean.y + p.y / static_cast<double>(points.size())};
+  const auto away = [](const Point2& a, const Point2& b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+  };
+  std::sort(points.begin(), points.end(),
+            [&](const Point2& a, const Point2& b) { return away(a, mean) < away(b, mean); });
   std::vector<Point2> picked;
   for (const Point2& p : points) {
     if (picked.size() == most) break;
-    if (std::none_of(picked.begin(), picked.end(), [&](const Point2& q) { return away(p, q) < apart * apart; })) picked.push_back(p);
+    if (std::none_of(picked.begin(), picked.end(), [&](const Point2& q) { return away(p, q) < apart * apart; }))
+      picked.push_back(p);
   }
   return picked;
 }
@@ -283,7 +292,7 @@ private:
   // What the view learns of a new sector while it lays the view out.
   struct NewSector {
     ConvexOutline outline{{}};
-    Vec3 lo, hi;  // its extent in the scaled space
+    Vec3 lo, hi;                   // its extent in the scaled space
     size_t colour = 0;             // its number in NewSectorColour
     bool overlapsAnother = false;  // some other new sector's extent overlaps its own with volume
     double frontArea = 0;          // of its faces that face the viewer: the area it covers in the picture
@@ -294,7 +303,8 @@ private:
     return corners_[firsts_[static_cast<size_t>(sector)] + static_cast<size_t>(vertex)];
   }
   bool Points(int32_t s, const Surface& surface, std::vector<Point2>& points) const {
-    return SurfacePoints(level_.GetSector(s), surface, [&](int32_t v, const Vec3&) { return CornerOf(s, v).on; }, points);
+    return SurfacePoints(
+        level_.GetSector(s), surface, [&](int32_t v, const Vec3&) { return CornerOf(s, v).on; }, points);
   }
 
   void Project(const Bounds& bounds);
@@ -341,7 +351,8 @@ void Axonometric::Project(const Bounds& bounds) {
   for (const auto& [room, span] : {std::pair{frame_.width, right - left}, std::pair{frame_.height, bottom - top}})
     if (span > 0) fit = std::min(fit.value_or(room / span), room / span);
   const double k = fit.value_or(0.0);  // nothing has extent: it is drawn as a point in the middle
-  const double x0 = frame_.left + (frame_.width - (right - left) * k) / 2, y0 = frame_.top + (frame_.height - (bottom - top) * k) / 2;
+  const double x0 = frame_.left + (frame_.width - (right - left) * k) / 2,
+               y0 = frame_.top + (frame_.height - (bottom - top) * k) / 2;
   for (Corner& corner : corners_) corner.on = {x0 + (corner.on.x - left) * k, y0 + (corner.on.y - top) * k};
 }
 
@@ -362,8 +373,10 @@ void Axonometric::Colour(Marks& marks) {
     for (int32_t v = 0; v < static_cast<int32_t>(level_.GetSector(s).vertices.size()); ++v) {
       if (!Finite(level_.GetVertex(s, v))) continue;
       const Vec3& p = CornerOf(s, v).at;
-      sector.lo = points.empty() ? p : Vec3{std::min(sector.lo.x, p.x), std::min(sector.lo.y, p.y), std::min(sector.lo.z, p.z)};
-      sector.hi = points.empty() ? p : Vec3{std::max(sector.hi.x, p.x), std::max(sector.hi.y, p.y), std::max(sector.hi.z, p.z)};
+      sector.lo =
+          points.empty() ? p : Vec3{std::min(sector.lo.x, p.x), std::min(sector.lo.y, p.y), std::min(sector.lo.z, p.z)};
+      sector.hi =
+          points.empty() ? p : Vec3{std::max(sector.hi.x, p.x), std::max(sector.hi.y, p.y), std::max(sector.hi.z, p.z)};
       points.push_back(CornerOf(s, v).on);
     }
     sector.outline = ConvexOutline(points);
@@ -450,11 +463,13 @@ View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside) {
   View view;
   view.frame = frame_;
   const Vec3 from = axes_.towards;
-  const bool isometric = std::abs(std::abs(from.x) - std::abs(from.y)) < 1e-12 && std::abs(std::abs(from.x) - std::abs(from.z)) < 1e-12;
-  view.title = TitleOver(frame_,
-                         isometric ? "isometric view"
-                                   : "view from (" + Number(viewFrom_.x) + ", " + Number(viewFrom_.y) + ", " + Number(viewFrom_.z) + ")",
-                         fontSize_);
+  const bool isometric =
+      std::abs(std::abs(from.x) - std::abs(from.y)) < 1e-12 && std::abs(std::abs(from.x) - std::abs(from.z)) < 1e-12;
+  view.title = TitleOver(
+      frame_,
+      isometric ? "isometric view"
+                : "view from (" + Number(viewFrom_.x) + ", " + Number(viewFrom_.y) + ", " + Number(viewFrom_.z) + ")",
+      fontSize_);
   Colour(marks);
   const int32_t made = marks.Made();
 
@@ -497,9 +512,11 @@ View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside) {
       view.shapes.push_back(std::move(hatch));
     }
   }
-  view.shapes.insert(view.shapes.begin(), std::make_move_iterator(seeThrough.begin()), std::make_move_iterator(seeThrough.end()));
+  view.shapes.insert(view.shapes.begin(), std::make_move_iterator(seeThrough.begin()),
+                     std::make_move_iterator(seeThrough.end()));
 
-  shows.ForEachOwned([&](Point2 centre, int32_t owner) { new_[static_cast<size_t>(owner - made)].shows.push_back(centre); });
+  shows.ForEachOwned(
+      [&](Point2 centre, int32_t owner) { new_[static_cast<size_t>(owner - made)].shows.push_back(centre); });
   // Edges that new sectors may hide are drawn again, dashed, over everything: those of the selection,
   // and those of a new sector that shares space with another and shows over less than half its area,
   // so that a sector inside another can be told apart.
@@ -509,7 +526,8 @@ View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside) {
   for (int32_t s = 0; anyNew && s < level_.SectorCount(); ++s) {
     if (marks.IsNew(s)) {
       const NewSector& sector = new_[static_cast<size_t>(s - made)];
-      if (!sector.overlapsAnother || static_cast<double>(sector.shows.size()) * cellArea >= sector.frontArea / 2) continue;
+      if (!sector.overlapsAnother || static_cast<double>(sector.shows.size()) * cellArea >= sector.frontArea / 2)
+        continue;
       ++inside;
     } else if (!marks.IsSelected(s)) {
       continue;
@@ -535,7 +553,9 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, int32_t& labelsLe
   const int32_t count = level_.SectorCount();
   std::vector<int32_t> order;
   order.reserve(static_cast<size_t>(count));
-  const auto rank = [&](int32_t s) { return marks.IsCurrent(s) ? 0 : marks.IsNew(s) ? 1 : marks.IsSelected(s) ? 2 : 3; };
+  const auto rank = [&](int32_t s) {
+    return marks.IsCurrent(s) ? 0 : marks.IsNew(s) ? 1 : marks.IsSelected(s) ? 2 : 3;
+  };
   for (int r = 0; r < 4; ++r)
     for (int32_t s = 0; s < count; ++s)
       if (rank(s) == r) order.push_back(s);
@@ -556,7 +576,8 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, int32_t& labelsLe
         middle = {middle.x + CornerOf(s, v).on.x, middle.y + CornerOf(s, v).on.y};
       }
     if (outline.empty()) continue;  // nothing of it is drawn
-    if (marks.IsNew(s)) candidates = NearMiddleFirst(new_[static_cast<size_t>(s - marks.Made())].shows, fontSize_ / 2, 24);
+    if (marks.IsNew(s))
+      candidates = NearMiddleFirst(new_[static_cast<size_t>(s - marks.Made())].shows, fontSize_ / 2, 24);
     middle = {middle.x / static_cast<double>(outline.size()), middle.y / static_cast<double>(outline.size())};
     candidates.push_back(middle);
     const Rect2 box = placer.BoxAt(middle, text);
@@ -577,9 +598,8 @@ struct Axes {
   double Vec3::*u;  // to the right
   double Vec3::*v;  // upwards
 };
-constexpr Axes kAxes[3] = {{"top (x, y)", &Vec3::x, &Vec3::y},
-                           {"front (x, z)", &Vec3::x, &Vec3::z},
-                           {"side (y, z)", &Vec3::y, &Vec3::z}};
+constexpr Axes kAxes[3] = {
+    {"top (x, y)", &Vec3::x, &Vec3::y}, {"front (x, z)", &Vec3::x, &Vec3::z}, {"side (y, z)", &Vec3::y, &Vec3::z}};
 
 // Where each view sits: columns and rows of equal cells, and the cell (column, row) of top, front, side.
 struct Arrangement {
@@ -627,8 +647,9 @@ public:
 private:
   Rect2 Frame(const Arrangement& arrangement, int view) const {
     const double width = area_.width / arrangement.columns, height = area_.height / arrangement.rows;
-    return FrameIn({area_.left + arrangement.cell[view][0] * width, area_.top + arrangement.cell[view][1] * height, width, height},
-                   fontSize_);
+    return FrameIn(
+        {area_.left + arrangement.cell[view][0] * width, area_.top + arrangement.cell[view][1] * height, width, height},
+        fontSize_);
   }
 
   // The largest common scale (per half level unit) at which every view fits its cell.
@@ -636,8 +657,8 @@ private:
     std::optional<double> k;
     for (int v = 0; v < 3; ++v) {
       const Rect2 frame = Frame(arrangement, v);
-      for (const std::optional<double> fit : {Fit(frame.width, bounds_.HalfSpan(kAxes[v].u)),
-                                              Fit(frame.height, bounds_.HalfSpan(kAxes[v].v))})
+      for (const std::optional<double> fit :
+           {Fit(frame.width, bounds_.HalfSpan(kAxes[v].u)), Fit(frame.height, bounds_.HalfSpan(kAxes[v].v))})
         if (fit) k = std::min(k.value_or(*fit), *fit);
     }
     return k.value_or(2.0);  // nothing has extent: any scale shows it, as a point in the middle
@@ -648,7 +669,7 @@ private:
   const Rect2 area_;
   const double fontSize_;
   const Arrangement* arrangement_ = &kArrangements[0];
-  double k_ = 0;  // scene units per half level unit
+  double k_ = 0;         // scene units per half level unit
   size_t surfaces_ = 0;  // in the whole level
 };
 
@@ -710,7 +731,8 @@ View Orthographic::Build(int v, const Marks& marks) const {
       shape.dashed = true;
       shape.sector = s;
       shape.surface = f;
-      if (SurfacePoints(sector, sector.surfaces[static_cast<size_t>(f)], at, shape.points)) view.shapes.push_back(std::move(shape));
+      if (SurfacePoints(sector, sector.surfaces[static_cast<size_t>(f)], at, shape.points))
+        view.shapes.push_back(std::move(shape));
     }
   }
   return view;
@@ -719,7 +741,8 @@ View Orthographic::Build(int v, const Marks& marks) const {
 // --- The status line --------------------------------------------------------------------------------
 
 // The counts, each with how the views mark it.
-std::string StatusText(const Document& document, std::optional<int32_t> mapMode, int32_t inside, int32_t labelsLeftOut) {
+std::string StatusText(const Document& document, std::optional<int32_t> mapMode, int32_t inside,
+                       int32_t labelsLeftOut) {
   const Level& level = document.level;
   size_t adjoined = 0;
   for (int32_t s = 0; s < level.SectorCount(); ++s)
@@ -759,7 +782,8 @@ Scene LayOutScene(const Document& document, const SceneRequest& request) {
   const double width = std::max(request.width, 0.0), height = std::max(request.height - statusRoom, 0.0);
   const bool wide = width >= height;
   const Rect2 main{0, 0, wide ? width * 0.7 : width, wide ? height : height * 0.7};
-  const Rect2 strip = wide ? Rect2{main.width, 0, width - main.width, height} : Rect2{0, main.height, width, height - main.height};
+  const Rect2 strip =
+      wide ? Rect2{main.width, 0, width - main.width, height} : Rect2{0, main.height, width, height - main.height};
 
   Marks marks(document);
   int32_t inside = 0;

@@ -99,7 +99,7 @@ struct Scene {
   std::array<View, 3> orthographic;  // top, front, side
   Rect2 statusBand;                  // the strip under the views that holds the status line
   Text status;
-  int32_t labelsLeftOut = 0;         // sector numbers that found no place
+  int32_t labelsLeftOut = 0;  // sector numbers that found no place
 };
 
 // Looking at the level from (-1, -1, 1) towards the origin: x runs to the right and towards the viewer,

@@ -42,7 +42,8 @@ void WriteText(std::string& out, const Text& text, double fontSize) {
     if (text.bold) out += " font-weight=\"bold\"";
     if (text.colour != look::kText) out += " fill=\"" + Colour(text.colour) + "\"";
     if (text.halo)
-      out += " stroke=\"" + Colour(look::kBackground) + "\" stroke-width=\"3\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
+      out += " stroke=\"" + Colour(look::kBackground) +
+             "\" stroke-width=\"3\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
     out += ">" + text.text.substr(from, end - from) + "</text>\n";
     from = end + 1;
   }
@@ -54,9 +55,10 @@ void WriteShape(std::string& out, const Shape& shape) {
     if (i) out += ' ';
     out += Num(shape.points[i].x) + "," + Num(shape.points[i].y);
   }
-  out += "\" fill=\"" + (!shape.fill     ? std::string("none")
-                         : shape.hatched ? "url(#" + HatchId(*shape.fill) + ")"
-                                         : Colour(*shape.fill)) +
+  out += "\" fill=\"" +
+         (!shape.fill     ? std::string("none")
+          : shape.hatched ? "url(#" + HatchId(*shape.fill) + ")"
+                          : Colour(*shape.fill)) +
          "\"";
   if (shape.fill && shape.fillOpacity < 1) out += " fill-opacity=\"" + Num(shape.fillOpacity) + "\"";
   if (shape.line) {
@@ -93,7 +95,8 @@ void WriteHatches(std::string& out, const Scene& scene) {
   for (const Rgb colour : colours)
     out += "<pattern id=\"" + HatchId(colour) + "\" patternUnits=\"userSpaceOnUse\" width=\"" + s + "\" height=\"" + s +
            "\"><path d=\"M0," + s + " L" + s + ",0 M-1,1 L1,-1 M" + Num(look::kHatchSpacing - 1) + "," +
-           Num(look::kHatchSpacing + 1) + " L" + Num(look::kHatchSpacing + 1) + "," + Num(look::kHatchSpacing - 1) + "\" stroke=\"" + Colour(colour) + "\"/></pattern>\n";
+           Num(look::kHatchSpacing + 1) + " L" + Num(look::kHatchSpacing + 1) + "," + Num(look::kHatchSpacing - 1) +
+           "\" stroke=\"" + Colour(colour) + "\"/></pattern>\n";
   out += "</defs>\n";
 }
 

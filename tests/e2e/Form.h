@@ -13,7 +13,7 @@ namespace e2e {
 
 inline constexpr const wchar_t* kMainCaption = L"Vorlane (ver.1)";
 inline constexpr const wchar_t* kHomePage = L"https://vorlane.example.org/";
-inline constexpr RECT kMainOuter = {200, 108, 200 + 218, 108 + 138}; // never scaled
+inline constexpr RECT kMainOuter = {200, 108, 200 + 218, 108 + 138};  // never scaled
 inline constexpr COLORREF kMaroon = RGB(128, 0, 0);
 inline constexpr COLORREF kYellow = RGB(255, 255, 0);
 
@@ -21,11 +21,11 @@ enum class Kind { Picture, Label, Toggle, PushButton, EditBox, CheckBox };
 
 // One control of the form description, at 96 pixels per inch and a text height of 13.
 struct ControlRow {
-    const char* name;
-    Kind kind;
-    int left, top, width, height;
-    const wchar_t* text;
-    const wchar_t* tooltip; // nullptr: none
+  const char* name;
+  Kind kind;
+  int left, top, width, height;
+  const wchar_t* text;
+  const wchar_t* tooltip;  // nullptr: none
 };
 
 // In the order the controls are created.
@@ -45,12 +45,12 @@ inline constexpr std::array<ControlRow, 10> kControls = {{
 // The display density as the layout sees it: pixels per inch, and the text height of the form's font
 // ("MS Sans Serif", bold, 11 pixels at 96 pixels per inch) at that density.
 struct Density {
-    int ppi = 96;
-    int textHeight = 13;
-    // A layout length at this density: unchanged at a text height of 13, else scaled by textHeight / 13.
-    int Scale(int length) const { return MulDiv(length, textHeight, 13); }
-    // The character height of a control's own font (11 pixels at design) at this density.
-    int ControlFontHeight() const { return Scale(11); }
+  int ppi = 96;
+  int textHeight = 13;
+  // A layout length at this density: unchanged at a text height of 13, else scaled by textHeight / 13.
+  int Scale(int length) const { return MulDiv(length, textHeight, 13); }
+  // The character height of a control's own font (11 pixels at design) at this density.
+  int ControlFontHeight() const { return Scale(11); }
 };
 Density MeasureDensity();
 // The size of a text in the form's font face at a character height.
@@ -63,11 +63,11 @@ RECT ExpectedRect(const ControlRow& row, const Density& density);
 
 // The main window of a running Vorlane.exe and its controls, in the order of kControls.
 struct Form {
-    HWND window = nullptr;
-    DWORD threadId = 0;
-    std::array<HWND, kControls.size()> controls{};
+  HWND window = nullptr;
+  DWORD threadId = 0;
+  std::array<HWND, kControls.size()> controls{};
 
-    HWND operator[](const char* name) const;
+  HWND operator[](const char* name) const;
 };
 
 // Waits for the main window or a message box of the program, whichever shows first; throws Fatal when
@@ -82,4 +82,4 @@ void CloseAndExpectExit(Checks& checks, const Form& form, Process& vorlane);
 // Whether a toggle button is down.
 bool IsDown(HWND toggle);
 
-} // namespace e2e
+}  // namespace e2e

@@ -10,4 +10,4 @@ namespace e2e {
 // rgb holds height rows of width pixels, top row first, three bytes a pixel.
 std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb);
 
-} // namespace e2e
+}  // namespace e2e

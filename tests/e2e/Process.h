@@ -10,52 +10,51 @@ namespace e2e {
 // Owns a kernel handle.
 class Handle {
 public:
-    Handle() = default;
-    explicit Handle(HANDLE h) : h_(h) {}
-    Handle(Handle&& other) noexcept : h_(other.release()) {}
-    Handle& operator=(Handle&& other) noexcept;
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle();
+  Handle() = default;
+  explicit Handle(HANDLE h) : h_(h) {}
+  Handle(Handle&& other) noexcept : h_(other.release()) {}
+  Handle& operator=(Handle&& other) noexcept;
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle();
 
-    HANDLE get() const { return h_; }
-    HANDLE release();
-    explicit operator bool() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+  HANDLE release();
+  explicit operator bool() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
 
 private:
-    HANDLE h_ = nullptr;
+  HANDLE h_ = nullptr;
 };
 
 // A started program. A process that is still running when its Process goes away is terminated, so a
 // scenario that fails half-way leaves nothing behind.
 class Process {
 public:
-    // Starts exe with the command-line arguments args (already quoted as needed); throws Fatal.
-    static Process Start(const std::wstring& exe, const std::wstring& args);
+  // Starts exe with the command-line arguments args (already quoted as needed); throws Fatal.
+  static Process Start(const std::wstring& exe, const std::wstring& args);
 
-    Process(Process&&) = default;
-    Process& operator=(Process&&) = default;
-    ~Process();
+  Process(Process&&) = default;
+  Process& operator=(Process&&) = default;
+  ~Process();
 
-    DWORD Id() const { return id_; }
-    DWORD MainThreadId() const { return threadId_; }
-    bool Running() const;
-    // Ends the process at once, as a crash would.
-    void Terminate();
-    // Waits at most timeoutMs for the process to end and returns its exit code; throws Fatal on time-out.
-    DWORD WaitExit(DWORD timeoutMs, const std::string& what);
-    // Waits until the process's main thread waits for input (its first window is up).
-    void WaitIdle(DWORD timeoutMs);
-    // The processor time the process has used so far, user and kernel, in seconds.
-    double CpuSeconds() const;
+  DWORD Id() const { return id_; }
+  DWORD MainThreadId() const { return threadId_; }
+  bool Running() const;
+  // Ends the process at once, as a crash would.
+  void Terminate();
+  // Waits at most timeoutMs for the process to end and returns its exit code; throws Fatal on time-out.
+  DWORD WaitExit(DWORD timeoutMs, const std::string& what);
+  // Waits until the process's main thread waits for input (its first window is up).
+  void WaitIdle(DWORD timeoutMs);
+  // The processor time the process has used so far, user and kernel, in seconds.
+  double CpuSeconds() const;
 
 private:
-    Process(Handle process, DWORD id, DWORD threadId)
-        : process_(std::move(process)), id_(id), threadId_(threadId) {}
+  Process(Handle process, DWORD id, DWORD threadId) : process_(std::move(process)), id_(id), threadId_(threadId) {}
 
-    Handle process_;
-    DWORD id_ = 0;
-    DWORD threadId_ = 0;
+  Handle process_;
+  DWORD id_ = 0;
+  DWORD threadId_ = 0;
 };
 
 // Runs a program to its end and returns its exit code.
@@ -67,4 +66,4 @@ std::wstring Quote(const std::wstring& arg);
 std::string Narrow(const std::wstring& text);
 std::wstring Widen(const std::string& text);
 
-} // namespace e2e
+}  // namespace e2e

@@ -3,8 +3,8 @@
 // every read is a message or a query of the window manager, never a look at the program's memory,
 // except for the tooltip control's tool list, which is read through a buffer placed in the target.
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -14,12 +14,12 @@ namespace e2e {
 // Calls condition every stepMs until it holds or timeoutMs have passed; returns whether it held.
 template <class Condition>
 bool WaitFor(DWORD timeoutMs, Condition condition, DWORD stepMs = 20) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (condition()) return true;
-        if (GetTickCount64() >= end) return false;
-        Sleep(stepMs);
-    }
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  for (;;) {
+    if (condition()) return true;
+    if (GetTickCount64() >= end) return false;
+    Sleep(stepMs);
+  }
 }
 
 // The visible top-level windows of a process, in Z order.
@@ -54,23 +54,23 @@ HWND ActiveOf(DWORD threadId);
 
 // One tool of a tooltip control: the window it watches (uId when TTF_IDISHWND is set) and its text.
 struct Tool {
-    HWND owner = nullptr;
-    UINT_PTR id = 0;
-    UINT flags = 0;
-    RECT rect{};
-    std::wstring text;
-    HWND Watched() const { return (flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(id) : owner; }
+  HWND owner = nullptr;
+  UINT_PTR id = 0;
+  UINT flags = 0;
+  RECT rect{};
+  std::wstring text;
+  HWND Watched() const { return (flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(id) : owner; }
 };
 // Every tool of every tooltip control that the process owns.
 std::vector<Tool> ToolsOf(DWORD pid);
 
 // A message box or error box as the system builds it: a "#32770" dialog with static texts and buttons.
 struct MessageBoxView {
-    HWND window = nullptr;
-    std::wstring caption;
-    std::wstring text;
-    bool hasIcon = false;
-    std::vector<std::wstring> buttons;
+  HWND window = nullptr;
+  std::wstring caption;
+  std::wstring text;
+  bool hasIcon = false;
+  std::vector<std::wstring> buttons;
 };
 MessageBoxView ReadMessageBox(HWND box);
 // Presses OK by posting the click, so that the driver never waits on the target's modal loop.
@@ -85,4 +85,4 @@ void TypeText(const std::wstring& text);
 // Makes the window the foreground window and waits until its thread reports it active.
 void BringToFront(HWND window, DWORD threadId);
 
-} // namespace e2e
+}  // namespace e2e

@@ -11,23 +11,23 @@ namespace e2e {
 
 // What the demo scenarios are asked to do, from scripts/demo's options; the other scenarios take none of it.
 struct Choices {
-    std::optional<std::vector<int>> selection; // the sectors to select, in order; none: every sector
-    std::optional<size_t> axis;                // 0, 1, 2 for X, Y, Z; none: as the tool starts
-    std::optional<std::wstring> length;        // the text to type, as it stands; none: as the tool starts
-    bool adjoin = true;                        // false: the adjoin box is cleared
+  std::optional<std::vector<int>> selection;  // the sectors to select, in order; none: every sector
+  std::optional<size_t> axis;                 // 0, 1, 2 for X, Y, Z; none: as the tool starts
+  std::optional<std::wstring> length;         // the text to type, as it stands; none: as the tool starts
+  bool adjoin = true;                         // false: the adjoin box is cleared
 };
 
 struct Context {
-    std::wstring name;     // the scenario's, for the files it writes
-    std::wstring vorlane;  // the tool under test
-    std::wstring edsim;    // the simulated editor
-    std::wstring level;    // the sample level edsim loads
-    std::wstring outDir;   // screenshots, saved levels and pictures go here
-    int ppi = 96;          // the density the Wine prefix was set up with
-    Choices choices;
-    Checks checks;
+  std::wstring name;     // the scenario's, for the files it writes
+  std::wstring vorlane;  // the tool under test
+  std::wstring edsim;    // the simulated editor
+  std::wstring level;    // the sample level edsim loads
+  std::wstring outDir;   // screenshots, saved levels and pictures go here
+  int ppi = 96;          // the density the Wine prefix was set up with
+  Choices choices;
+  Checks checks;
 
-    std::wstring OutFile(const std::wstring& name) const { return outDir + L"\\" + name; }
+  std::wstring OutFile(const std::wstring& name) const { return outDir + L"\\" + name; }
 };
 
 // Without the editor: one box asking to start it, then the program ends with 0.
@@ -72,4 +72,4 @@ void RefusedLengths(Context& context);
 inline constexpr const wchar_t* kRecordAddress = L"record-url";
 int RecordOpenedAddress(const std::wstring& address, const std::wstring& record);
 
-} // namespace e2e
+}  // namespace e2e

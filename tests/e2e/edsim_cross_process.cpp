@@ -21,9 +21,9 @@
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
 #include "rtl/Unique.h"
-#include "simulator/model/LevelFile.h"
 #include "simulator/dispatch/Registration.h"
 #include "simulator/edsim/Server.h"
+#include "simulator/model/LevelFile.h"
 
 namespace {
 
@@ -177,8 +177,8 @@ void NoDisplay(const std::string& edsim, const std::string& level, const std::st
   Check(WaitExit(Handle(info.hProcess)) == 1, "edsim without a display fails");
   const std::string text = ReadFile(errors);
   std::printf("edsim wrote:\n%s", text.c_str());
-  for (const char* part : {"edsim: Cannot create edsim's window", "needs a display", "set DISPLAY",
-                           "wineserver -k", "edsim LEVEL.json --svg FILE"})
+  for (const char* part : {"edsim: Cannot create edsim's window", "needs a display", "set DISPLAY", "wineserver -k",
+                           "edsim LEVEL.json --svg FILE"})
     Check(text.find(part) != std::string::npos, std::string("it says: ") + part);
 }
 

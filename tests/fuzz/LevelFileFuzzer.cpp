@@ -23,7 +23,8 @@ bool SameBits(const simulator::Vec3& a, const simulator::Vec3& b) {
 // Where two documents differ, or "" when they hold the same level, selection and current surface.
 std::string Difference(const simulator::Document& a, const simulator::Document& b) {
   if (a.selection != b.selection) return "the selection";
-  if (a.currentSector != b.currentSector || a.currentSurface != b.currentSurface) return "the current sector or surface";
+  if (a.currentSector != b.currentSector || a.currentSurface != b.currentSurface)
+    return "the current sector or surface";
   if (a.level.SectorCount() != b.level.SectorCount()) return "the number of sectors";
   for (int32_t s = 0; s < a.level.SectorCount(); ++s) {
     const simulator::Sector& x = a.level.GetSector(s);
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     read = simulator::ParseLevel(text, kSource);
   } catch (const simulator::LevelFileError& e) {
-    if (!e.Message().starts_with(std::string(kSource) + ": ") || e.Message().size() <= std::string_view(kSource).size() + 2)
+    if (!e.Message().starts_with(std::string(kSource) + ": ") ||
+        e.Message().size() <= std::string_view(kSource).size() + 2)
       fuzz::Finding("an error that does not say what is wrong where: \"" + e.Message() + "\"");
     return 0;
   }

@@ -45,7 +45,9 @@ simulator::Document StageLevel(reliability::Choices& choose) {
     const simulator::Vec3 lo{coordinate(), coordinate(), coordinate()};
     simulator::AddBox(level, lo, {lo.x + 1 + choose.Below(3), lo.y + 1 + choose.Below(3), lo.z + 1 + choose.Below(3)});
   }
-  const auto sector = [&] { return static_cast<int32_t>(choose.Below(static_cast<size_t>(level.SectorCount()) + 1)) - 1; };
+  const auto sector = [&] {
+    return static_cast<int32_t>(choose.Below(static_cast<size_t>(level.SectorCount()) + 1)) - 1;
+  };
   document.currentSector = sector();
   for (size_t count = choose.Below(4); count > 0; --count) document.selection.push_back(sector());
   return document;
@@ -104,10 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                              ui::headless::Boxes().end());
   if (brokenOff) fuzz::Finding("the run went on calling long after its budget was used up");
   if (shown.size() > 1) fuzz::Finding("more than one box: \"" + shown[0].text + "\", \"" + shown[1].text + "\"");
-  if (!shown.empty() && (shown[0].kind != ui::backend::BoxKind::Error || shown[0].caption != "Vorlane" ||
-                         shown[0].text.empty()))
+  if (!shown.empty() &&
+      (shown[0].kind != ui::backend::BoxKind::Error || shown[0].caption != "Vorlane" || shown[0].text.empty()))
     fuzz::Finding("a box that is not an error report: \"" + shown[0].text + "\"");
-  if (form.CreateButton->Caption() != "CREATE") fuzz::Finding("the caption stays \"" + form.CreateButton->Caption() + "\"");
+  if (form.CreateButton->Caption() != "CREATE")
+    fuzz::Finding("the caption stays \"" + form.CreateButton->Caption() + "\"");
 
   editor.Faults().Clear();
   objects.clear();

@@ -58,7 +58,7 @@ std::vector<Prism> ExpectedPrisms(const Level& level, const Request& request) {
       const std::vector<Vertex> ring = Corners(level, source);
       const double normal = NormalComponent(ring, axis);
       if (normal == 0) continue;
-      Prism prism{source, ring, {}, axis, normal < 0 ? maxExtent + request.length : minExtent - request.length,
+      Prism prism{source,        ring, {}, axis, normal < 0 ? maxExtent + request.length : minExtent - request.length,
                   request.adjoin};
       const int n = static_cast<int>(ring.size());
       for (Vertex v : ring) {

@@ -1,9 +1,9 @@
 #include "ui/headless/Headless.h"
 
 #include <deque>
-#include <ostream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <utility>
 
@@ -166,15 +166,10 @@ void Click(Control& control) {
       form.GiveFocus(control, FocusCause::Mouse);
       static_cast<CheckBox&>(control).Click();
       break;
-    case ControlKind::SpeedButton:
-      static_cast<SpeedButton&>(control).Click();
-      break;
-    case ControlKind::Edit:
-      form.GiveFocus(control, FocusCause::Mouse);
-      break;
+    case ControlKind::SpeedButton: static_cast<SpeedButton&>(control).Click(); break;
+    case ControlKind::Edit: form.GiveFocus(control, FocusCause::Mouse); break;
     case ControlKind::Label:
-    case ControlKind::Image:
-      break;
+    case ControlKind::Image: break;
   }
 }
 

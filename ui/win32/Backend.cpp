@@ -1,9 +1,9 @@
 // The Win32 backend: forms are top-level windows of our own class, controls are the system's standard
 // controls (see WindowClasses.h for what an outside program can rely on).
 
-#include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <memory>
@@ -40,10 +40,8 @@ HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 COLORREF Resolve(Color color) {
   if (!color.IsSystem()) return RGB(color.R(), color.G(), color.B());
   switch (color.SystemIndex()) {
-    case SystemColor::WindowText:
-      return GetSysColor(COLOR_WINDOWTEXT);
-    case SystemColor::ButtonFace:
-      break;
+    case SystemColor::WindowText: return GetSysColor(COLOR_WINDOWTEXT);
+    case SystemColor::ButtonFace: break;
   }
   return GetSysColor(COLOR_BTNFACE);
 }
@@ -112,18 +110,12 @@ struct StandardWindow {
 
 StandardWindow StandardWindowFor(ControlKind kind) {
   switch (kind) {
-    case ControlKind::Label:
-      return {L"Static", SS_LEFT | SS_NOPREFIX, 0};
-    case ControlKind::SpeedButton:
-      return {L"Button", BS_RADIOBUTTON | BS_PUSHLIKE, 0};
-    case ControlKind::Edit:
-      return {L"Edit", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
-    case ControlKind::Button:
-      return {L"Button", BS_PUSHBUTTON | WS_TABSTOP, 0};
-    case ControlKind::CheckBox:
-      return {L"Button", BS_CHECKBOX | WS_TABSTOP, 0};
-    case ControlKind::Image:
-      break;
+    case ControlKind::Label: return {L"Static", SS_LEFT | SS_NOPREFIX, 0};
+    case ControlKind::SpeedButton: return {L"Button", BS_RADIOBUTTON | BS_PUSHLIKE, 0};
+    case ControlKind::Edit: return {L"Edit", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
+    case ControlKind::Button: return {L"Button", BS_PUSHBUTTON | WS_TABSTOP, 0};
+    case ControlKind::CheckBox: return {L"Button", BS_CHECKBOX | WS_TABSTOP, 0};
+    case ControlKind::Image: break;
   }
   return {L"Static", SS_OWNERDRAW | SS_NOTIFY, 0};
 }
@@ -151,8 +143,7 @@ public:
   void Draw(const DRAWITEMSTRUCT& item, HBRUSH background) const;
 
 private:
-  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                       DWORD_PTR self);
+  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self);
   LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   FormWindow& form_;
@@ -314,8 +305,7 @@ LRESULT ControlWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       break;
     case ControlKind::Label:
     case ControlKind::Button:
-    case ControlKind::CheckBox:
-      break;
+    case ControlKind::CheckBox: break;
   }
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
@@ -323,9 +313,7 @@ LRESULT ControlWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 // --- FormWindow ------------------------------------------------------------------------------------
 
 FormWindow::FormWindow(Form& form)
-    : form_(form),
-      font_(MakeFont(form.FormFont())),
-      background_(CreateSolidBrush(Resolve(form.BackgroundColor()))) {
+    : form_(form), font_(MakeFont(form.FormFont())), background_(CreateSolidBrush(Resolve(form.BackgroundColor()))) {
   const Bounds& bounds = form.BoundsRect();
   // WindowProc takes ownership of the window as soon as it exists.
   if (!CreateWindowExW(0, FormClassName, Widen(form.Caption()).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
@@ -334,9 +322,10 @@ FormWindow::FormWindow(Form& form)
     Fail("Creating a window");
   if (!form.Icon().empty()) {
     const std::wstring name = Widen(form.Icon());
-    for (auto [which, cx, cy] : {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON}, std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
-      auto* icon = static_cast<HICON>(LoadImageW(Instance(), name.c_str(), IMAGE_ICON, GetSystemMetrics(cx),
-                                                 GetSystemMetrics(cy), LR_SHARED));
+    for (auto [which, cx, cy] :
+         {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON}, std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
+      auto* icon = static_cast<HICON>(
+          LoadImageW(Instance(), name.c_str(), IMAGE_ICON, GetSystemMetrics(cx), GetSystemMetrics(cy), LR_SHARED));
       if (icon) SendMessageW(Hwnd(), WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
     }
   }
@@ -438,7 +427,8 @@ void FormWindow::UpdateScrollBars() {
                     rect.bottom + ((style & WS_HSCROLL) ? bar.height : 0)};
   const Size extent = form_.ControlsExtent();
   const ScrollBarsNeeded needed = NeededScrollBars(client, extent, bar);
-  const Size view{client.width - (needed.vertical ? bar.width : 0), client.height - (needed.horizontal ? bar.height : 0)};
+  const Size view{client.width - (needed.vertical ? bar.width : 0),
+                  client.height - (needed.horizontal ? bar.height : 0)};
   const POINT target{needed.horizontal ? std::clamp<LONG>(scroll_.x, 0, extent.width - view.width) : 0,
                      needed.vertical ? std::clamp<LONG>(scroll_.y, 0, extent.height - view.height) : 0};
   SetBar(SB_HORZ, needed.horizontal, extent.width, view.width, target.x);
@@ -547,23 +537,18 @@ bool FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
     case WM_SETFOCUS:
       if (savedFocus_ && IsWindow(savedFocus_) && IsChild(Hwnd(), savedFocus_)) ::SetFocus(savedFocus_);
       return true;
-    case WM_CLOSE:
-      form_.Close();
-      return true;
+    case WM_CLOSE: form_.Close(); return true;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) != SC_MINIMIZE || App().MainForm() != &form_) return false;
       ShowWindow(ApplicationHwnd(), SW_MINIMIZE);
       return true;
-    case WM_SIZE:
-      UpdateScrollBars();
-      return false;
+    case WM_SIZE: UpdateScrollBars(); return false;
     case WM_HSCROLL:
     case WM_VSCROLL:
       if (lParam != 0) return false;  // from a scroll bar control, not the window's own bars
       Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -617,8 +602,7 @@ bool ApplicationWindow::Handle(UINT message, WPARAM wParam) {
     case WM_CLOSE:
       if (main) App().MainForm()->Close();
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

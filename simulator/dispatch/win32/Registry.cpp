@@ -36,9 +36,8 @@ void SetDefault(const Root& root, const std::wstring& path, const std::wstring& 
                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   if (status != ERROR_SUCCESS) {
     const HRESULT hr = HRESULT_FROM_WIN32(status);
-    throw automation::AutomationError(std::string("Cannot write the registration under ") + root.name + ": " +
-                                          automation::ErrorText(hr),
-                                      hr);
+    throw automation::AutomationError(
+        std::string("Cannot write the registration under ") + root.name + ": " + automation::ErrorText(hr), hr);
   }
 }
 

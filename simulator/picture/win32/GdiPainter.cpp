@@ -77,7 +77,9 @@ public:
     }
     const Rgb colour = ShownFill(shape);
     GdiObject& brush = (shape.hatched ? hatches_ : brushes_)[colour];
-    if (!brush) brush.Reset(shape.hatched ? CreateHatchBrush(HS_BDIAGONAL, ColourOf(colour)) : CreateSolidBrush(ColourOf(colour)));
+    if (!brush)
+      brush.Reset(shape.hatched ? CreateHatchBrush(HS_BDIAGONAL, ColourOf(colour))
+                                : CreateSolidBrush(ColourOf(colour)));
     Use(selectedBrush_, brush.Get());
   }
 

@@ -82,14 +82,13 @@ public:
     StringFromGUID2(clsid, clsidText, 40);
     const std::wstring subKey = key_ + L"\\CLSID";
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                        nullptr) == ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
+        ERROR_SUCCESS) {
       RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsidText),
                      static_cast<DWORD>((wcslen(clsidText) + 1) * sizeof(wchar_t)));
       RegCloseKey(key);
     }
-    CoRegisterClassObject(clsid, &factory_, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
-                          &cookie_);
+    CoRegisterClassObject(clsid, &factory_, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie_);
   }
   ~TestRegistration() {
     CoRevokeClassObject(cookie_);
@@ -106,8 +105,7 @@ private:
 
 class TestRegistration {
 public:
-  TestRegistration(const char* progId, const CLSID& clsid, Creator create)
-      : progId_(automation::OleFromUtf8(progId)) {
+  TestRegistration(const char* progId, const CLSID& clsid, Creator create) : progId_(automation::OleFromUtf8(progId)) {
     standin::RegisterServer(progId_, clsid, std::move(create));
   }
   ~TestRegistration() { standin::UnregisterServer(progId_); }
@@ -151,9 +149,7 @@ TEST_F(AttachTest, RegisteredServerGivesItsDispatch) {
   EXPECT_EQ(server.References(), 1u);
 }
 
-TEST_F(AttachTest, UnregisteredProgIdIsReported) {
-  ExpectFailure("Vorlane.NoSuchServer", CO_E_CLASSSTRING);
-}
+TEST_F(AttachTest, UnregisteredProgIdIsReported) { ExpectFailure("Vorlane.NoSuchServer", CO_E_CLASSSTRING); }
 
 TEST_F(AttachTest, FailingServerIsReported) {
   TestRegistration registration(kProgId, kTestClass, [](REFIID, void**) { return CO_E_SERVER_EXEC_FAILURE; });

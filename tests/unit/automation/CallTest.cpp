@@ -70,13 +70,10 @@ const std::vector<CallRow>& CallRows() {
        true},
       {"no result, integer and doubles by reference, last first",
        "GetVertex",
-       [](const OleVariant& t, Variables& v) {
-         t.Call("GetVertex", Ref(v.index), Ref(v.x), Ref(v.y), Ref(v.z));
-       },
+       [](const OleVariant& t, Variables& v) { t.Call("GetVertex", Ref(v.index), Ref(v.x), Ref(v.y), Ref(v.z)); },
        DISPATCH_METHOD,
        [](const Variables& v) {
-         return std::vector{RefTo(kR8Ref, &v.z), RefTo(kR8Ref, &v.y), RefTo(kR8Ref, &v.x),
-                            RefTo(kI4Ref, &v.index)};
+         return std::vector{RefTo(kR8Ref, &v.z), RefTo(kR8Ref, &v.y), RefTo(kR8Ref, &v.x), RefTo(kI4Ref, &v.index)};
        },
        {},
        false},
@@ -122,13 +119,11 @@ const std::vector<CallRow>& CallRows() {
 class CallTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (const char* name : {"Level", "NMultiSelected", "GetSector", "GetVertex", "InsertVertex", "SetCurSF",
-                             "Update", "MapMode"})
+    for (const char* name :
+         {"Level", "NMultiSelected", "GetSector", "GetVertex", "InsertVertex", "SetCurSF", "Update", "MapMode"})
       server.Define(name);
   }
-  void TearDown() override {
-    EXPECT_EQ(server.References(), 1u) << "the call layer kept or lost a reference";
-  }
+  void TearDown() override { EXPECT_EQ(server.References(), 1u) << "the call layer kept or lost a reference"; }
 
   ScriptedDispatch server;
 };
@@ -234,42 +229,34 @@ ScriptedDispatch::Handler Returning(HRESULT hr) {
 }
 
 ScriptedDispatch::Handler Raising(const OLECHAR* description) {
-  return
-      [description](DISPPARAMS&, VARIANT*, EXCEPINFO* e) { return RaiseException(e, description, E_FAIL); };
+  return [description](DISPPARAMS&, VARIANT*, EXCEPINFO* e) { return RaiseException(e, description, E_FAIL); };
 }
 
 TEST_F(CallTest, FailedInvokeRaisesTheFirstAvailableText) {
   const std::vector<FailureRow> rows = {
-      {"description with trailing full stop, blank and line end",
-       Raising(OLESTR("Sector 12 not found. \r\n")), "Sector 12 not found", DISP_E_EXCEPTION},
+      {"description with trailing full stop, blank and line end", Raising(OLESTR("Sector 12 not found. \r\n")),
+       "Sector 12 not found", DISP_E_EXCEPTION},
       {"description trimmed of dots and tabs only at its end", Raising(OLESTR("v. 2.5 ..\t")), "v. 2.5",
        DISP_E_EXCEPTION},
-      {"empty description falls through to the system text", Raising(OLESTR("")),
-       SystemText(DISP_E_EXCEPTION), DISP_E_EXCEPTION},
-      {"description of blanks and stops only falls through", Raising(OLESTR(" . \r\n")),
-       SystemText(DISP_E_EXCEPTION), DISP_E_EXCEPTION},
-      {"no description at all", Returning(DISP_E_EXCEPTION),
-       SystemText(DISP_E_EXCEPTION), DISP_E_EXCEPTION},
+      {"empty description falls through to the system text", Raising(OLESTR("")), SystemText(DISP_E_EXCEPTION),
+       DISP_E_EXCEPTION},
+      {"description of blanks and stops only falls through", Raising(OLESTR(" . \r\n")), SystemText(DISP_E_EXCEPTION),
+       DISP_E_EXCEPTION},
+      {"no description at all", Returning(DISP_E_EXCEPTION), SystemText(DISP_E_EXCEPTION), DISP_E_EXCEPTION},
       {"deferred fill-in is honoured",
        [](DISPPARAMS&, VARIANT*, EXCEPINFO* e) {
          e->pfnDeferredFillIn = &FillInLater;
          return DISP_E_EXCEPTION;
        },
        "Filled in later", DISP_E_EXCEPTION},
-      {"member not found", Returning(DISP_E_MEMBERNOTFOUND),
-       SystemText(DISP_E_MEMBERNOTFOUND), DISP_E_MEMBERNOTFOUND},
-      {"type mismatch", Returning(DISP_E_TYPEMISMATCH), SystemText(DISP_E_TYPEMISMATCH),
-       DISP_E_TYPEMISMATCH},
-      {"wrong argument count", Returning(DISP_E_BADPARAMCOUNT),
-       SystemText(DISP_E_BADPARAMCOUNT), DISP_E_BADPARAMCOUNT},
+      {"member not found", Returning(DISP_E_MEMBERNOTFOUND), SystemText(DISP_E_MEMBERNOTFOUND), DISP_E_MEMBERNOTFOUND},
+      {"type mismatch", Returning(DISP_E_TYPEMISMATCH), SystemText(DISP_E_TYPEMISMATCH), DISP_E_TYPEMISMATCH},
+      {"wrong argument count", Returning(DISP_E_BADPARAMCOUNT), SystemText(DISP_E_BADPARAMCOUNT), DISP_E_BADPARAMCOUNT},
       {"unspecified failure", Returning(E_FAIL), SystemText(E_FAIL), E_FAIL},
-      {"server gone", Returning(RPC_E_DISCONNECTED),
-       SystemText(RPC_E_DISCONNECTED),
-       RPC_E_DISCONNECTED},
+      {"server gone", Returning(RPC_E_DISCONNECTED), SystemText(RPC_E_DISCONNECTED), RPC_E_DISCONNECTED},
       {"code without a system text", Returning(static_cast<HRESULT>(0x80041234)), "OLE error 80041234",
        static_cast<HRESULT>(0x80041234)},
-      {"a success code other than S_OK still fails", Returning(S_FALSE),
-       SystemText(S_FALSE), S_FALSE},
+      {"a success code other than S_OK still fails", Returning(S_FALSE), SystemText(S_FALSE), S_FALSE},
       {"failure after the server filled the result",
        [this](DISPPARAMS&, VARIANT* result, EXCEPINFO*) {
          if (result) {
@@ -285,9 +272,8 @@ TEST_F(CallTest, FailedInvokeRaisesTheFirstAvailableText) {
   for (const FailureRow& row : rows) {
     SCOPED_TRACE(row.label);
     server.Define("Fails", row.handler);
-    for (const auto& call : std::vector<std::function<void()>>{[&] { (void)target.Get("Fails"); },
-                                                               [&] { target.Call("Fails", 1); },
-                                                               [&] { target.Put("Fails", 1); }}) {
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { (void)target.Get("Fails"); }, [&] { target.Call("Fails", 1); }, [&] { target.Put("Fails", 1); }}) {
       try {
         call();
         ADD_FAILURE() << "no error raised";
@@ -338,8 +324,9 @@ TEST_F(CallTest, TargetWithoutAnObjectFailsBeforeAnyCall) {
   for (const auto& row : targets) {
     SCOPED_TRACE(row.first);
     const OleVariant& target = row.second;
-    EXPECT_THAT([&] { target.Call("Update"); }, ::testing::ThrowsMessage<AutomationError>(::testing::StrEq(
-                                                    "Variant does not reference an automation object")));
+    EXPECT_THAT(
+        [&] { target.Call("Update"); },
+        ::testing::ThrowsMessage<AutomationError>(::testing::StrEq("Variant does not reference an automation object")));
     EXPECT_THROW((void)target.Get("Level"), AutomationError);
     EXPECT_THROW(target.Put("MapMode", 0), AutomationError);
   }

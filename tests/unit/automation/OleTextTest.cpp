@@ -40,7 +40,10 @@ TEST(OleTextTest, MalformedInputBecomesReplacementCharacters) {
   EXPECT_EQ(OleFromUtf8("\xC3"), fffd) << "truncated sequence";
   EXPECT_EQ(OleFromUtf8("\xC0\xAF"), fffd) << "overlong form";
   EXPECT_EQ(OleFromUtf8("\xED\xA0\x80"), fffd) << "encoded surrogate";
-  EXPECT_EQ(OleFromUtf8("\xFF" "a"), fffd + OLECHAR('a')) << "invalid lead byte, then the next character";
+  EXPECT_EQ(OleFromUtf8("\xFF"
+                        "a"),
+            fffd + OLECHAR('a'))
+      << "invalid lead byte, then the next character";
 }
 
 TEST(OleTextTest, NullBstrIsEmpty) { EXPECT_EQ(automation::Utf8FromBstr(nullptr), ""); }

@@ -33,8 +33,7 @@ STDMETHODIMP ScriptedDispatch::GetTypeInfoCount(UINT* pctinfo) {
 
 STDMETHODIMP ScriptedDispatch::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
 
-STDMETHODIMP ScriptedDispatch::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID,
-                                             DISPID* rgDispId) {
+STDMETHODIMP ScriptedDispatch::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
   ++nameLookups_;
   if (FAILED(nameLookupFailure_)) return nameLookupFailure_;
   if (cNames != 1) return E_INVALIDARG;
@@ -54,8 +53,7 @@ STDMETHODIMP ScriptedDispatch::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wF
     const VARIANTARG& arg = pDispParams->rgvarg[i];
     call.args.push_back({arg.vt, arg.vt == VT_I4 ? arg.lVal : 0, (arg.vt & VT_BYREF) ? arg.byref : nullptr});
   }
-  for (UINT i = 0; i < pDispParams->cNamedArgs; ++i)
-    call.namedArgs.push_back(pDispParams->rgdispidNamedArgs[i]);
+  for (UINT i = 0; i < pDispParams->cNamedArgs; ++i) call.namedArgs.push_back(pDispParams->rgdispidNamedArgs[i]);
   calls_.push_back(call);
 
   const auto handler = handlers_.find(dispIdMember);

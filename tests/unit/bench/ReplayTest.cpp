@@ -115,11 +115,14 @@ TEST_F(ReplayTest, ALogThatAReplayCouldNotMakeAgainIsRefused) {
   const Case cases[] = {
       {"an invoke without its lookup", {Invoke(app, "CurSC")}, "no lookup just before M app.CurSC"},
       {"a lookup of another member", {Lookup(app, "Level"), Invoke(app, "CurSC")}, "no lookup just before"},
-      {"an object no call answered", {Lookup(sector, "Update"), Invoke(sector, "Update")},
+      {"an object no call answered",
+       {Lookup(sector, "Update"), Invoke(sector, "Update")},
        "no earlier call answered the object of M sector[0].Update"},
-      {"a text argument", {Lookup(app, "SendKey"), Invoke(app, "SendKey", {{VT_BSTR, false, "\"A\""}})},
+      {"a text argument",
+       {Lookup(app, "SendKey"), Invoke(app, "SendKey", {{VT_BSTR, false, "\"A\""}})},
        "an argument of a kind the replay does not make: \"A\""},
-      {"an integer that does not read back", {Lookup(app, "SendKey"), Invoke(app, "SendKey", {{VT_I4, false, "6x"}})},
+      {"an integer that does not read back",
+       {Lookup(app, "SendKey"), Invoke(app, "SendKey", {{VT_I4, false, "6x"}})},
        "does not read back: 6x"},
   };
   for (const Case& c : cases) {

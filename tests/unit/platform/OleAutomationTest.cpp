@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "../automation/Variants.h"
 #include "automation/OleText.h"
 #include "automation/OleVariant.h"
-#include "../automation/Variants.h"
 
 namespace {
 
@@ -32,7 +32,6 @@ public:
   STDMETHODIMP_(ULONG) Release() override { return --references; }
   ULONG references = 1;
 };
-
 
 // ---- BSTR ---------------------------------------------------------------------------------------------
 
@@ -147,8 +146,7 @@ void ExpectConversion(const ConversionRow& row, LCID lcid = LOCALE_USER_DEFAULT)
   SCOPED_TRACE(row.label);
   VARIANT out;
   VariantInit(&out);
-  const HRESULT hr =
-      VariantChangeTypeEx(&out, const_cast<VARIANT*>(&row.source.Value()), lcid, 0, row.target);
+  const HRESULT hr = VariantChangeTypeEx(&out, const_cast<VARIANT*>(&row.source.Value()), lcid, 0, row.target);
   const OleVariant result = OleVariant::Adopt(out);
   if (const Failure* failure = std::get_if<Failure>(&row.expected.value)) {
     EXPECT_EQ(hr, failure->code);

@@ -41,24 +41,21 @@ TEST_F(ActivationTest, CreationFailuresComeBackWithANullPointer) {
   standin::RegisterServerWithoutDispatch(u"Test.NoDispatch", other);
 
   IDispatch* dispatch = reinterpret_cast<IDispatch*>(&dispatch);  // garbage that must be overwritten
-  EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                             reinterpret_cast<void**>(&dispatch)),
+  EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&dispatch)),
             CO_E_SERVER_EXEC_FAILURE);
   EXPECT_EQ(dispatch, nullptr);
-  EXPECT_EQ(CoCreateInstance(other, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                             reinterpret_cast<void**>(&dispatch)),
+  EXPECT_EQ(CoCreateInstance(other, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&dispatch)),
             E_NOINTERFACE);
   EXPECT_EQ(dispatch, nullptr);
 
   ComPtr<IUnknown> unknown;
-  EXPECT_EQ(CoCreateInstance(other, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                             reinterpret_cast<void**>(unknown.Put())),
-            S_OK);
+  EXPECT_EQ(
+      CoCreateInstance(other, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(unknown.Put())),
+      S_OK);
   EXPECT_TRUE(unknown);
 
   const CLSID missing = {0x3, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
-  EXPECT_EQ(CoCreateInstance(missing, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                             reinterpret_cast<void**>(&dispatch)),
+  EXPECT_EQ(CoCreateInstance(missing, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&dispatch)),
             REGDB_E_CLASSNOTREG);
 }
 
@@ -74,8 +71,7 @@ TEST(CoInitializeTest, CountsNestedCallsAndActivationNeedsOne) {
 
   standin::RegisterServerWithoutDispatch(u"Test.Any", kClass);
   void* object = nullptr;
-  EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object),
-            CO_E_NOTINITIALIZED);
+  EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object), CO_E_NOTINITIALIZED);
   standin::ClearRegistrations();
 }
 
@@ -108,8 +104,7 @@ LONGLONG Currency(const char* number) {
   text.vt = VT_BSTR;
   text.bstrVal = SysAllocStringLen(ole.data(), static_cast<UINT>(ole.size()));
   const OleVariant source = OleVariant::Adopt(text);
-  const HRESULT hr =
-      VariantChangeTypeEx(&out, const_cast<VARIANT*>(&source.Value()), LOCALE_USER_DEFAULT, 0, VT_CY);
+  const HRESULT hr = VariantChangeTypeEx(&out, const_cast<VARIANT*>(&source.Value()), LOCALE_USER_DEFAULT, 0, VT_CY);
   return hr == S_OK ? out.cyVal.int64 : hr;
 }
 
@@ -162,8 +157,8 @@ TEST(SystemMessageTest, TextsAreThoseOfWindows) {
     EXPECT_EQ(automation::Utf8FromOle(automation::OleStringView(buffer, length)), row.text);
   }
   OLECHAR buffer[256];
-  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, 0x80041234, 0,
-                           buffer, 256, nullptr),
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, 0x80041234, 0, buffer,
+                           256, nullptr),
             0u);
 }
 

@@ -137,10 +137,14 @@ std::string Described(uint64_t call) { return "The editor refused call " + std::
 
 const FailureKind kFailureKinds[] = {
     {"Invoke, DISP_E_EXCEPTION with a description", false,
-     [](simulator::FaultPlan& plan, uint64_t call) { plan.FailInvoke(call, {DISP_E_EXCEPTION, Described(call)}); },
+     [](simulator::FaultPlan& plan, uint64_t call) {
+       plan.FailInvoke(call, {DISP_E_EXCEPTION, Described(call)});
+     },
      [](uint64_t call, const std::string&) { return Described(call) + "."; }},
     {"Invoke, a bare failing code", false,
-     [](simulator::FaultPlan& plan, uint64_t call) { plan.FailInvoke(call, {kBareCode, {}}); },
+     [](simulator::FaultPlan& plan, uint64_t call) {
+       plan.FailInvoke(call, {kBareCode, {}});
+     },
      [](uint64_t, const std::string&) { return testing_support::SystemText(kBareCode) + "."; }},
     {"GetIDsOfNames, DISP_E_UNKNOWNNAME", true,
      [](simulator::FaultPlan& plan, uint64_t call) { plan.FailLookup(call, DISP_E_UNKNOWNNAME); },
@@ -213,7 +217,8 @@ protected:
       std::vector<model::Vertex> vertices;
       for (const simulator::Vec3& v : made.vertices) vertices.push_back({v.x, v.y, v.z});
       std::vector<std::vector<int>> lists;
-      for (const simulator::Surface& surface : made.surfaces) lists.emplace_back(surface.vertices.begin(), surface.vertices.end());
+      for (const simulator::Surface& surface : made.surfaces)
+        lists.emplace_back(surface.vertices.begin(), surface.vertices.end());
       EXPECT_EQ(vertices, prisms[k].vertices) << "prism " << k;
       EXPECT_EQ(lists, prisms[k].surfaces) << "prism " << k;
     }

@@ -30,10 +30,9 @@ constexpr uint64_t kBaseSeed = 0x5EED0F417ull;
 
 // Every member a CREATE run calls.
 const std::vector<const char*> kMembers = {
-    "NMultiSelected", "CurSC",    "GetSelectedSC", "Level",     "GetSector", "AddSector",    "NVertices",
-    "NSurfaces",      "GetSurface", "GetVertex",   "AddVertex", "AddSurface", "Update",      "GetNormal",
-    "InsertVertex",   "SetCurSF", "SendKey",       "MapMode"};
-
+    "NMultiSelected", "CurSC",     "GetSelectedSC", "Level",     "GetSector", "AddSector",
+    "NVertices",      "NSurfaces", "GetSurface",    "GetVertex", "AddVertex", "AddSurface",
+    "Update",         "GetNormal", "InsertVertex",  "SetCurSF",  "SendKey",   "MapMode"};
 
 // Stages one script on a fresh editor and the window: the level and its selection, the axis, the adjoin
 // box, the length and the fault plan. Account() tells what was staged.
@@ -107,14 +106,18 @@ private:
         Tell(std::string("hide ") + member);
         return;
       }
-      case 2: case 3: case 4: {
+      case 2:
+      case 3:
+      case 4: {
         const uint64_t nth = 1 + Below(900);
         const Fault fault = HostileFault(*this);
         plan.FailInvoke(nth, fault);
         Tell("fail invoke " + std::to_string(nth) + " with " + DescribeFault(fault));
         return;
       }
-      case 5: case 6: case 7: {
+      case 5:
+      case 6:
+      case 7: {
         const uint64_t nth = Below(30);
         const Fault fault = HostileFault(*this);
         plan.FailCall(member, nth, fault);
@@ -124,8 +127,10 @@ private:
       default: {
         // The doubles GetVertex and GetNormal write, and the integers passed by reference, are the likelier
         // targets of written outputs.
-        if (Chance(0.3)) member = Pick<const char*>({"GetVertex", "GetNormal", "GetSector", "InsertVertex", "SetCurSF"});
-        Reply reply{Chance(0.8) ? HostileValue(*this, objects_) : OleVariant(), HostileOutputs(*this), HostileIntegers(*this)};
+        if (Chance(0.3))
+          member = Pick<const char*>({"GetVertex", "GetNormal", "GetSector", "InsertVertex", "SetCurSF"});
+        Reply reply{Chance(0.8) ? HostileValue(*this, objects_) : OleVariant(), HostileOutputs(*this),
+                    HostileIntegers(*this)};
         const uint64_t nth = Chance(0.3) ? 0 : 1 + Below(12);
         std::string outputs;
         for (const double d : reply.outputs) {

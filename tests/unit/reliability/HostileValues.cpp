@@ -20,11 +20,11 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 automation::OleVariant HostileValue(Choices& choose, const std::vector<automation::OleVariant>& objects) {
   switch (choose.Below(16)) {
     case 0:
-      return I4Variant(choose.Pick<LONG>({-1, 0, 1, 2, 3, 5, 1'000'000, std::numeric_limits<LONG>::min(),
-                                          std::numeric_limits<LONG>::max()}));
+      return I4Variant(choose.Pick<LONG>(
+          {-1, 0, 1, 2, 3, 5, 1'000'000, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()}));
     case 1:
-      return R8Variant(choose.Pick<double>({0.4, 0.5, 1.5, -0.5, 2147483647.5, 2147483648.0, -2147483649.0, 4e9,
-                                            1e300, -1e300, kNaN, kInf, -kInf, 5e-324}));
+      return R8Variant(choose.Pick<double>({0.4, 0.5, 1.5, -0.5, 2147483647.5, 2147483648.0, -2147483649.0, 4e9, 1e300,
+                                            -1e300, kNaN, kInf, -kInf, 5e-324}));
     case 2: return I4Variant(static_cast<LONG>(static_cast<uint32_t>(choose.Bits())));
     case 3: return R8Variant(std::bit_cast<double>(choose.Bits()));
     case 4: return I2Variant(choose.Pick<SHORT>({-3, 0, 4, 32767}));
@@ -55,8 +55,8 @@ std::vector<double> HostileOutputs(Choices& choose) {
 std::vector<int32_t> HostileIntegers(Choices& choose) {
   std::vector<int32_t> integers;
   for (size_t count = choose.Chance(0.7) ? 0 : 1 + choose.Below(2); count > 0; --count) {
-    integers.push_back(choose.Pick<int32_t>(
-        {-1, 0, 1, 10, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}));
+    integers.push_back(
+        choose.Pick<int32_t>({-1, 0, 1, 10, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}));
   }
   return integers;
 }
@@ -68,9 +68,8 @@ simulator::Fault HostileFault(Choices& choose) {
     case 2: return {static_cast<HRESULT>(0x8004DEADu), {}};
     case 3: return {S_FALSE, {}};
     default:
-      return {DISP_E_EXCEPTION,
-              choose.Pick<std::string>({"Refused", "", "  .\r\n", "Zugriff verweigert \xC3\xBC.",
-                                        std::string(500, 'x'), "tab\tinside"})};
+      return {DISP_E_EXCEPTION, choose.Pick<std::string>({"Refused", "", "  .\r\n", "Zugriff verweigert \xC3\xBC.",
+                                                          std::string(500, 'x'), "tab\tinside"})};
   }
 }
 

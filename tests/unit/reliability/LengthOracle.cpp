@@ -60,8 +60,8 @@ Judgement LengthOracle::Judge(const std::string& text) const {
   if (!std::regex_match(text, part, form_) || (part[2].length() == 0 && !part[3].matched)) {
     return {Verdict::Invalid, kUntouched, {}};
   }
-  const std::string normalised = part[1].str() + (part[2].length() ? part[2].str() : "0") + "." + part[4].str() +
-                                 "e" + part[5].str() + (part[6].length() ? part[6].str() : "0");
+  const std::string normalised = part[1].str() + (part[2].length() ? part[2].str() : "0") + "." + part[4].str() + "e" +
+                                 part[5].str() + (part[6].length() ? part[6].str() : "0");
   errno = 0;
   char* end = nullptr;
   const double value = strtod_l(normalised.c_str(), &end, cLocale_);

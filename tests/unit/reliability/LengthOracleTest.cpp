@@ -60,12 +60,12 @@ private:
         default: return Digits(1 + Below(4));
       }
     };
-    const std::string exponent = Chance(0.5) ? "" : std::string(Pick<const char*>({"e", "E"})) +
-                                                    Pick<const char*>({"", "", "+", "-", "+-"}) +
-                                                    Pick<std::string>({"", "0", "1", "5", "308", "309", "323", "324",
-                                                                       "325", "400", "99999999999999999999",
-                                                                       "000000000000000000001", "1000000000",
-                                                                       Digits(1 + Below(4))});
+    const std::string exponent =
+        Chance(0.5) ? ""
+                    : std::string(Pick<const char*>({"e", "E"})) + Pick<const char*>({"", "", "+", "-", "+-"}) +
+                          Pick<std::string>({"", "0", "1", "5", "308", "309", "323", "324", "325", "400",
+                                             "99999999999999999999", "000000000000000000001", "1000000000",
+                                             Digits(1 + Below(4))});
     return Blanks() + Pick<const char*>({"", "", "+", "-", "+-", "--", "- ", "+ "}) + run() +
            (Chance(0.6) ? Separator() + run() : "") + exponent + Blanks();
   }
@@ -75,8 +75,8 @@ private:
   std::string Printed() {
     const double max = std::numeric_limits<double>::max();
     const double tiny = std::numeric_limits<double>::denorm_min();
-    double base = Pick<double>({max, tiny, std::numeric_limits<double>::min(), 0.2, 1.0, 0.1, 1e22, 1e23, 9007199254740993.0,
-                                2.2250738585072011e-308, 1e-320});
+    double base = Pick<double>({max, tiny, std::numeric_limits<double>::min(), 0.2, 1.0, 0.1, 1e22, 1e23,
+                                9007199254740993.0, 2.2250738585072011e-308, 1e-320});
     if (Chance(0.3)) {
       uint64_t bits = std::uniform_int_distribution<uint64_t>(0, 0x7FEFFFFFFFFFFFFFull)(Engine());
       std::memcpy(&base, &bits, sizeof base);
@@ -84,7 +84,8 @@ private:
     for (size_t steps = Below(3); steps > 0; --steps) base = std::nextafter(base, Chance(0.5) ? 0.0 : max);
     long double value = base;
     if (Chance(0.4)) value = (static_cast<long double>(base) + std::nextafter(base, Chance(0.5) ? 0.0 : HUGE_VAL)) / 2;
-    if (base == max && Chance(0.3)) value = static_cast<long double>(max) + std::ldexp(1.0L, 970);  // the tie at the top
+    if (base == max && Chance(0.3))
+      value = static_cast<long double>(max) + std::ldexp(1.0L, 970);  // the tie at the top
     if (Chance(0.5)) value = -value;
     char text[800];
     switch (Below(4)) {
@@ -102,11 +103,46 @@ private:
   }
 
   std::string Special() {
-    return Pick<const char*>({"", " ", ".", ",", "+.", "-.", "+,", "e5", ".e5", ",e5", "1e", "2E", "1e+", "1e-",
-                              "inf", "nan", "infinity", "0x1p3", "1e400", "-1e400", "1e-400", "-1e-400", "0.2",
-                              "0,2", "1,000", "1.000,5", "2,5", "- 1", "\t1", "1\t", " +.5 ", "5.", "-0", "0e0",
-                              "4.9406564584124654e-324", "2.4703282292062327e-324", "2.4703282292062328e-324",
-                              "1.7976931348623157e308", "1.7976931348623158e308", "1.797693134862315807e308"});
+    return Pick<const char*>({"",
+                              " ",
+                              ".",
+                              ",",
+                              "+.",
+                              "-.",
+                              "+,",
+                              "e5",
+                              ".e5",
+                              ",e5",
+                              "1e",
+                              "2E",
+                              "1e+",
+                              "1e-",
+                              "inf",
+                              "nan",
+                              "infinity",
+                              "0x1p3",
+                              "1e400",
+                              "-1e400",
+                              "1e-400",
+                              "-1e-400",
+                              "0.2",
+                              "0,2",
+                              "1,000",
+                              "1.000,5",
+                              "2,5",
+                              "- 1",
+                              "\t1",
+                              "1\t",
+                              " +.5 ",
+                              "5.",
+                              "-0",
+                              "0e0",
+                              "4.9406564584124654e-324",
+                              "2.4703282292062327e-324",
+                              "2.4703282292062328e-324",
+                              "1.7976931348623157e308",
+                              "1.7976931348623158e308",
+                              "1.797693134862315807e308"});
   }
 
   void Mutate(std::string& text) {
@@ -114,11 +150,14 @@ private:
     const size_t at = Below(text.size() + 1);
     switch (Below(3)) {
       case 0: text.insert(at, 1, kAlphabet[Below(sizeof kAlphabet - 1)]); break;
-      case 1: if (at < text.size()) text.erase(at, 1); break;
-      default: if (at < text.size()) text.insert(at, 1, text[at]); break;
+      case 1:
+        if (at < text.size()) text.erase(at, 1);
+        break;
+      default:
+        if (at < text.size()) text.insert(at, 1, text[at]);
+        break;
     }
   }
-
 };
 
 // --- The tool, as the user meets it --------------------------------------------------------------------
@@ -171,7 +210,8 @@ TEST_P(LengthGrammar, TheToolAgreesWithTheOracleOnEveryString) {
   // The strings have to reach every verdict in both locales, or agreeing proves little.
   for (int locale = 0; locale < 2; ++locale) {
     for (const Verdict verdict : {Verdict::Invalid, Verdict::NotPositive, Verdict::Runs}) {
-      EXPECT_GT(judged[locale][static_cast<int>(verdict)], 0u) << "locale " << locale << ", " << Describe({verdict, kUntouched, {}});
+      EXPECT_GT(judged[locale][static_cast<int>(verdict)], 0u)
+          << "locale " << locale << ", " << Describe({verdict, kUntouched, {}});
     }
   }
 }

@@ -35,9 +35,7 @@ protected:
   Shape ShapeOf(int32_t sector) { return shelltest::ShapeOf(Level(), sector); }
 
   // Every GetNormal answers this normal, whatever the geometry.
-  void AnswerNormals(Vec3 normal) {
-    editor.Faults().Answer("GetNormal", Reply{{}, {normal.x, normal.y, normal.z}});
-  }
+  void AnswerNormals(Vec3 normal) { editor.Faults().Answer("GetNormal", Reply{{}, {normal.x, normal.y, normal.z}}); }
 
   std::vector<std::string> Invokes() { return editor.Log().Invokes(); }
   std::string ObjectOf(const OleVariant& reference) { return shelltest::ObjectOf(editor, reference); }
@@ -66,17 +64,20 @@ TEST_F(Inversion, QuadrilateralFacingUpIsPushedDownBelowTheExtent) {
   ASSERT_TRUE(Boxes().empty()) << Boxes().front().text;
   ASSERT_EQ(Level().SectorCount(), 2);
   // Extents along Z: 0 to 10; the normal is +z, so the far plane is at 0 - 0.5.
-  EXPECT_EQ(ShapeOf(1), (Shape{{{0, 0, 10}, {4, 0, 10}, {4, 3, 10}, {0, 3, 10},
-                                {0, 0, -0.5}, {4, 0, -0.5}, {4, 3, -0.5}, {0, 3, -0.5}},
-                               {{3, 2, 1, 0}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}, {4, 5, 6, 7}}}));
+  EXPECT_EQ(
+      ShapeOf(1),
+      (Shape{{{0, 0, 10}, {4, 0, 10}, {4, 3, 10}, {0, 3, 10}, {0, 0, -0.5}, {4, 0, -0.5}, {4, 3, -0.5}, {0, 3, -0.5}},
+             {{3, 2, 1, 0}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}, {4, 5, 6, 7}}}));
 }
 
 TEST_F(Inversion, QuadrilateralFacingDownIsPushedUpBeyondTheExtent) {
   MakeCurrent(AddScrambledQuad(Level(), false));
   Press("0.5");
   ASSERT_EQ(Level().SectorCount(), 2);
-  EXPECT_EQ(ShapeOf(1).vertices, (std::vector<Vec3>{{0, 3, 10}, {4, 3, 10}, {4, 0, 10}, {0, 0, 10},
-                                                    {0, 3, 10.5}, {4, 3, 10.5}, {4, 0, 10.5}, {0, 0, 10.5}}));
+  EXPECT_EQ(
+      ShapeOf(1).vertices,
+      (std::vector<Vec3>{
+          {0, 3, 10}, {4, 3, 10}, {4, 0, 10}, {0, 0, 10}, {0, 3, 10.5}, {4, 3, 10.5}, {4, 0, 10.5}, {0, 0, 10.5}}));
 }
 
 TEST_F(Inversion, Triangle) {
@@ -90,7 +91,7 @@ TEST_F(Inversion, Triangle) {
 struct AxisCase {
   const char* axis;
   ui::SpeedButton* TForm1::*button;
-  int coordinate;                          // 0 x, 1 y, 2 z
+  int coordinate;                                    // 0 x, 1 y, 2 z
   std::vector<std::pair<int32_t, double>> expected;  // (source surface, far-plane coordinate) in order
 };
 
@@ -312,8 +313,9 @@ TEST_F(Inversion, OneRunMakesExactlyTheseCalls) {
 // has one surface.
 size_t CallsPerNewSector(const simulator::CallLog& log) {
   std::vector<std::string> invokes = log.Invokes();
-  const auto start = std::find_if(invokes.begin(), invokes.end(),
-                                  [](const std::string& call) { return call.find("level.AddSector") != std::string::npos; });
+  const auto start = std::find_if(invokes.begin(), invokes.end(), [](const std::string& call) {
+    return call.find("level.AddSector") != std::string::npos;
+  });
   // The level is asked for just before its AddSector.
   return static_cast<size_t>(invokes.end() - start) + 1;
 }
@@ -382,19 +384,20 @@ TEST_F(Inversion, IntegersTheEditorWritesBackChangeNothingTheBuilderGoesOnToUse)
   Press();
   ASSERT_TRUE(Boxes().empty()) << Boxes().front().text;
   ASSERT_EQ(Level().SectorCount(), 2);
-  EXPECT_EQ(ShapeOf(1).surfaces,
-            (std::vector<std::vector<int32_t>>{{3, 2, 1, 0}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0}, {4, 5, 6, 7}}));
+  EXPECT_EQ(ShapeOf(1).surfaces, (std::vector<std::vector<int32_t>>{
+                                     {3, 2, 1, 0}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0}, {4, 5, 6, 7}}));
   std::vector<std::string> adjoins;
   for (const std::string& call : Invokes()) {
     if (call.find("SetCurSF") != std::string::npos) adjoins.push_back(call);
   }
-  EXPECT_EQ(adjoins, (std::vector<std::string>{"M app.SetCurSF(&1, 0)", "M app.SetCurSF(&1, 1)", "M app.SetCurSF(&1, 2)",
-                                               "M app.SetCurSF(&1, 3)", "M app.SetCurSF(&1, 4)", "M app.SetCurSF(&1, 5)"}));
+  EXPECT_EQ(adjoins,
+            (std::vector<std::string>{"M app.SetCurSF(&1, 0)", "M app.SetCurSF(&1, 1)", "M app.SetCurSF(&1, 2)",
+                                      "M app.SetCurSF(&1, 3)", "M app.SetCurSF(&1, 4)", "M app.SetCurSF(&1, 5)"}));
 }
 
 struct FarPlaneCase {
-  double z;           // the source quadrilateral's height
-  double normalZ;     // the sign picks the extent the far plane goes beyond
+  double z;        // the source quadrilateral's height
+  double normalZ;  // the sign picks the extent the far plane goes beyond
   const char* length;
 };
 
@@ -573,32 +576,19 @@ struct LengthCase {
 
 TEST_F(Inversion, TheExtensionLengthIsCheckedBeforeAnyEditorCall) {
   const std::vector<LengthCase> cases = {
-      {"0.2", Verdict::Runs, 0.2},
-      {"  1.5 ", Verdict::Runs, 1.5},
-      {"+.5", Verdict::Runs, 0.5},
-      {"5.", Verdict::Runs, 5},
-      {"2E1", Verdict::Runs, 20},
-      {"2e", Verdict::Runs, 2},
-      {"0", Verdict::NotPositive, 0},
-      {"-0", Verdict::NotPositive, -0.0},
-      {"-1", Verdict::NotPositive, -1},
-      {".", Verdict::NotPositive, 0},
-      {"1E-400", Verdict::NotPositive, 0},
-      {"", Verdict::Invalid},
-      {"   ", Verdict::Invalid},
-      {"x", Verdict::Invalid},
-      {"2,5", Verdict::Invalid},
-      {"1,000", Verdict::Invalid},
-      {"\t1", Verdict::Invalid},
-      {"- 1", Verdict::Invalid},
-      {"1E400", Verdict::Invalid},
-      {"-1E400", Verdict::Invalid},
-      {"0,2", Verdict::Runs, 0.2, ","},
-      {"0.2", Verdict::Invalid, 0, ","},
-      {",", Verdict::NotPositive, 0, ","},
-      {"-1,5", Verdict::NotPositive, -1.5, ","},
-      {"1E400", Verdict::Invalid, 0, ","},
-      {"1E-400", Verdict::NotPositive, 0, ","},
+      {"0.2", Verdict::Runs, 0.2},         {"  1.5 ", Verdict::Runs, 1.5},
+      {"+.5", Verdict::Runs, 0.5},         {"5.", Verdict::Runs, 5},
+      {"2E1", Verdict::Runs, 20},          {"2e", Verdict::Runs, 2},
+      {"0", Verdict::NotPositive, 0},      {"-0", Verdict::NotPositive, -0.0},
+      {"-1", Verdict::NotPositive, -1},    {".", Verdict::NotPositive, 0},
+      {"1E-400", Verdict::NotPositive, 0}, {"", Verdict::Invalid},
+      {"   ", Verdict::Invalid},           {"x", Verdict::Invalid},
+      {"2,5", Verdict::Invalid},           {"1,000", Verdict::Invalid},
+      {"\t1", Verdict::Invalid},           {"- 1", Verdict::Invalid},
+      {"1E400", Verdict::Invalid},         {"-1E400", Verdict::Invalid},
+      {"0,2", Verdict::Runs, 0.2, ","},    {"0.2", Verdict::Invalid, 0, ","},
+      {",", Verdict::NotPositive, 0, ","}, {"-1,5", Verdict::NotPositive, -1.5, ","},
+      {"1E400", Verdict::Invalid, 0, ","}, {"1E-400", Verdict::NotPositive, 0, ","},
   };
   Select({simulator::AddBox(Level(), {0, 0, 0}, {1, 1, 1})});
   int applied = 0;
@@ -620,8 +610,8 @@ TEST_F(Inversion, TheExtensionLengthIsCheckedBeforeAnyEditorCall) {
       continue;
     }
     EXPECT_EQ(shown, std::vector<Box>{Message(c.verdict == Verdict::Invalid
-                                                    ? "INVALID EXTENSION LENGTH"
-                                                    : "CANNOT HAVE ZERO OR NEGATIVE EXTENSION VALUE")});
+                                                  ? "INVALID EXTENSION LENGTH"
+                                                  : "CANNOT HAVE ZERO OR NEGATIVE EXTENSION VALUE")});
     EXPECT_TRUE(Invokes().empty());
     EXPECT_EQ(ui::headless::Focused(form), form.OffsetBox);
     EXPECT_EQ(ui::headless::EditSelection(*form.OffsetBox),

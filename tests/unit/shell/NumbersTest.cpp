@@ -22,9 +22,7 @@ struct GrammarCase {
   std::optional<double> expected;  // nothing: refused
 };
 
-std::string Describe(const GrammarCase& c) {
-  return "\"" + c.text + "\" with separator \"" + c.separator + "\"";
-}
+std::string Describe(const GrammarCase& c) { return "\"" + c.text + "\" with separator \"" + c.separator + "\""; }
 
 const std::optional<double> kRefused;
 
@@ -88,8 +86,12 @@ const GrammarCase kCases[] = {
     {"-1E400", ",", kRefused},
     {"1E-400", ",", 0.0},
     // A separator of more than one byte in UTF-8.
-    {"3\xD9\xAB" "25", "\xD9\xAB", 3.25},
-    {"3\xD9" "25", "\xD9\xAB", kRefused},
+    {"3\xD9\xAB"
+     "25",
+     "\xD9\xAB", 3.25},
+    {"3\xD9"
+     "25",
+     "\xD9\xAB", kRefused},
 };
 
 TEST(TextToFloat, AcceptsExactlyTheGrammarAndGivesTheNearestDouble) {

@@ -11,9 +11,9 @@
 
 #include "ShellFixture.h"
 #include "simulator/model/LevelFile.h"
-#include "simulator/picture/SvgPainter.h"
-#include "simulator/picture/PictureGeometry.h"
 #include "simulator/model/SampleLevels.h"
+#include "simulator/picture/PictureGeometry.h"
+#include "simulator/picture/SvgPainter.h"
 
 namespace shelltest {
 namespace {
@@ -69,7 +69,9 @@ protected:
   }
 
   static std::string Describe(const char* file, ui::SpeedButton* TForm1::*axis) {
-    return std::string(file) + (axis == &TForm1::XButton ? " along X" : axis == &TForm1::YButton ? " along Y" : " along Z");
+    return std::string(file) + (axis == &TForm1::XButton   ? " along X"
+                                : axis == &TForm1::YButton ? " along Y"
+                                                           : " along Z");
   }
 
   // CREATE in the tool's window, along that axis with that length.
@@ -184,20 +186,24 @@ TEST_F(SampleCreate, ThePictureAfterCreateShowsEveryNewSectorInAColourUnlikeItsN
     const auto neighbours = [&](int32_t a, int32_t b) {
       for (const PaintedFace* fa : facesOf[static_cast<size_t>(a)])
         for (const PaintedFace* fb : facesOf[static_cast<size_t>(b)])
-          if (outlines[static_cast<size_t>(fa - faces.data())].Near(outlines[static_cast<size_t>(fb - faces.data())], 1.0)) return true;
+          if (outlines[static_cast<size_t>(fa - faces.data())].Near(outlines[static_cast<size_t>(fb - faces.data())],
+                                                                    1.0))
+            return true;
       return false;
     };
     int pairs = 0;
     for (int32_t a = loaded; a < count; ++a) {
       ASSERT_TRUE(hues[static_cast<size_t>(a)]) << "new sector " << a << " is drawn";
       if (c.file != std::string("large.json")) {
-        EXPECT_NE(view.find(">" + std::to_string(a) + "</text>"), std::string::npos) << "new sector " << a << "'s number";
+        EXPECT_NE(view.find(">" + std::to_string(a) + "</text>"), std::string::npos)
+            << "new sector " << a << "'s number";
       }
       for (int32_t b = loaded; b < a; ++b) {
         const auto& [ra, ga] = *hues[static_cast<size_t>(a)];
         const auto& [rb, gb] = *hues[static_cast<size_t>(b)];
         if (std::hypot(ra - rb, ga - gb) > 0.02) continue;
-        EXPECT_FALSE(neighbours(a, b)) << "new sectors " << a << " and " << b << " touch or overlap in the picture and share a colour";
+        EXPECT_FALSE(neighbours(a, b)) << "new sectors " << a << " and " << b
+                                       << " touch or overlap in the picture and share a colour";
         ++pairs;
       }
     }

@@ -6,19 +6,19 @@
 
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "Main.h"
 #include "automation/OleText.h"
 #include "automation/OleVariant.h"
-#include "tests/unit/automation/Variants.h"
 #include "platform/com.h"
 #include "simulator/dispatch/Editor.h"
 #include "simulator/dispatch/Registration.h"
 #include "simulator/model/Boxes.h"
+#include "tests/unit/automation/Variants.h"
 #include "tests/unit/shell/ModuleState.h"
 #include "ui/headless/Headless.h"
 
@@ -69,11 +69,14 @@ class WithDecimalSeparator {
 public:
   explicit WithDecimalSeparator(const std::string& separator)
 #ifdef _WIN32
-      : applies_(UserSeparator() == separator) {}
+      : applies_(UserSeparator() == separator){}
 #else
-      : scope_(automation::OleFromUtf8(separator)) {}
+      : scope_(automation::OleFromUtf8(separator)) {
+  }
 #endif
-  bool Applies() const { return applies_; }
+        bool Applies() const {
+    return applies_;
+  }
 
 private:
 #ifdef _WIN32
@@ -123,9 +126,7 @@ protected:
   void RegisterEditor(simulator::Editor& editor) { server_.emplace(editor); }
 
   static const std::vector<ui::headless::Box>& Boxes() { return ui::headless::Boxes(); }
-  static ui::headless::Box Message(const std::string& text) {
-    return {ui::backend::BoxKind::Message, "Vorlane", text};
-  }
+  static ui::headless::Box Message(const std::string& text) { return {ui::backend::BoxKind::Message, "Vorlane", text}; }
   static ui::headless::Box ErrorReport(const std::string& text) {
     return {ui::backend::BoxKind::Error, "Vorlane", text};
   }

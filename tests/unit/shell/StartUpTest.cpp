@@ -34,23 +34,65 @@ struct ControlRow {
 const std::vector<ControlRow>& ControlTable() {
   using K = ui::ControlKind;
   static const std::vector<ControlRow> rows = {
-      {"UlmarLinkPic", [](TForm1& f) { return f.UlmarLinkPic; }, K::Image, {110, 10, 90, 30}, "",
-       "https://vorlane.example.org/", -1, ui::Black},
+      {"UlmarLinkPic",
+       [](TForm1& f) { return f.UlmarLinkPic; },
+       K::Image,
+       {110, 10, 90, 30},
+       "",
+       "https://vorlane.example.org/",
+       -1,
+       ui::Black},
       {"OffsetText", [](TForm1& f) { return f.OffsetText; }, K::Label, {10, 60, 48, 13}, "OFFSET", "", -1, Yellow},
-      {"XButton", [](TForm1& f) { return f.XButton; }, K::SpeedButton, {10, 30, 21, 21}, "X",
-       "Extend Along X-Axis", -1, ui::Black},
-      {"YButton", [](TForm1& f) { return f.YButton; }, K::SpeedButton, {40, 30, 21, 21}, "Y",
-       "Extend Along Y-Axis", -1, ui::Black},
-      {"ZButton", [](TForm1& f) { return f.ZButton; }, K::SpeedButton, {70, 30, 21, 21}, "Z",
-       "Extend Along Z-Axis", -1, ui::Black},
+      {"XButton",
+       [](TForm1& f) { return f.XButton; },
+       K::SpeedButton,
+       {10, 30, 21, 21},
+       "X",
+       "Extend Along X-Axis",
+       -1,
+       ui::Black},
+      {"YButton",
+       [](TForm1& f) { return f.YButton; },
+       K::SpeedButton,
+       {40, 30, 21, 21},
+       "Y",
+       "Extend Along Y-Axis",
+       -1,
+       ui::Black},
+      {"ZButton",
+       [](TForm1& f) { return f.ZButton; },
+       K::SpeedButton,
+       {70, 30, 21, 21},
+       "Z",
+       "Extend Along Z-Axis",
+       -1,
+       ui::Black},
       {"AxisText", [](TForm1& f) { return f.AxisText; }, K::Label, {10, 10, 80, 13}, "OFFSET AXIS", "", -1, Yellow},
       {"AdjoinText", [](TForm1& f) { return f.AdjoinText; }, K::Label, {140, 54, 46, 13}, "ADJOIN", "", -1, Yellow},
-      {"CreateButton", [](TForm1& f) { return f.CreateButton; }, K::Button, {115, 80, 71, 21}, "CREATE",
-       "Create Inverted Sectors", 0, WindowText},
-      {"OffsetBox", [](TForm1& f) { return f.OffsetBox; }, K::Edit, {10, 80, 81, 21}, "0.2",
-       "Offset From Maximum Extents", 1, ui::Black},
-      {"AdjoinCheckBox", [](TForm1& f) { return f.AdjoinCheckBox; }, K::CheckBox, {118, 53, 17, 15},
-       "AdjoinCheckBox", "Adjoin All New Sectors", 2, ui::Black},
+      {"CreateButton",
+       [](TForm1& f) { return f.CreateButton; },
+       K::Button,
+       {115, 80, 71, 21},
+       "CREATE",
+       "Create Inverted Sectors",
+       0,
+       WindowText},
+      {"OffsetBox",
+       [](TForm1& f) { return f.OffsetBox; },
+       K::Edit,
+       {10, 80, 81, 21},
+       "0.2",
+       "Offset From Maximum Extents",
+       1,
+       ui::Black},
+      {"AdjoinCheckBox",
+       [](TForm1& f) { return f.AdjoinCheckBox; },
+       K::CheckBox,
+       {118, 53, 17, 15},
+       "AdjoinCheckBox",
+       "Adjoin All New Sectors",
+       2,
+       ui::Black},
   };
   return rows;
 }
@@ -218,8 +260,8 @@ TEST_P(VersionCheck, ByKindOfValue) {
 
   ui::App().CreateForm(Form1);
 
-  EXPECT_EQ(editor.Log().Invokes(), std::vector<std::string>{"MG app.Version -> " +
-                                                             simulator::DescribeVariant(editor.Version().Value())});
+  EXPECT_EQ(editor.Log().Invokes(),
+            std::vector<std::string>{"MG app.Version -> " + simulator::DescribeVariant(editor.Version().Value())});
   EXPECT_FALSE(EditorApp.IsEmpty()) << "the connection is kept whatever the version";
   switch (row.outcome) {
     case Outcome::Runs:
@@ -298,7 +340,8 @@ TEST_F(StartUp, ReleasesInOrderAfterTheWindowAndBeforeCom) {
     focusOnCreate = ui::headless::Focused(*Form1) == Form1->CreateButton;
     int32_t zero = 0;
     CurrentSector = sectorOwner.Application().Get("Level").Get("GetSector", automation::Ref(zero));
-    CurrentSurface = surfaceOwner.Application().Get("Level").Get("GetSector", automation::Ref(zero)).Get("GetSurface", 0);
+    CurrentSurface =
+        surfaceOwner.Application().Get("Level").Get("GetSector", automation::Ref(zero)).Get("GetSurface", 0);
     ui::headless::CloseWindow(*Form1);
   });
   const int exitCode = RunVorlane();
@@ -308,9 +351,9 @@ TEST_F(StartUp, ReleasesInOrderAfterTheWindowAndBeforeCom) {
   EXPECT_EQ(ui::App().Title(), "Vorlane");
   EXPECT_EQ(ui::headless::LastLoopEnd(), ui::headless::LoopEnd::QuitRequest);
   const int comOpen = depthBefore + 1;
-  EXPECT_EQ(releases_, (std::vector<Release>{{"CurrentSurface", comOpen, false},
-                                             {"CurrentSector", comOpen, false},
-                                             {"EditorApp", comOpen, false}}));
+  EXPECT_EQ(releases_,
+            (std::vector<Release>{
+                {"CurrentSurface", comOpen, false}, {"CurrentSector", comOpen, false}, {"EditorApp", comOpen, false}}));
   EXPECT_EQ(standin::CoInitializeDepth(), depthBefore);
   EXPECT_TRUE(Boxes().empty());
 }

@@ -35,9 +35,7 @@ protected:
     EXPECT_EQ(editor.LiveObjects(), 0) << "every object handed out was released";
   }
 
-  OleVariant Sector(int32_t s) {
-    return app.Get("Level").Get("GetSector", s);
-  }
+  OleVariant Sector(int32_t s) { return app.Get("Level").Get("GetSector", s); }
 
   Editor editor{testing::TwoBoxes()};
   OleVariant app = editor.Application();
@@ -149,7 +147,8 @@ TEST_F(EditorAutomation, ASectorBuiltByCallsAdjoinsAfterItsUpdates) {
   int32_t s = ToInt32(level.Get("AddSector"));
   const OleVariant sector = level.Get("GetSector", Ref(s));
   // Box 1's right face at x = 2, its corners in the opposite order.
-  for (Vec3 p : {Vec3{2, 0, 0}, Vec3{2, 1, 0}, Vec3{2, 1, 1}, Vec3{2, 0, 1}}) sector.Call("AddVertex", Ref(p.x), Ref(p.y), Ref(p.z));
+  for (Vec3 p : {Vec3{2, 0, 0}, Vec3{2, 1, 0}, Vec3{2, 1, 1}, Vec3{2, 0, 1}})
+    sector.Call("AddVertex", Ref(p.x), Ref(p.y), Ref(p.z));
   const OleVariant face = sector.Get("GetSurface", ToInt32(sector.Get("AddSurface")));
   for (int32_t j = 0; j < 4; ++j) face.Call("InsertVertex", j, j);
   face.Call("Update");
@@ -184,7 +183,8 @@ TEST_F(EditorAutomation, WrongCallsAnswerWithADescription) {
        "SetCurSF: surface index 6 is out of range (sector 1 has 6 surfaces)"},
       {"selection kind", [&] { (void)app.Get("NMultiSelected", 1); },
        "NMultiSelected: only the sector selection (0) is kept, not 1"},
-      {"too few arguments", [&] { sector.Call("GetVertex", 0, Ref(x), Ref(x)); }, "GetVertex: takes 4 arguments, not 3"},
+      {"too few arguments", [&] { sector.Call("GetVertex", 0, Ref(x), Ref(x)); },
+       "GetVertex: takes 4 arguments, not 3"},
       {"too many arguments", [&] { (void)app.Get("CurSC", 0); }, "CurSC: takes 0 arguments, not 1"},
       {"output by value", [&] { surface.Call("GetNormal", Ref(x), 0, Ref(x)); },
        "GetNormal: argument 2 (y) must be a double variable passed by reference (VT_BYREF|VT_R8)"},
@@ -222,14 +222,21 @@ TEST_F(EditorAutomation, ArgumentsConvertFromOtherKinds) {
       {"r8 by reference", {}, testing::RefTo(realByRef), S_OK, ""},
       {"i2", ParseVariant("i2:1"), {}, S_OK, ""},
       {"text", ParseVariant("str:1"), {}, S_OK, ""},
-      {"text that is no number", ParseVariant("str:one"), {}, DISP_E_EXCEPTION,
+      {"text that is no number",
+       ParseVariant("str:one"),
+       {},
+       DISP_E_EXCEPTION,
        "GetSector: argument 1 (index) does not convert to a whole number ("},
-      {"too large", ParseVariant("r8:1e10"), {}, DISP_E_EXCEPTION,
+      {"too large",
+       ParseVariant("r8:1e10"),
+       {},
+       DISP_E_EXCEPTION,
        "GetSector: argument 1 (index) does not convert to a whole number ("},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const testing::Outcome out = testing::Invoke(level.Dispatch(), "GetSector", {c.byRef.value_or(testing::View(c.value))});
+    const testing::Outcome out =
+        testing::Invoke(level.Dispatch(), "GetSector", {c.byRef.value_or(testing::View(c.value))});
     EXPECT_EQ(out.hr, c.hr);
     EXPECT_EQ(out.description.substr(0, c.description.size()), c.description);
     if (out.hr == S_OK) {
@@ -240,7 +247,8 @@ TEST_F(EditorAutomation, ArgumentsConvertFromOtherKinds) {
   // Coordinates convert as well.
   const OleVariant sector = Sector(0);
   const OleVariant x = ParseVariant("i4:3"), y = ParseVariant("str:2.5"), z = ParseVariant("r4:0.5");
-  ASSERT_EQ(testing::Invoke(sector.Dispatch(), "AddVertex", {testing::View(x), testing::View(y), testing::View(z)}).hr, S_OK);
+  ASSERT_EQ(testing::Invoke(sector.Dispatch(), "AddVertex", {testing::View(x), testing::View(y), testing::View(z)}).hr,
+            S_OK);
   EXPECT_EQ(editor.GetLevel().GetVertex(0, 8), (Vec3{3, 2.5, 0.5}));
 }
 
@@ -254,10 +262,16 @@ TEST_F(EditorAutomation, DispatchProtocolErrors) {
     HRESULT hr;
   } cases[] = {
       {"put to a method", "CurSC", {testing::View(one)}, {DISPATCH_PROPERTYPUT, false, true}, DISP_E_MEMBERNOTFOUND},
-      {"put without the named argument", "MapMode", {testing::View(one)}, {DISPATCH_PROPERTYPUT, false, false},
+      {"put without the named argument",
+       "MapMode",
+       {testing::View(one)},
+       {DISPATCH_PROPERTYPUT, false, false},
        DISP_E_PARAMNOTFOUND},
       {"no call flags", "CurSC", {}, {0, true}, DISP_E_MEMBERNOTFOUND},
-      {"named argument to a method", "GetSelectedSC", {testing::View(one)}, {DISPATCH_METHOD, true, false, true},
+      {"named argument to a method",
+       "GetSelectedSC",
+       {testing::View(one)},
+       {DISPATCH_METHOD, true, false, true},
        DISP_E_NONAMEDARGS},
       {"unknown name", "Colour", {}, {}, DISP_E_UNKNOWNNAME},
       {"property get", "CurSC", {}, {DISPATCH_PROPERTYGET}, S_OK},

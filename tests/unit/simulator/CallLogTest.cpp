@@ -78,7 +78,8 @@ TEST_F(EditorForTests, LogReadsAsAScript) {
 }
 
 TEST_F(EditorForTests, LogShowsEveryKindAndWhetherAResultWasPassed) {
-  const OleVariant cy = ParseVariant("cy:0.85"), text = ParseVariant("str:say \"hi\""), empty, yes = ParseVariant("bool:true");
+  const OleVariant cy = ParseVariant("cy:0.85"), text = ParseVariant("str:say \"hi\""), empty,
+                   yes = ParseVariant("bool:true");
   const OleVariant i2 = ParseVariant("i2:-3"), r4 = ParseVariant("r4:0.5"), null = ParseVariant("null");
   testing::Invoke(app.Dispatch(), "SetCurSF",
                   {testing::View(cy), testing::View(text), testing::View(empty), testing::View(yes), testing::View(i2),
@@ -128,7 +129,10 @@ TEST_F(EditorForTests, FailsTheNthCallOfAMember) {
 }
 
 TEST_F(EditorForTests, FirstApplicableRuleDecidesAndEveryRuleCounts) {
-  editor.Faults().FailCall("CurSC", 1, {E_ACCESSDENIED, ""}).FailCall("CurSC", 2, {E_ABORT, ""}).FailInvoke(1, {E_FAIL, ""});
+  editor.Faults()
+      .FailCall("CurSC", 1, {E_ACCESSDENIED, ""})
+      .FailCall("CurSC", 2, {E_ABORT, ""})
+      .FailInvoke(1, {E_FAIL, ""});
   EXPECT_EQ(CodeOf([&] { (void)app.Get("CurSC"); }), E_ACCESSDENIED);
   EXPECT_EQ(CodeOf([&] { (void)app.Get("CurSC"); }), E_ABORT);
   EXPECT_EQ(CodeOf([&] { (void)app.Get("CurSC"); }), S_OK);

@@ -21,8 +21,8 @@ struct Outcome {
 struct RawCall {
   WORD flags = DISPATCH_METHOD;
   bool wantResult = true;
-  bool propertyPut = false;      // pass the last argument as the named DISPID_PROPERTYPUT
-  bool otherNamedArg = false;    // pass the last argument under a made-up name
+  bool propertyPut = false;    // pass the last argument as the named DISPID_PROPERTYPUT
+  bool otherNamedArg = false;  // pass the last argument under a made-up name
 };
 
 // Calls `name` with `args` in the caller's order (the first first). The variants are views: whatever

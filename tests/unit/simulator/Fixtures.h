@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "rtl/Exception.h"
-#include "simulator/model/Document.h"
 #include "simulator/model/Boxes.h"
+#include "simulator/model/Document.h"
 
 namespace simulator::testing {
 

@@ -93,14 +93,15 @@ TEST(LevelFile, LoadedFacesAreFoundByTheAdjoinSearch) {
 }
 
 TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
-  const std::string box =
-      R"({"vertices": [[0,0,0],[1,0,0],[1,1,0]], "surfaces": [{"vertices": [0, 1, 2]}]})";
+  const std::string box = R"({"vertices": [[0,0,0],[1,0,0],[1,1,0]], "surfaces": [{"vertices": [0, 1, 2]}]})";
   const struct {
     const char* label;
     std::string text;
     std::string message;
   } cases[] = {
-      {"not JSON", "{\n  \"sectors\": [,]\n}", "bad.json: parse error at line 2, column 15: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"},
+      {"not JSON", "{\n  \"sectors\": [,]\n}",
+       "bad.json: parse error at line 2, column 15: syntax error while parsing value - unexpected ','; expected '[', "
+       "'{', or a literal"},
       {"a number beyond a double", R"({"sectors": [{"vertices": [[0, 0, 3.01e308]], "surfaces": []}]})",
        "bad.json: number overflow parsing '3.01e308'"},
       {"not an object", "[]", "bad.json: expected an object"},
@@ -125,7 +126,8 @@ TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
        "bad.json: current: sector index 1 is out of range (the level has 1 sector)"},
       {"current surface", R"({"sectors": [)" + box + R"(], "current": {"sector": 0, "surface": 1}})",
        "bad.json: current: surface index 1 is out of range (sector 0 has 1 surface)"},
-      {"current surface without a current sector", R"({"sectors": [)" + box + R"(], "current": {"sector": -1, "surface": 0}})",
+      {"current surface without a current sector",
+       R"({"sectors": [)" + box + R"(], "current": {"sector": -1, "surface": 0}})",
        "bad.json: current: a current surface needs a current sector"},
   };
   for (const auto& c : cases) {
@@ -147,7 +149,8 @@ TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
        "bad.json: sectors[0].surfaces[0].adjoin: surface index 1 is out of range (sector 1 has 1 surface)"},
       {"to a missing sector", adjoined("[2, 0]", ""),
        "bad.json: sectors[0].surfaces[0].adjoin: sector index 2 is out of range (the level has 2 sectors)"},
-      {"one way only", adjoined("[1, 0]", ""), "bad.json: sectors[0].surfaces[0].adjoin: sector 1 surface 0 does not adjoin sector 0 surface 0 back"},
+      {"one way only", adjoined("[1, 0]", ""),
+       "bad.json: sectors[0].surfaces[0].adjoin: sector 1 surface 0 does not adjoin sector 0 surface 0 back"},
       {"to its own sector", adjoined("[0, 0]", ""),
        "bad.json: sectors[0].surfaces[0].adjoin: a surface cannot adjoin a surface of its own sector"},
       {"not a pair", adjoined("[1]", ""), "bad.json: sectors[0].surfaces[0].adjoin: expected [sector, surface]"},
@@ -173,7 +176,8 @@ TEST(LevelFile, SavesAndLoadsFiles) {
 TEST(LevelFile, RefusesToSaveWhatItCouldNotLoad) {
   Document d = testing::TwoBoxes();
   d.selection = {0, 5};
-  EXPECT_EQ(ErrorOf([&] { FormatLevel(d); }), "level: selection[1]: sector index 5 is out of range (the level has 2 sectors)");
+  EXPECT_EQ(ErrorOf([&] { FormatLevel(d); }),
+            "level: selection[1]: sector index 5 is out of range (the level has 2 sectors)");
 }
 
 TEST(LevelFile, WarnsOfSurfacesThatEncloseNoArea) {
@@ -185,8 +189,9 @@ TEST(LevelFile, WarnsOfSurfacesThatEncloseNoArea) {
     const SurfaceRef surface{odd, d.level.AddSurface(odd)};
     for (size_t p = 0; p < corners.size(); ++p) d.level.InsertVertex(surface, static_cast<int32_t>(p), corners[p]);
   }
-  const std::string why = "; a surface needs three to enclose an area. Its normal is zero, so Vorlane builds no "
-                          "inverted sector from it, and edsim never adjoins it";
+  const std::string why =
+      "; a surface needs three to enclose an area. Its normal is zero, so Vorlane builds no "
+      "inverted sector from it, and edsim never adjoins it";
   EXPECT_EQ(LevelWarnings(d, "odd.json"), (std::vector<std::string>{
                                               "odd.json: sectors[2].surfaces[0]: warning: 0 corners" + why,
                                               "odd.json: sectors[2].surfaces[1]: warning: 1 corner" + why,
@@ -248,19 +253,26 @@ TEST(LevelPicture, WritesEveryShapeOfTheSceneInItsStyle) {
   EXPECT_EQ(Count(svg, "fill-opacity=\"0.22\""), 6u) << "the loaded boxes' faces towards the viewer, see-through";
   EXPECT_EQ(Count(svg, "fill=\"url(#hatch-1f5fd6)\""), 1u) << "the adjoin, hatched";
   EXPECT_EQ(Count(svg, "<pattern id=\"hatch-1f5fd6\""), 1u);
-  EXPECT_EQ(Count(svg, "stroke-dasharray=\"4 3\""), 3u + 6) << "the adjoin in the small views, the selection's hidden edges";
+  EXPECT_EQ(Count(svg, "stroke-dasharray=\"4 3\""), 3u + 6)
+      << "the adjoin in the small views, the selection's hidden edges";
   EXPECT_EQ(Count(svg, "data-sector=\"2\""), 3u + 1 + 3 * (1 + 2 + 1))
-      << "the new sector's faces towards the viewer and its adjoin in 3D; its tint, outlines seen face on and adjoin in "
+      << "the new sector's faces towards the viewer and its adjoin in 3D; its tint, outlines seen face on and adjoin "
+         "in "
          "each other view";
   EXPECT_EQ(Count(svg, "<polygon "), (6u + 12 + 3 + 1 + 6) + 3 * (1 + 6 + 1));
   for (const char* label : {">0</text>", ">1</text>", ">2</text>"}) EXPECT_EQ(Count(svg, label), 1u) << label;
-  EXPECT_EQ(Count(svg, "fill=\"#d00000\" stroke=\"#ffffff\" stroke-width=\"3\" stroke-linejoin=\"round\" paint-order=\"stroke\">0</text>"), 1u)
+  EXPECT_EQ(Count(svg,
+                  "fill=\"#d00000\" stroke=\"#ffffff\" stroke-width=\"3\" stroke-linejoin=\"round\" "
+                  "paint-order=\"stroke\">0</text>"),
+            1u)
       << "the current sector's number, in red with a halo";
-  EXPECT_NE(svg.find(">3 sectors: 1 new (in colour), 2 as loaded (pale); 1 selected (heavy outline); current 0 (red)</text>\n"
-                     "<text x=\"11\" y=\""),
-            std::string::npos)
+  EXPECT_NE(
+      svg.find(">3 sectors: 1 new (in colour), 2 as loaded (pale); 1 selected (heavy outline); current 0 (red)</text>\n"
+               "<text x=\"11\" y=\""),
+      std::string::npos)
       << "the status line's first line, the second under it";
-  EXPECT_NE(svg.find(">2 adjoined surfaces (blue hatching); hidden edges dashed; all numbers shown</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">2 adjoined surfaces (blue hatching); hidden edges dashed; all numbers shown</text>"),
+            std::string::npos);
   EXPECT_EQ(RenderSvg(d), svg) << "the same level gives the same picture";
 }
 

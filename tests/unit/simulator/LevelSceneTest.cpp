@@ -12,8 +12,8 @@
 
 #include "Fixtures.h"
 #include "simulator/model/LevelFile.h"
-#include "simulator/picture/Scene.h"
 #include "simulator/picture/PictureGeometry.h"
+#include "simulator/picture/Scene.h"
 
 namespace simulator {
 namespace {
@@ -83,7 +83,8 @@ TEST(LevelScene, TheOrthographicViewsShareOneScaleKeepTheAspectAndTheLimitingVie
     for (size_t i = 0; i < views.size(); ++i) {
       const Rect2& frame = views[i]->frame;
       const Rect2 all{0, 0, scene.width, scene.height};
-      EXPECT_TRUE(Inside({frame.left, frame.top}, all) && Inside({frame.left + frame.width, frame.top + frame.height}, all));
+      EXPECT_TRUE(Inside({frame.left, frame.top}, all) &&
+                  Inside({frame.left + frame.width, frame.top + frame.height}, all));
       EXPECT_LE(frame.top + frame.height, scene.statusBand.top) << "the status line below the views";
       for (size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(frame, views[j]->frame)) << i << " and " << j;
     }
@@ -92,7 +93,8 @@ TEST(LevelScene, TheOrthographicViewsShareOneScaleKeepTheAspectAndTheLimitingVie
         << "the 3D view is the large one";
     EXPECT_NEAR(scene.statusBand.top + scene.statusBand.height, height, 1e-9);
     EXPECT_GT(scene.status.at.y, scene.statusBand.top);
-    const Extent t = ExtentOf(scene.orthographic[0]), f = ExtentOf(scene.orthographic[1]), s = ExtentOf(scene.orthographic[2]);
+    const Extent t = ExtentOf(scene.orthographic[0]), f = ExtentOf(scene.orthographic[1]),
+                 s = ExtentOf(scene.orthographic[2]);
     EXPECT_NEAR(t.Width(), 11 * scene.scale, 1e-9);
     EXPECT_NEAR(t.Height(), 9 * scene.scale, 1e-9);
     EXPECT_NEAR(f.Width(), 11 * scene.scale, 1e-9);
@@ -105,12 +107,14 @@ TEST(LevelScene, TheOrthographicViewsShareOneScaleKeepTheAspectAndTheLimitingVie
       const Extent e = ExtentOf(*view);
       const Rect2& frame = view->frame;
       if (view != &scene.axonometric) fill = std::max({fill, e.Width() / frame.width, e.Height() / frame.height});
-      EXPECT_NEAR(e.left - frame.left, frame.left + frame.width - e.right, 1e-9) << "centred across, " << view->title.text;
+      EXPECT_NEAR(e.left - frame.left, frame.left + frame.width - e.right, 1e-9)
+          << "centred across, " << view->title.text;
       EXPECT_NEAR(e.top - frame.top, frame.top + frame.height - e.bottom, 1e-9) << "centred down, " << view->title.text;
     }
     EXPECT_NEAR(fill, 1.0, 1e-12);
     const Extent a = ExtentOf(scene.axonometric);
-    EXPECT_NEAR(std::max(a.Width() / scene.axonometric.frame.width, a.Height() / scene.axonometric.frame.height), 1.0, 1e-12)
+    EXPECT_NEAR(std::max(a.Width() / scene.axonometric.frame.width, a.Height() / scene.axonometric.frame.height), 1.0,
+                1e-12)
         << "the 3D view is fitted to its frame";
   }
 }
@@ -134,7 +138,8 @@ TEST(LevelScene, ViewsLookAlongTheirAxesWithUpwardsUp) {
   const struct {
     Vec3 lo, hi;
     bool right, up;
-  } moves[] = {{{5, 0, 0}, {6, 1, 1}, true, true}, {{0, 5, 0}, {1, 6, 1}, false, true}, {{0, 0, 5}, {1, 1, 6}, false, true}};
+  } moves[] = {
+      {{5, 0, 0}, {6, 1, 1}, true, true}, {{0, 5, 0}, {1, 6, 1}, false, true}, {{0, 0, 5}, {1, 1, 6}, false, true}};
   for (const auto& move : moves) {
     Document two = Box({0, 0, 0}, {1, 1, 1});
     AddBox(two.level, move.lo, move.hi);
@@ -147,8 +152,8 @@ TEST(LevelScene, ViewsLookAlongTheirAxesWithUpwardsUp) {
 }
 
 TEST(LevelScene, TheViewAxesAreAnUprightRightHandedFrame) {
-  for (const Vec3 from : {kIsometric, Vec3{2, -1, 0.5}, Vec3{0, 0, 3}, Vec3{0, 0, -1}, Vec3{1, 1, -1}, Vec3{}, Vec3{kNaN, 1, 1},
-                          Vec3{kInf, 0, 0}, Vec3{1e300, 1e300, 1e300}}) {
+  for (const Vec3 from : {kIsometric, Vec3{2, -1, 0.5}, Vec3{0, 0, 3}, Vec3{0, 0, -1}, Vec3{1, 1, -1}, Vec3{},
+                          Vec3{kNaN, 1, 1}, Vec3{kInf, 0, 0}, Vec3{1e300, 1e300, 1e300}}) {
     SCOPED_TRACE(std::to_string(from.x) + ", " + std::to_string(from.y) + ", " + std::to_string(from.z));
     const ViewAxes axes = AxonometricAxes(from);
     const auto dot = [](const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
@@ -202,11 +207,26 @@ TEST(LevelScene, WhereOpaqueFacesOverlapTheNearestIsPaintedLast) {
     Document document;
     Vec3 from;
   } cases[] = {
-      {"one box behind another", [] { Document d = Box({0, 0, 0}, {1, 1, 1}); AddBox(d.level, {1.5, 1.5, 0}, {2.5, 2.5, 1}); return d; }(),
+      {"one box behind another",
+       [] {
+         Document d = Box({0, 0, 0}, {1, 1, 1});
+         AddBox(d.level, {1.5, 1.5, 0}, {2.5, 2.5, 1});
+         return d;
+       }(),
        kIsometric},
-      {"a box on another", [] { Document d = Box({0, 0, 0}, {2, 2, 1}); AddBox(d.level, {0.5, 0.5, 1}, {1.5, 1.5, 3}); return d; }(),
+      {"a box on another",
+       [] {
+         Document d = Box({0, 0, 0}, {2, 2, 1});
+         AddBox(d.level, {0.5, 0.5, 1}, {1.5, 1.5, 3});
+         return d;
+       }(),
        kIsometric},
-      {"a row with gaps", [] { Document d; for (int i = 0; i < 5; ++i) AddBox(d.level, {1.5 * i, 0, 0}, {1.5 * i + 1, 1, 2}); return d; }(),
+      {"a row with gaps",
+       [] {
+         Document d;
+         for (int i = 0; i < 5; ++i) AddBox(d.level, {1.5 * i, 0, 0}, {1.5 * i + 1, 1, 2});
+         return d;
+       }(),
        {1, -3, 1}},
       {"a grid of touching boxes", grid(), kIsometric},
       {"the grid from the other side", grid(), {1, 1, 1}},
@@ -258,8 +278,9 @@ TEST(LevelScene, WhereOpaqueFacesOverlapTheNearestIsPaintedLast) {
         ++checked;
         ASSERT_NEAR(DepthAt(*faces[static_cast<size_t>(last)], depths[static_cast<size_t>(last)], p), best, 1e-9)
             << "at " << x << ", " << y << " sector " << faces[static_cast<size_t>(last)]->sector << " surface "
-            << faces[static_cast<size_t>(last)]->surface << " is painted over sector " << faces[static_cast<size_t>(nearest)]->sector
-            << " surface " << faces[static_cast<size_t>(nearest)]->surface << ", which is nearer";
+            << faces[static_cast<size_t>(last)]->surface << " is painted over sector "
+            << faces[static_cast<size_t>(nearest)]->sector << " surface "
+            << faces[static_cast<size_t>(nearest)]->surface << ", which is nearer";
       }
     EXPECT_GT(checked, 500);
   }
@@ -270,21 +291,24 @@ TEST(LevelScene, FacesOfEachOrientationDifferInShadeAndKeepTheirSectorsHue) {
     SCOPED_TRACE(std::to_string(from.x) + ", " + std::to_string(from.y) + ", " + std::to_string(from.z));
     const Scene scene = LayOutScene(Box({0, 0, 0}, {1, 2, 3}), Sized(800, 600, from));  // new: opaque
     std::vector<Rgb> seen;  // the fills of the faces turned towards the viewer: painted last
-    for (auto shape = scene.axonometric.shapes.rbegin(); shape != scene.axonometric.shapes.rend() && seen.size() < 3; ++shape)
+    for (auto shape = scene.axonometric.shapes.rbegin(); shape != scene.axonometric.shapes.rend() && seen.size() < 3;
+         ++shape)
       if (shape->fill && !shape->hatched) seen.push_back(*shape->fill);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_NE(seen[0], seen[1]);
     EXPECT_NE(seen[1], seen[2]);
     EXPECT_NE(seen[0], seen[2]);
     // Shading scales the channels alike: the proportions of red, green and blue stay.
-    const auto share = [](Rgb c, int shift) { return ((c >> shift) & 0xff) / double((c >> 16 & 0xff) + (c >> 8 & 0xff) + (c & 0xff)); };
+    const auto share = [](Rgb c, int shift) {
+      return ((c >> shift) & 0xff) / double((c >> 16 & 0xff) + (c >> 8 & 0xff) + (c & 0xff));
+    };
     for (Rgb c : seen)
       for (int shift : {16, 8, 0}) EXPECT_NEAR(share(c, shift), share(look::kNewSectors[0], shift), 0.01);
   }
 }
 
 TEST(LevelScene, TheLevelsOwnSectorsAreSeeThroughNewOnesOpaqueAndEveryMarkIsDrawn) {
-  Document d = ParseLevel(FormatLevel(testing::TwoBoxes()), "two.json");  // loaded: sectors 0 and 1
+  Document d = ParseLevel(FormatLevel(testing::TwoBoxes()), "two.json");         // loaded: sectors 0 and 1
   const int32_t made = AddBox(d.level, {0.25, 0.25, 0.25}, {0.75, 0.75, 0.75});  // inside sector 0
   d.level.Adjoin({0, testing::kRightFace});
   d.selection = {made, 0};
@@ -294,7 +318,8 @@ TEST(LevelScene, TheLevelsOwnSectorsAreSeeThroughNewOnesOpaqueAndEveryMarkIsDraw
   // The outline colour of a sector that is not current: a darker shade of a new one's fill.
   const auto marks = [&](int32_t s) {
     if (s < made) return look::kLoadedLine;
-    const auto face = std::find_if(shapes.begin(), shapes.end(), [&](const Shape& shape) { return shape.sector == s && shape.line; });
+    const auto face =
+        std::find_if(shapes.begin(), shapes.end(), [&](const Shape& shape) { return shape.sector == s && shape.line; });
     return *face->line;
   };
   // The see-through fills of the loaded boxes' three faces towards the viewer come first, under everything
@@ -310,7 +335,8 @@ TEST(LevelScene, TheLevelsOwnSectorsAreSeeThroughNewOnesOpaqueAndEveryMarkIsDraw
     ASSERT_FALSE(shape.fill && shape.fillOpacity < 1) << "only the loaded sectors' fills are see-through";
     if (shape.hatched) {
       EXPECT_EQ(shape.fill, look::kAdjoin);
-      EXPECT_TRUE(shape.sector == 1 && shape.surface == testing::kLeftFace) << "one mark for the two surfaces of an adjoin";
+      EXPECT_TRUE(shape.sector == 1 && shape.surface == testing::kLeftFace)
+          << "one mark for the two surfaces of an adjoin";
       EXPECT_EQ(shapes[i - 1].sector, shape.sector) << "the hatching follows its face";
       EXPECT_EQ(shapes[i - 1].surface, shape.surface);
     } else if (shape.dashed) {
@@ -328,7 +354,9 @@ TEST(LevelScene, TheLevelsOwnSectorsAreSeeThroughNewOnesOpaqueAndEveryMarkIsDraw
   EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.hatched; }), 1);
   EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.sector == made && s.fill; }), 3)
       << "of the opaque new box, only the faces towards the viewer";
-  EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.sector < made && s.line && !s.dashed; }), 12)
+  EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(),
+                          [&](const Shape& s) { return s.sector < made && s.line && !s.dashed; }),
+            12)
       << "every edge of the see-through boxes";
   EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.dashed; }), 6);
   ASSERT_EQ(scene.axonometric.labels.size(), 3u);
@@ -365,7 +393,9 @@ TEST(LevelScene, TheLevelsOwnSectorsAreSeeThroughNewOnesOpaqueAndEveryMarkIsDraw
 
 // Whether the hues of two colours differ: shading keeps a colour's proportions of red, green and blue.
 bool SameHue(Rgb a, Rgb b) {
-  const auto share = [](Rgb c, int shift) { return ((c >> shift) & 0xff) / std::max(1.0, double((c >> 16 & 0xff) + (c >> 8 & 0xff) + (c & 0xff))); };
+  const auto share = [](Rgb c, int shift) {
+    return ((c >> shift) & 0xff) / std::max(1.0, double((c >> 16 & 0xff) + (c >> 8 & 0xff) + (c & 0xff)));
+  };
   return std::abs(share(a, 16) - share(b, 16)) < 0.02 && std::abs(share(a, 8) - share(b, 8)) < 0.02;
 }
 
@@ -376,9 +406,15 @@ TEST(LevelScene, NewSectorsNextToEachOtherInThePictureHaveDifferentColoursThatSt
   for (int i = 0; i < 14; ++i) {
     const double a = i * 3.14159 / 14;
     const double c = std::cos(a), s = std::sin(a);
-    AddSector(d.level, {{-5 * c - 0.2 * s, -5 * s + 0.2 * c, 0}, {5 * c - 0.2 * s, 5 * s + 0.2 * c, 0}, {5 * c + 0.2 * s, 5 * s - 0.2 * c, 0},
-                        {-5 * c + 0.2 * s, -5 * s - 0.2 * c, 0}, {-5 * c - 0.2 * s, -5 * s + 0.2 * c, 1}, {5 * c - 0.2 * s, 5 * s + 0.2 * c, 1},
-                        {5 * c + 0.2 * s, 5 * s - 0.2 * c, 1}, {-5 * c + 0.2 * s, -5 * s - 0.2 * c, 1}},
+    AddSector(d.level,
+              {{-5 * c - 0.2 * s, -5 * s + 0.2 * c, 0},
+               {5 * c - 0.2 * s, 5 * s + 0.2 * c, 0},
+               {5 * c + 0.2 * s, 5 * s - 0.2 * c, 0},
+               {-5 * c + 0.2 * s, -5 * s - 0.2 * c, 0},
+               {-5 * c - 0.2 * s, -5 * s + 0.2 * c, 1},
+               {5 * c - 0.2 * s, 5 * s + 0.2 * c, 1},
+               {5 * c + 0.2 * s, 5 * s - 0.2 * c, 1},
+               {-5 * c + 0.2 * s, -5 * s - 0.2 * c, 1}},
               {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
   }
   const auto colours = [](const Document& document) {
@@ -422,13 +458,15 @@ TEST(LevelScene, NumbersNeverOverlapStayInTheirViewAndThoseLeftOutAreCounted) {
     const double side = 4 * std::sqrt(static_cast<double>(sectors));
     for (int i = 0; i < sectors; ++i) {
       const Vec3 lo{side * unit(random), side * unit(random), 2 * unit(random)};
-      AddBox(d.level, lo, {lo.x + 0.5 + 3 * unit(random), lo.y + 0.5 + 3 * unit(random), lo.z + 0.5 + 2 * unit(random)});
+      AddBox(d.level, lo,
+             {lo.x + 0.5 + 3 * unit(random), lo.y + 0.5 + 3 * unit(random), lo.z + 0.5 + 2 * unit(random)});
       if (i == sectors / 2) d.level.MarkUnedited();
       if (unit(random) < 0.2) d.selection.push_back(i);
     }
     d.currentSector = sectors - 1;
     for (const SceneRequest& request : {Sized(960, 600), Sized(400, 700, {1, -2, 1}), Sized(200, 150)}) {
-      SCOPED_TRACE(std::to_string(sectors) + " sectors, " + std::to_string(request.width) + " x " + std::to_string(request.height));
+      SCOPED_TRACE(std::to_string(sectors) + " sectors, " + std::to_string(request.width) + " x " +
+                   std::to_string(request.height));
       const Scene scene = LayOutScene(d, request);
       const std::vector<Text>& labels = scene.axonometric.labels;
       for (size_t i = 0; i < labels.size(); ++i) {
@@ -436,13 +474,19 @@ TEST(LevelScene, NumbersNeverOverlapStayInTheirViewAndThoseLeftOutAreCounted) {
         const Rect2& frame = scene.axonometric.frame;
         ASSERT_TRUE(Inside({box.left, box.top}, frame) && Inside({box.left + box.width, box.top + box.height}, frame))
             << labels[i].text;
-        for (size_t j = 0; j < i; ++j) ASSERT_FALSE(Overlap(box, DigitsOf(labels[j], scene.fontSize))) << labels[i].text << " over " << labels[j].text;
+        for (size_t j = 0; j < i; ++j)
+          ASSERT_FALSE(Overlap(box, DigitsOf(labels[j], scene.fontSize)))
+              << labels[i].text << " over " << labels[j].text;
       }
       EXPECT_EQ(static_cast<int32_t>(labels.size()) + scene.labelsLeftOut, sectors);
-      const auto current = std::find_if(labels.begin(), labels.end(), [&](const Text& t) { return t.text == std::to_string(sectors - 1); });
-      EXPECT_TRUE(current == labels.end() || current == labels.begin()) << "the current sector's number has the first place";
-      EXPECT_NE(scene.status.text.find(scene.labelsLeftOut ? std::to_string(scene.labelsLeftOut) + (scene.labelsLeftOut == 1 ? " number" : " numbers") + " left out"
-                                                            : std::string("all numbers shown")),
+      const auto current = std::find_if(labels.begin(), labels.end(),
+                                        [&](const Text& t) { return t.text == std::to_string(sectors - 1); });
+      EXPECT_TRUE(current == labels.end() || current == labels.begin())
+          << "the current sector's number has the first place";
+      EXPECT_NE(scene.status.text.find(scene.labelsLeftOut
+                                           ? std::to_string(scene.labelsLeftOut) +
+                                                 (scene.labelsLeftOut == 1 ? " number" : " numbers") + " left out"
+                                           : std::string("all numbers shown")),
                 std::string::npos);
     }
   }
@@ -457,32 +501,55 @@ TEST(LevelScene, HardLevelsNeitherCrashNorPoisonTheScale) {
   const struct {
     const char* label;
     Document document;
-    size_t surfaces;  // that can be drawn
+    size_t surfaces;              // that can be drawn
     std::optional<double> scale;  // the scale the scene must have, when known
   } cases[] = {
       {"empty level", Document{}, 0, std::nullopt},
-      {"one point", [] { Document d; testing::AddPolygon(d.level, {{2, 2, 2}}); return d; }(), 1, std::nullopt},
-      {"flat sector", [] { Document d; testing::AddPolygon(d.level, {{0, 0, 3}, {1, 0, 3}, {1, 1, 3}, {0, 1, 3}}); return d; }(),
+      {"one point",
+       [] {
+         Document d;
+         testing::AddPolygon(d.level, {{2, 2, 2}});
+         return d;
+       }(),
+       1, std::nullopt},
+      {"flat sector",
+       [] {
+         Document d;
+         testing::AddPolygon(d.level, {{0, 0, 3}, {1, 0, 3}, {1, 1, 3}, {0, 1, 3}});
+         return d;
+       }(),
        1, unitBox.scale},
-      {"a vertex that is not a number", [] {
+      {"a vertex that is not a number",
+       [] {
          Document d = Box({0, 0, 0}, {1, 1, 1});
          d.level.SetVertex(0, 7, {kNaN, 0.5, 0.5});
          return d;
-       }(), 3, unitBox.scale},
-      {"infinite vertices", [] {
+       }(),
+       3, unitBox.scale},
+      {"infinite vertices",
+       [] {
          Document d = Box({0, 0, 0}, {1, 1, 1});
          d.level.SetVertex(0, 6, {kInf, 1, 1});
          d.level.SetVertex(0, 7, {0, -kInf, 1});
          return d;
-       }(), 2, unitBox.scale},
-      {"every vertex not finite", [] { Document d; testing::AddPolygon(d.level, {{kNaN, 0, 0}, {kInf, 1, 1}, {0, kNaN, 1}}); return d; }(),
+       }(),
+       2, unitBox.scale},
+      {"every vertex not finite",
+       [] {
+         Document d;
+         testing::AddPolygon(d.level, {{kNaN, 0, 0}, {kInf, 1, 1}, {0, kNaN, 1}});
+         return d;
+       }(),
        0, std::nullopt},
-      {"one vertex far away", [] {
+      {"one vertex far away",
+       [] {
          Document d = Box({0, 0, 0}, {1, 1, 1});
          testing::AddPolygon(d.level, {{1e300, 1e300, 1e300}});
          return d;
-       }(), 7, std::nullopt},
-      {"across the whole range of doubles", Box({-1.7e308, -1.7e308, -1.7e308}, {1.7e308, 1.7e308, 1.7e308}), 6, std::nullopt},
+       }(),
+       7, std::nullopt},
+      {"across the whole range of doubles", Box({-1.7e308, -1.7e308, -1.7e308}, {1.7e308, 1.7e308, 1.7e308}), 6,
+       std::nullopt},
       {"a span of a few denormals", Box({0, 0, 0}, {1e-320, 1e-320, 1e-320}), 6, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -491,14 +558,17 @@ TEST(LevelScene, HardLevelsNeitherCrashNorPoisonTheScale) {
       Document document = c.document;
       if (loaded) document.level.MarkUnedited();  // outlines only: one shape a drawn surface
       for (const SceneRequest& request : {Sized(900, 300), Sized(0, 0), Sized(40, 20), Sized(300, 900, {0, 0, 1})}) {
-        SCOPED_TRACE(std::to_string(request.width) + " x " + std::to_string(request.height) + (loaded ? ", loaded" : ", new"));
+        SCOPED_TRACE(std::to_string(request.width) + " x " + std::to_string(request.height) +
+                     (loaded ? ", loaded" : ", new"));
         const Scene scene = LayOutScene(document, request);
         ExpectContained(scene);
         if (!loaded) continue;
         const auto& shapes = scene.axonometric.shapes;
-        EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.line.has_value(); }), c.surfaces)
+        EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.line.has_value(); }),
+                  c.surfaces)
             << "an outline a surface";
-        const auto fills = static_cast<size_t>(std::count_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.fill.has_value(); }));
+        const auto fills = static_cast<size_t>(
+            std::count_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.fill.has_value(); }));
         EXPECT_TRUE(fills <= c.surfaces && (fills > 0) == (c.surfaces > 0)) << fills << " see-through fills";
         for (const View& view : scene.orthographic) {
           EXPECT_LE(view.shapes.size(), c.surfaces) << "an outline a surface, edge on or not";
@@ -527,7 +597,7 @@ TEST(PictureGeometry, HullsOverlapsGridsAndRasters) {
 
   const ConvexOutline box({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
   const ConvexOutline diamond({{3, 0}, {4, 1}, {3, 2}, {2.5, 1}});  // its left corner 0.5 off the square
-  const ConvexOutline leaning({{1.4, 3.2}, {3.2, 1.4}, {4, 4}});     // apart only along a diagonal
+  const ConvexOutline leaning({{1.4, 3.2}, {3.2, 1.4}, {4, 4}});    // apart only along a diagonal
   EXPECT_TRUE(box.Near(diamond, 0.6));
   EXPECT_FALSE(box.Near(diamond, 0.4));
   EXPECT_FALSE(diamond.Near(box, 0.4));

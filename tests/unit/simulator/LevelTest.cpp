@@ -41,11 +41,27 @@ TEST(Level, IndexOutOfRangeSaysWhichAndTheRange) {
   } cases[] = {
       {"sector", [&] { level.GetSector(1); }, "sector index 1 is out of range (the level has 1 sector)"},
       {"negative sector", [&] { level.AddVertex(-1, {}); }, "sector index -1 is out of range (the level has 1 sector)"},
-      {"surface", [&] { level.GetSurface({0, 6}); }, "surface index 6 is out of range (sector 0 has 6 surfaces)"},
+      {"surface",
+       [&] {
+         level.GetSurface({0, 6});
+       },
+       "surface index 6 is out of range (sector 0 has 6 surfaces)"},
       {"vertex", [&] { level.GetVertex(0, 8); }, "vertex index 8 is out of range (sector 0 has 8 vertices)"},
-      {"inserted vertex", [&] { level.InsertVertex({0, 0}, 0, 8); }, "vertex index 8 is out of range (sector 0 has 8 vertices)"},
-      {"insert position", [&] { level.InsertVertex({0, 0}, 5, 0); }, "position 5 is out of range (surface 0 of sector 0 has 4 vertices)"},
-      {"read position", [&] { level.SurfaceVertex({0, 0}, 4); }, "position 4 is out of range (surface 0 of sector 0 has 4 vertices)"},
+      {"inserted vertex",
+       [&] {
+         level.InsertVertex({0, 0}, 0, 8);
+       },
+       "vertex index 8 is out of range (sector 0 has 8 vertices)"},
+      {"insert position",
+       [&] {
+         level.InsertVertex({0, 0}, 5, 0);
+       },
+       "position 5 is out of range (surface 0 of sector 0 has 4 vertices)"},
+      {"read position",
+       [&] {
+         level.SurfaceVertex({0, 0}, 4);
+       },
+       "position 4 is out of range (surface 0 of sector 0 has 4 vertices)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -65,7 +81,9 @@ TEST(LevelNormal, FollowsNewellsMethod) {
       {"clockwise from above", {{0, 0, 0}, {0, 3, 0}, {2, 3, 0}, {2, 0, 0}}, {0, 0, -1}},
       {"triangle facing +x", {{5, 0, 0}, {5, 1, 0}, {5, 0, 1}}, {1, 0, 0}},
       {"slanted", {{0, 0, 0}, {1, 0, 0}, {1, 0.8, -0.6}, {0, 0.8, -0.6}}, {0, 0.6, 0.8}},
-      {"non-planar quad averages", {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}, {-0.5 / std::sqrt(1.5), -0.5 / std::sqrt(1.5), 1 / std::sqrt(1.5)}},
+      {"non-planar quad averages",
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}},
+       {-0.5 / std::sqrt(1.5), -0.5 / std::sqrt(1.5), 1 / std::sqrt(1.5)}},
       {"no corners", {}, {0, 0, 0}},
       {"two corners", {{0, 0, 0}, {1, 1, 1}}, {0, 0, 0}},
       {"collinear", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, {0, 0, 0}},
@@ -129,7 +147,8 @@ TEST(LevelAdjoin, FindsNoPartnerWhereNoneHasTheCornersReversed) {
   Level level;
   const int32_t s = AddPolygon(level, quad);
   const SurfaceRef back{s, level.AddSurface(s)};
-  for (int32_t v : {3, 2, 1, 0}) level.InsertVertex(back, static_cast<int32_t>(level.GetSurface(back).vertices.size()), v);
+  for (int32_t v : {3, 2, 1, 0})
+    level.InsertVertex(back, static_cast<int32_t>(level.GetSurface(back).vertices.size()), v);
   level.UpdateSector(s);
   EXPECT_EQ(level.Adjoin({s, 0}), std::nullopt);
   // Faces of fewer than three corners are never adjoined.
@@ -160,7 +179,8 @@ TEST(LevelAdjoin, MatchesNearEqualPositionsAcrossCellBoundaries) {
     SCOPED_TRACE(c.label);
     auto quad = [&](double d, bool reverse) {
       // A unit quad in the plane z = b + d whose corner (b, b) sits at (b + d, b + d).
-      std::vector<Vec3> q = {{b + d, b + d, b + d}, {1 + d, b + d, b + d}, {1 + d, 1 + d, b + d}, {b + d, 1 + d, b + d}};
+      std::vector<Vec3> q = {
+          {b + d, b + d, b + d}, {1 + d, b + d, b + d}, {1 + d, 1 + d, b + d}, {b + d, 1 + d, b + d}};
       if (reverse) q = {q[0], q[3], q[2], q[1]};
       return q;
     };
@@ -269,10 +289,8 @@ TEST(LevelAdjoin, AgreesWithASearchOfEverySurface) {
   std::map<SurfaceRef, std::vector<Vec3>> filed;
   const auto update = [&](int32_t s, bool whole) {
     for (int32_t f = 0; f < (whole ? 2 : 1); ++f) filed[{s, f}] = level.Corners({s, f});
-    if (whole)
-      level.UpdateSector(s);
-    else
-      level.UpdateSurface({s, 0});
+    if (whole) level.UpdateSector(s);
+    else level.UpdateSurface({s, 0});
   };
   const auto place = [&](int32_t s) {
     for (size_t v = 0; v < sites[s].size(); ++v) level.SetVertex(s, static_cast<int32_t>(v), site(sites[s][v]));
@@ -332,7 +350,8 @@ TEST(LevelAdjoin, AgreesWithASearchOfEverySurface) {
       for (int32_t f = 0; f < 2; ++f) {
         const std::optional<SurfaceRef> partner = expected({q, f});
         found += partner.has_value();
-        ASSERT_EQ(level.FindAdjoinPartner({q, f}), partner) << "round " << round << ", surface " << f << " of sector " << q;
+        ASSERT_EQ(level.FindAdjoinPartner({q, f}), partner)
+            << "round " << round << ", surface " << f << " of sector " << q;
       }
   }
   EXPECT_GT(found, 500) << "enough of the surfaces asked about have a partner";
@@ -345,7 +364,8 @@ TEST(LevelAdjoin, SeesCandidatesAsOfTheirLastUpdate) {
   const int32_t s = level.AddSector();
   const SurfaceRef f{s, level.AddSurface(s)};
   int32_t position = 0;
-  for (Vec3 p : {Vec3{0, 0, 0}, Vec3{0, 1, 0}, Vec3{1, 1, 0}, Vec3{1, 0, 0}}) level.InsertVertex(f, position++, level.AddVertex(s, p));
+  for (Vec3 p : {Vec3{0, 0, 0}, Vec3{0, 1, 0}, Vec3{1, 1, 0}, Vec3{1, 0, 0}})
+    level.InsertVertex(f, position++, level.AddVertex(s, p));
   EXPECT_EQ(level.Adjoin({0, 0}), std::nullopt);
   // ...until its surface is updated.
   level.UpdateSurface(f);

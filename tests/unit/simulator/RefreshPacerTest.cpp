@@ -57,11 +57,8 @@ Timeline Simulate(const std::vector<Ms>& changes, Ms cost) {
         pacer.Refreshed(At(now), At(now + cost));
         now += cost;
         break;
-      case RefreshPacer::Step::Wait:
-        break;
-      case RefreshPacer::Step::StopTimer:
-        timer = false;
-        continue;
+      case RefreshPacer::Step::Wait: break;
+      case RefreshPacer::Step::StopTimer: timer = false; continue;
     }
     lastTick = thisTick;
     tick = std::max(tick + kInterval, now);
@@ -125,8 +122,8 @@ TEST(RefreshPacer, SteadyAndIrregularCallsAreShownAtABoundedRate) {
       for (int c = 0; c < calls; ++c) changes.push_back(t += Ms{std::uniform_int_distribution(0, 3)(random)});
       t += Ms{std::uniform_int_distribution(0, 700)(random)};
     }
-    cases.push_back({"random schedule " + std::to_string(i), changes, Ms{std::uniform_int_distribution(0, 60)(random)},
-                     false});
+    cases.push_back(
+        {"random schedule " + std::to_string(i), changes, Ms{std::uniform_int_distribution(0, 60)(random)}, false});
   }
 
   for (const Case& c : cases) {

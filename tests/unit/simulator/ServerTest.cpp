@@ -47,11 +47,21 @@ TEST(VariantText, ReadsEveryKind) {
     VARTYPE kind;
     std::string logged;  // as the call log writes the value
   } cases[] = {
-      {"0.85", VT_R8, "0.85"},          {"r8:-1e-12", VT_R8, "-1e-12"},   {"r8:nan", VT_R8, "nan"},
-      {"r4:0.85", VT_R4, "r4 0.85"},    {"cy:0.85", VT_CY, "cy 0.85"},    {"cy:-12.0001", VT_CY, "cy -12.0001"},
-      {"i2:-7", VT_I2, "i2 -7"},        {"i4:2147483647", VT_I4, "2147483647"}, {"ui1:255", VT_UI1, "ui1 255"},
-      {"date:1.5", VT_DATE, "date 1.5"}, {"bool:true", VT_BOOL, "true"},  {"bool:false", VT_BOOL, "false"},
-      {"str:0,85 x", VT_BSTR, "\"0,85 x\""}, {"str:", VT_BSTR, "\"\""},  {"null", VT_NULL, "null"},
+      {"0.85", VT_R8, "0.85"},
+      {"r8:-1e-12", VT_R8, "-1e-12"},
+      {"r8:nan", VT_R8, "nan"},
+      {"r4:0.85", VT_R4, "r4 0.85"},
+      {"cy:0.85", VT_CY, "cy 0.85"},
+      {"cy:-12.0001", VT_CY, "cy -12.0001"},
+      {"i2:-7", VT_I2, "i2 -7"},
+      {"i4:2147483647", VT_I4, "2147483647"},
+      {"ui1:255", VT_UI1, "ui1 255"},
+      {"date:1.5", VT_DATE, "date 1.5"},
+      {"bool:true", VT_BOOL, "true"},
+      {"bool:false", VT_BOOL, "false"},
+      {"str:0,85 x", VT_BSTR, "\"0,85 x\""},
+      {"str:", VT_BSTR, "\"\""},
+      {"null", VT_NULL, "null"},
       {"empty", VT_EMPTY, "empty"},
   };
   for (const auto& c : cases) {
@@ -74,7 +84,7 @@ TEST(VariantText, ReadsEveryKind) {
 }
 
 TEST(EdsimOptions, ReadsTheCommandLine) {
-  const std::vector<std::string> args = {"room.json", "--select", "2,0,1", "--current", "3",
+  const std::vector<std::string> args = {"room.json",      "--select", "2,0,1", "--current", "3",
                                          "--save-on-exit", "out.json", "--svg", "out.svg"};
   const Options o = ParseOptions(args);
   EXPECT_EQ(o.command, Options::Command::Run);
@@ -155,9 +165,13 @@ TEST(EdsimOptions, AppliesTheSelectionToTheLevel) {
   EXPECT_EQ(d.selection, (std::vector<int32_t>{1, 0}));
   EXPECT_EQ(d.currentSector, 1);
   EXPECT_EQ(d.currentSurface, 0);
-  EXPECT_EQ(ErrorOf([&] { ApplySelection(ParseOptions(std::vector<std::string>{"--select", "0,2"}), d); }),
+  EXPECT_EQ(ErrorOf([&] {
+              ApplySelection(ParseOptions(std::vector<std::string>{"--select", "0,2"}), d);
+            }),
             "the command line: selection[1]: sector index 2 is out of range (the level has 2 sectors)");
-  EXPECT_EQ(ErrorOf([&] { ApplySelection(ParseOptions(std::vector<std::string>{"--current", "7"}), d); }),
+  EXPECT_EQ(ErrorOf([&] {
+              ApplySelection(ParseOptions(std::vector<std::string>{"--current", "7"}), d);
+            }),
             "the command line: current: sector index 7 is out of range (the level has 2 sectors)");
   EXPECT_EQ(d.selection, (std::vector<int32_t>{1, 0})) << "a refused selection changes nothing";
   EXPECT_EQ(d.currentSector, 1);

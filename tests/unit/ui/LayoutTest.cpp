@@ -9,7 +9,9 @@ using ui::Bounds;
 using ui::Size;
 
 TEST(MulDiv, RoundsHalvesAwayFromZero) {
-  struct Row { int a, b, c, expected; };
+  struct Row {
+    int a, b, c, expected;
+  };
   for (const Row& row : {Row{11, 120, 96, 14}, Row{11, 144, 96, 17}, Row{7, 1, 2, 4}, Row{-7, 1, 2, -4},
                          Row{7, -1, 2, -4}, Row{5, 1, 3, 2}, Row{0, 5, 3, 0}, Row{2000000000, 3, 4, 1500000000}}) {
     SCOPED_TRACE(testing::Message() << row.a << " * " << row.b << " / " << row.c);
@@ -21,9 +23,9 @@ struct DensityRow {
   const char* label;
   int ppi;
   int textHeight;
-  int formFontHeight;   // of an 11-pixel design font
-  Bounds edit;          // of the design bounds {10, 80, 81, 21}
-  int ownFontHeight;    // of an 11-pixel own font
+  int formFontHeight;  // of an 11-pixel design font
+  Bounds edit;         // of the design bounds {10, 80, 81, 21}
+  int ownFontHeight;   // of an 11-pixel own font
 };
 
 TEST(Scaling, FitsTheDesignToTheDisplay) {
@@ -50,7 +52,11 @@ TEST(Layout, EditHeightFollowsTheTextHeight) {
 }
 
 TEST(Layout, ScrollBarsAppearOnlyWhenTheControlsDoNotFit) {
-  struct Row { const char* label; Size client; bool horizontal, vertical; };
+  struct Row {
+    const char* label;
+    Size client;
+    bool horizontal, vertical;
+  };
   const Size extent{200, 101};
   const Size bar{17, 17};
   for (const Row& row : {
@@ -68,14 +74,17 @@ TEST(Layout, ScrollBarsAppearOnlyWhenTheControlsDoNotFit) {
 }
 
 TEST(ErrorReportText, AppendsAFullStopAfterCharactersThatSortAfterIt) {
-  struct Row { const char* message; const char* shown; };
+  struct Row {
+    const char* message;
+    const char* shown;
+  };
   for (const Row& row : {
            Row{"abc", "abc."},
            Row{"abc.", "abc."},
-           Row{"abc!", "abc!"},    // '!' sorts before '.'
-           Row{"x:", "x:."},       // ':' sorts after '.'
-           Row{"x-", "x-"},        // '-' is just before '.'
-           Row{"x/", "x/."},       // '/' is just after '.'
+           Row{"abc!", "abc!"},  // '!' sorts before '.'
+           Row{"x:", "x:."},     // ':' sorts after '.'
+           Row{"x-", "x-"},      // '-' is just before '.'
+           Row{"x/", "x/."},     // '/' is just after '.'
            Row{"Invalid variant operation", "Invalid variant operation."},
            Row{"ends in space ", "ends in space "},
            Row{"caf\xC3\xA9", "caf\xC3\xA9."},  // a UTF-8 letter is above '.', not a negative char

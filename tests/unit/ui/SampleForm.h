@@ -41,8 +41,8 @@ public:
     Y = Add<ui::SpeedButton>({.bounds = {40, 30, 21, 21}, .caption = "Y", .hint = "y", .groupIndex = 1});
     Z = Add<ui::SpeedButton>({.bounds = {70, 30, 21, 21}, .caption = "Z", .hint = "z", .groupIndex = 1, .down = true});
     Box = Add<ui::Edit>({.bounds = {10, 80, 81, 21}, .text = "0.2", .hint = "length", .tabOrder = 1});
-    Check = Add<ui::CheckBox>({.bounds = {118, 53, 17, 15}, .caption = "Check", .hint = "check", .tabOrder = 2,
-                               .checked = true});
+    Check = Add<ui::CheckBox>(
+        {.bounds = {118, 53, 17, 15}, .caption = "Check", .hint = "check", .tabOrder = 2, .checked = true});
   }
 
   void FormCreate(ui::Object* sender) {

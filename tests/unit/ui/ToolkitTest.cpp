@@ -189,7 +189,11 @@ TEST_F(Toolkit, SpaceClicksTheFocusedButtonOrCheckBoxAndEnterOnlyTheFocusedButto
 
 TEST_F(Toolkit, AnErrorInAHandlerIsReportedOnceAndTheProgramGoesOn) {
   Create();
-  struct Row { const char* label; std::function<void()> raise; const char* shown; };
+  struct Row {
+    const char* label;
+    std::function<void()> raise;
+    const char* shown;
+  };
   const Row rows[] = {
       {"toolkit error", [] { throw rtl::Exception("Integer overflow"); }, "Integer overflow."},
       {"standard error", [] { throw std::runtime_error("disk full!"); }, "disk full!"},
@@ -240,7 +244,10 @@ TEST_F(Toolkit, AQuitRequestedDuringCreationLetsRunShowTheWindowAndEnd) {
 TEST_F(Toolkit, TerminateClosesNothingAndTheLoopReachesItAfterThePostedMessages) {
   Create();
   std::vector<std::string> served;
-  headless::Post([&] { served.push_back("first"); ui::App().Terminate(); });
+  headless::Post([&] {
+    served.push_back("first");
+    ui::App().Terminate();
+  });
   headless::Post([&] { served.push_back("second"); });
   ui::App().Run();
   EXPECT_EQ(served, std::vector<std::string>({"first", "second"}));
@@ -274,7 +281,7 @@ TEST_F(Toolkit, MessageBoxesAndOpenedAddressesAreRecordedInOrder) {
   ui::App().ShowException(rtl::Exception("Call failed"));
   headless::DoubleClick(*form->Picture);
   EXPECT_EQ(headless::Boxes(), std::vector<Box>({{BoxKind::Message, "Vorlane", "INVALID EXTENSION LENGTH"},
-                                                  {BoxKind::Error, "Vorlane", "Call failed."}}));
+                                                 {BoxKind::Error, "Vorlane", "Call failed."}}));
   EXPECT_EQ(headless::OpenedUrls(), std::vector<std::string>{"https://example.org/"});
 }
 

@@ -1,17 +1,17 @@
 // The Win32 backend's real windows, inspected as an outside program would: classes, styles, places,
 // tooltips, and what clicks and keys do. Needs a display (run under Xvfb).
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
-#include <functional>
-#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,8 @@ std::wstring ClassOf(HWND hwnd) {
 
 std::vector<HWND> Children(HWND parent) {
   std::vector<HWND> children;
-  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
   return children;
 }
 
@@ -97,7 +98,8 @@ protected:
   void TearDown() override {
     ui::App().DestroyForms();
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {}  // a quit request left by a test
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }  // a quit request left by a test
   }
   HWND Child(const ui::Control* control) const {
     for (std::size_t i = 0; i < children.size(); ++i)
@@ -193,7 +195,13 @@ TEST_F(Win32Toolkit, ControlsAreStandardWindowsInCreationOrder) {
       {form->X, L"Button", BS_TYPEMASK, BS_RADIOBUTTON, false, density.ControlBounds({10, 30, 21, 21}), L"X"},
       {form->Y, L"Button", BS_TYPEMASK, BS_RADIOBUTTON, false, density.ControlBounds({40, 30, 21, 21}), L"Y"},
       {form->Z, L"Button", BS_TYPEMASK, BS_RADIOBUTTON, false, density.ControlBounds({70, 30, 21, 21}), L"Z"},
-      {form->Box, L"Edit", 0, 0, true, {density.Length(10), density.Length(80), density.Length(81), editHeight}, L"0.2"},
+      {form->Box,
+       L"Edit",
+       0,
+       0,
+       true,
+       {density.Length(10), density.Length(80), density.Length(81), editHeight},
+       L"0.2"},
       {form->Check, L"Button", BS_TYPEMASK, BS_CHECKBOX, true, density.ControlBounds({118, 53, 17, 15}), L"Check"},
   };
   ASSERT_EQ(std::size(rows), children.size());
@@ -377,7 +385,8 @@ TEST_F(Win32Toolkit, APictureAnswersADoubleClickNotAClickAndShowsAPointingHand) 
       },
       [&] {
         EXPECT_EQ(form->Count("picture"), 1);
-        EXPECT_TRUE(SendMessageW(picture, WM_SETCURSOR, reinterpret_cast<WPARAM>(picture), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+        EXPECT_TRUE(
+            SendMessageW(picture, WM_SETCURSOR, reinterpret_cast<WPARAM>(picture), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
         EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
       },
   }));
@@ -507,8 +516,8 @@ TEST_F(Win32Toolkit, ScrollBarsAppearWhenTheClientAreaGetsSmallerThanTheControls
 }
 
 TEST_F(Win32Toolkit, ClosingTheWindowHidesItAndEndsTheLoop) {
-  EXPECT_FALSE(Run({[&] { PostMessageW(hwnd, WM_CLOSE, 0, 0); },
-                    [] { ADD_FAILURE() << "the loop went on after closing"; }}));
+  EXPECT_FALSE(
+      Run({[&] { PostMessageW(hwnd, WM_CLOSE, 0, 0); }, [] { ADD_FAILURE() << "the loop went on after closing"; }}));
   EXPECT_FALSE(IsWindowVisible(hwnd));
   EXPECT_TRUE(IsWindow(hwnd)) << "the window is destroyed with the form, not by closing";
 }
