@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "automation/ComPtr.h"
 #include "automation/OleText.h"
-#include "automation/Unique.h"
 #include "bench/NullServer.h"
 #include "rtl/Unique.h"
 #include "simulator/dispatch/ComObject.h"
