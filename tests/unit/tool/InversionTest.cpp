@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ShellFixture.h"
+#include "tests/support/ToolFixture.h"
 
-namespace shelltest {
+namespace tooltest {
 namespace {
 
 using simulator::Reply;
@@ -18,7 +18,7 @@ using ui::headless::Box;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-class Inversion : public ShellTest {
+class Inversion : public ToolTest {
 protected:
   Inversion() : form(ConnectedWindow(editor)) {}
 
@@ -32,13 +32,13 @@ protected:
     ui::headless::Click(*form.CreateButton);
   }
 
-  Shape ShapeOf(int32_t sector) { return shelltest::ShapeOf(Level(), sector); }
+  Shape ShapeOf(int32_t sector) { return tooltest::ShapeOf(Level(), sector); }
 
   // Every GetNormal answers this normal, whatever the geometry.
   void AnswerNormals(Vec3 normal) { editor.Faults().Answer("GetNormal", Reply{{}, {normal.x, normal.y, normal.z}}); }
 
   std::vector<std::string> Invokes() { return editor.Log().Invokes(); }
-  std::string ObjectOf(const OleVariant& reference) { return shelltest::ObjectOf(editor, reference); }
+  std::string ObjectOf(const OleVariant& reference) { return tooltest::ObjectOf(editor, reference); }
   size_t CountOf(const std::string& member) {
     return std::count_if(editor.Log().Calls().begin(), editor.Log().Calls().end(), [&](const auto& call) {
       return call.step == simulator::LoggedCall::Step::Invoke && call.member == member;
@@ -754,4 +754,4 @@ TEST_F(Inversion, EachSelectedSectorIsAskedForAfterTheEarlierTurnsBuilt) {
 }
 
 }  // namespace
-}  // namespace shelltest
+}  // namespace tooltest
