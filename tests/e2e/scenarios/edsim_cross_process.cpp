@@ -16,7 +16,6 @@
 #include <functional>
 #include <string>
 
-#include "BoxByCalls.h"
 #include "automation/Attach.h"
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
@@ -24,6 +23,7 @@
 #include "simulator/dispatch/Registration.h"
 #include "simulator/edsim/Server.h"
 #include "simulator/model/LevelFile.h"
+#include "tests/e2e/harness/BoxByCalls.h"
 
 namespace {
 
