@@ -39,16 +39,22 @@ bool HasMainWindow(DWORD pid) {
   return false;
 }
 
+// Checks a box of the tool's as a person reads it: the caption, the text, an icon or none, and one button, OK.
+// what names the box in the checks ("message box").
+void CheckBox(Checks& checks, const MessageBoxView& view, const std::string& what, const std::wstring& text,
+              bool icon) {
+  checks.Equal(what + " caption", Narrow(view.caption), "Vorlane");
+  checks.Equal(what + " text", Narrow(view.text), Narrow(text));
+  checks.That(view.hasIcon == icon, "the " + what + (icon ? " shows an icon" : " shows no icon"));
+  checks.That(view.buttons == std::vector<std::wstring>{L"OK"}, "the " + what + " has one button, OK");
+}
+
 // Checks the one box a start-up ends with, dismisses it, and checks that the program then ends with 0
 // without showing anything else.
 void ExpectOnlyBox(Context& context, Process& vorlane, const std::wstring& expectedText) {
   Checks& checks = context.checks;
   const HWND box = WaitForTopWindow(vorlane.Id(), L"#32770", 15000, "the message box");
-  const MessageBoxView view = ReadMessageBox(box);
-  checks.Equal("message box caption", Narrow(view.caption), "Vorlane");
-  checks.Equal("message box text", Narrow(view.text), Narrow(expectedText));
-  checks.That(!view.hasIcon, "the message box shows no icon");
-  checks.That(view.buttons == std::vector<std::wstring>{L"OK"}, "the message box has one button, OK");
+  CheckBox(checks, ReadMessageBox(box), "message box", expectedText, false);
   checks.That(!HasMainWindow(vorlane.Id()), "the main window is not shown while the box is up");
 
   const RECT rect = OuterRect(box);
@@ -419,11 +425,7 @@ void UncomparableVersion(Context& context) {
   Editor editor(context, L"--version empty");
   Process vorlane = Process::Start(context.vorlane, L"");
   const HWND box = WaitForTopWindow(vorlane.Id(), L"#32770", 15000, "the error report");
-  const MessageBoxView view = ReadMessageBox(box);
-  checks.Equal("error report caption", Narrow(view.caption), "Vorlane");
-  checks.Equal("error report text", Narrow(view.text), "Invalid variant operation.");
-  checks.That(view.hasIcon, "the error report shows an icon");
-  checks.That(view.buttons == std::vector<std::wstring>{L"OK"}, "the error report has one button, OK");
+  CheckBox(checks, ReadMessageBox(box), "error report", L"Invalid variant operation.", true);
   Capture::Of(OuterRect(box)).SavePng(context.OutFile(context.name + L".png"));
   PressOk(box);
   WaitFor(kReactionMs, [&] { return !IsWindow(box); });
