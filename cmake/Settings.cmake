@@ -1,6 +1,6 @@
 # vorlane_settings: the compiler and linker settings of our own code. Every library and program of ours
-# links it (PRIVATE), and nothing else does: GoogleTest, built from source in the cross build, keeps its own
-# warnings, and a flag of ours never changes how it compiles.
+# links it (PRIVATE), and nothing else does: GoogleTest, built from source in the cross build, gets none of
+# our warnings, definitions or link options.
 #
 # The sanitizers and the fuzzer's coverage live here as well, not as directory-wide options: they need to
 # instrument the code under test, which is all ours, and to be linked into every program of ours, which
