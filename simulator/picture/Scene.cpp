@@ -12,16 +12,7 @@ namespace simulator {
 
 namespace {
 
-// --- Vectors and colours ---------------------------------------------------------------------------
-
-Vec3 Scaled(const Vec3& a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-Vec3 Sum(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Length(const Vec3& a) { return std::sqrt(Dot(a, a)); }
-bool Finite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+// --- Colours -----------------------------------------------------------------------------------
 
 int Channel(Rgb rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xff); }
 Rgb FromChannels(double r, double g, double b) {
@@ -154,8 +145,8 @@ public:
   void SetColour(int32_t s, Rgb colour) { colours_[static_cast<size_t>(s - made_)] = colour; }
 
   // The outline of the sector's surfaces: the current sector's red, a new one's a darker shade of its colour.
-  Shape Outlined(int32_t s, int32_t surface) const {
-    Shape shape;
+  Polygon Outlined(int32_t s, int32_t surface) const {
+    Polygon shape;
     shape.line = IsCurrent(s) ? look::kCurrent : IsNew(s) ? Outline(Colour(s)) : look::kLoadedLine;
     shape.lineWidth = IsSelected(s) || IsCurrent(s) ? look::kSelectedLineWidth : look::kLineWidth;
     shape.sector = s;
@@ -193,7 +184,7 @@ Rect2 FrameIn(const Rect2& cell, double fontSize) {
           std::max(cell.height - 2 * pad - title, 0.0)};
 }
 
-Text TitleOver(const Rect2& frame, std::string title, double fontSize) {
+Label TitleOver(const Rect2& frame, std::string title, double fontSize) {
   return {{frame.left, frame.top - 0.6 * fontSize}, std::move(title), look::kText, true};
 }
 
@@ -207,14 +198,14 @@ public:
 
   // The box a number takes centred at the point: digits are at most 0.64 font heights wide in the
   // painters' fonts (0.7 in bold), with room for the halo round them.
-  Rect2 BoxAt(Point2 centre, const Text& text) const {
+  Rect2 BoxAt(Point2 centre, const Label& text) const {
     const double width = (static_cast<double>(text.text.size()) * (text.bold ? 0.7 : 0.64) + 0.3) * fontSize_;
     const double height = 1.05 * fontSize_;
     return {centre.x - width / 2, centre.y - height / 2, width, height};
   }
 
   // Tries the centres in order; true when the text was placed, at the first that fits.
-  bool Place(Text text, const std::vector<Point2>& centres, std::vector<Text>& placed) {
+  bool Place(Label text, const std::vector<Point2>& centres, std::vector<Label>& placed) {
     for (const Point2& centre : centres) {
       const Rect2 box = BoxAt(centre, text);
       if (box.left < frame_.left || box.top < frame_.top || box.left + box.width > frame_.left + frame_.width ||
@@ -437,12 +428,7 @@ std::vector<Axonometric::Face> Axonometric::Faces(const Marks& marks) const {
       middle = Scaled(middle, 1.0 / static_cast<double>(at.size()));
       // Newell's normal, in the scaled space (where no product overflows), turned out of the sector by
       // its centre: the editor's surfaces face into their sectors, and a level file may list them either way.
-      Vec3 normal;
-      for (size_t i = 0; i < at.size(); ++i) {
-        const Vec3& a = at[i];
-        const Vec3& b = at[(i + 1) % at.size()];
-        normal = Sum(normal, {(a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y)});
-      }
+      Vec3 normal = NewellNormal(at);
       if (Dot(normal, Sum(middle, Scaled(centre, -1))) < 0) normal = Scaled(normal, -1);
       const double length = Length(normal);
       const bool facing = Dot(normal, axes_.towards) >= 0;
@@ -476,9 +462,9 @@ View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside) {
   // The level's own sectors are see-through: their fills lie under everything, their outlines and
   // adjoin marks take their place in the depth order, and the new sectors are drawn opaque among them.
   const std::vector<Face> faces = Faces(marks);
-  std::vector<Shape> seeThrough;
+  std::vector<Polygon> seeThrough;
   seeThrough.reserve(faces.size());
-  view.shapes.reserve(3 * faces.size());  // with room for hatching and dashed edges
+  view.polygons.reserve(3 * faces.size());  // with room for hatching and dashed edges
   CoverageRaster shows(frame_, std::max(fontSize_ / 2, 2.0));
   std::vector<Point2> points;
   for (const Face& face : faces) {
@@ -486,14 +472,14 @@ View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside) {
     if (opaque && face.covered) continue;  // nothing of it shows
     const Surface& surface = level_.GetSector(face.sector).surfaces[static_cast<size_t>(face.surface)];
     Points(face.sector, surface, points);
-    Shape shape = marks.Outlined(face.sector, face.surface);
+    Polygon shape = marks.Outlined(face.sector, face.surface);
     shape.points = points;
     if (opaque) {
       shape.fill = Shaded(marks.Colour(face.sector), face.brightness);
       shows.Paint(points, face.sector);
       if (face.facing) new_[static_cast<size_t>(face.sector - made)].frontArea += Area(points);
     } else if (!face.covered) {  // a covered face's edges show through, its fill lies under the front faces'
-      Shape fill;
+      Polygon fill;
       fill.points = points;
       fill.fill = Shaded(look::kLoadedFill, face.brightness);
       fill.fillOpacity = look::kLoadedOpacity;
@@ -501,19 +487,19 @@ View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside) {
       fill.surface = face.surface;
       seeThrough.push_back(std::move(fill));
     }
-    view.shapes.push_back(std::move(shape));
+    view.polygons.push_back(std::move(shape));
     if (MarksAdjoin({face.sector, face.surface}, surface)) {
-      Shape hatch;
+      Polygon hatch;
       hatch.points = std::move(points);
       hatch.fill = look::kAdjoin;
       hatch.hatched = true;
       hatch.sector = face.sector;
       hatch.surface = face.surface;
-      view.shapes.push_back(std::move(hatch));
+      view.polygons.push_back(std::move(hatch));
     }
   }
-  view.shapes.insert(view.shapes.begin(), std::make_move_iterator(seeThrough.begin()),
-                     std::make_move_iterator(seeThrough.end()));
+  view.polygons.insert(view.polygons.begin(), std::make_move_iterator(seeThrough.begin()),
+                       std::make_move_iterator(seeThrough.end()));
 
   shows.ForEachOwned(
       [&](Point2 centre, int32_t owner) { new_[static_cast<size_t>(owner - made)].shows.push_back(centre); });
@@ -533,12 +519,12 @@ View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside) {
       continue;
     }
     for (int32_t f = 0; f < static_cast<int32_t>(level_.GetSector(s).surfaces.size()); ++f) {
-      Shape shape = marks.Outlined(s, f);
+      Polygon shape = marks.Outlined(s, f);
       if (!Points(s, level_.GetSector(s).surfaces[static_cast<size_t>(f)], shape.points)) continue;
       if (!marks.IsNew(s) && !marks.IsCurrent(s)) shape.line = look::kText;  // to read over any colour
       shape.lineWidth = look::kLineWidth;
       shape.dashed = true;
-      view.shapes.push_back(std::move(shape));
+      view.polygons.push_back(std::move(shape));
     }
   }
   LabelInOrder(marks, view, labelsLeftOut);
@@ -565,7 +551,7 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, int32_t& labelsLe
   labelsLeftOut = 0;
   for (int32_t s : order) {
     const bool current = marks.IsCurrent(s);
-    const Text text{{}, std::to_string(s), current ? look::kCurrent : look::kText, current, true, true};
+    const Label text{{}, std::to_string(s), current ? look::kCurrent : look::kText, current, true, true};
     candidates.clear();
     outline.clear();
     const Sector& sector = level_.GetSector(s);
@@ -687,36 +673,36 @@ View Orthographic::Build(int v, const Marks& marks) const {
     return Point2{left + (p.*axes.u / 2 - uLo) * k_, top + (vHi - p.*axes.v / 2) * k_};
   };
   const int32_t made = marks.Made(), count = level_.SectorCount();
-  view.shapes.reserve(static_cast<size_t>(count - made) + 2 * surfaces_);
+  view.polygons.reserve(static_cast<size_t>(count - made) + 2 * surfaces_);
   // A new sector's tint covers what its surfaces cover, which for a convex sector is the hull of its corners.
   std::vector<Point2> corners;
   for (int32_t s = made; s < count; ++s) {
     corners.clear();
     for (const Vec3& p : level_.GetSector(s).vertices)
       if (Finite(p)) corners.push_back(at(s, p));
-    Shape shape;
+    Polygon shape;
     shape.points = ConvexHull(corners);
     if (shape.points.empty()) continue;
     shape.fill = Paler(marks.Colour(s), 0.6);
     shape.sector = s;
-    view.shapes.push_back(std::move(shape));
+    view.polygons.push_back(std::move(shape));
   }
   // The outlines. A surface of a closed sector seen edge on is a line along the outlines of the sector's
   // other surfaces, so it is left out when some surface of the sector shows an area.
-  std::vector<Shape> surfaces;
+  std::vector<Polygon> surfaces;
   const auto outline = [&](int32_t from, int32_t to) {
     for (int32_t s = from; s < to; ++s) {
       const Sector& sector = level_.GetSector(s);
       surfaces.clear();
       bool someArea = false;  // and the sector is closed
       for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
-        Shape shape = marks.Outlined(s, f);
+        Polygon shape = marks.Outlined(s, f);
         if (!SurfacePoints(sector, sector.surfaces[static_cast<size_t>(f)], at, shape.points)) continue;
         someArea = someArea || (marks.IsClosed(s) && Area(shape.points) > kEdgeOn);
         surfaces.push_back(std::move(shape));
       }
-      for (Shape& shape : surfaces)
-        if (!someArea || Area(shape.points) > kEdgeOn) view.shapes.push_back(std::move(shape));
+      for (Polygon& shape : surfaces)
+        if (!someArea || Area(shape.points) > kEdgeOn) view.polygons.push_back(std::move(shape));
     }
   };
   outline(0, made);
@@ -726,13 +712,13 @@ View Orthographic::Build(int v, const Marks& marks) const {
     const Sector& sector = level_.GetSector(s);
     for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
       if (!MarksAdjoin({s, f}, sector.surfaces[static_cast<size_t>(f)])) continue;
-      Shape shape;
+      Polygon shape;
       shape.line = look::kAdjoin;
       shape.dashed = true;
       shape.sector = s;
       shape.surface = f;
       if (SurfacePoints(sector, sector.surfaces[static_cast<size_t>(f)], at, shape.points))
-        view.shapes.push_back(std::move(shape));
+        view.polygons.push_back(std::move(shape));
     }
   }
   return view;

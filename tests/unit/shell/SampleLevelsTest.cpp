@@ -13,6 +13,7 @@
 #include "simulator/model/LevelFile.h"
 #include "simulator/model/SampleLevels.h"
 #include "simulator/picture/PictureGeometry.h"
+#include "simulator/picture/Scene.h"
 #include "simulator/picture/SvgPainter.h"
 
 namespace shelltest {
