@@ -12,6 +12,7 @@
 #include "simulator/model/LevelFile.h"
 #include "simulator/model/SampleLevels.h"
 #include "simulator/picture/PictureGeometry.h"
+#include "simulator/picture/Scene.h"
 #include "simulator/picture/SvgPainter.h"
 #include "tests/support/ToolFixture.h"
 
