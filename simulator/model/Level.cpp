@@ -50,6 +50,7 @@ public:
   CornerList(const CornerList&) = delete;
   CornerList& operator=(const CornerList&) = delete;
 
+  // NOLINTNEXTLINE(google-explicit-constructor): passed as is where the corner index takes a span
   operator std::span<const Vec3>() const { return corners_; }
   size_t size() const { return corners_.size(); }
   const Vec3& operator[](size_t i) const { return corners_[i]; }

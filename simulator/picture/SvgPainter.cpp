@@ -92,11 +92,14 @@ void WriteHatches(std::string& out, const Scene& scene) {
   if (colours.empty()) return;
   const std::string s = Num(look::kHatchSpacing);
   out += "<defs>\n";
+  // One pattern for each hatched colour, a few at most, written in one piece that reads like the SVG.
+  // NOLINTBEGIN(performance-inefficient-string-concatenation)
   for (const Rgb colour : colours)
     out += "<pattern id=\"" + HatchId(colour) + "\" patternUnits=\"userSpaceOnUse\" width=\"" + s + "\" height=\"" + s +
            "\"><path d=\"M0," + s + " L" + s + ",0 M-1,1 L1,-1 M" + Num(look::kHatchSpacing - 1) + "," +
            Num(look::kHatchSpacing + 1) + " L" + Num(look::kHatchSpacing + 1) + "," + Num(look::kHatchSpacing - 1) +
            "\" stroke=\"" + Colour(colour) + "\"/></pattern>\n";
+  // NOLINTEND(performance-inefficient-string-concatenation)
   out += "</defs>\n";
 }
 

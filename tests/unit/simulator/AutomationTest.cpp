@@ -332,6 +332,7 @@ TEST_F(EditorAutomation, LiveObjectsCountEveryReferenceUntilReleased) {
   {
     const OleVariant level = app.Get("Level");
     const OleVariant sector = level.Get("GetSector", 0);
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is held for its reference
     const OleVariant copy = sector;  // one more reference to the same object
     const OleVariant surface = sector.Get("GetSurface", 0);
     const OleVariant again = level.Get("GetSector", 0);  // another object for the same sector

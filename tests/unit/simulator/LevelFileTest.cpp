@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -57,7 +58,8 @@ TEST(LevelFile, RoundTripKeepsEverythingAndTheBytes) {
       const double pa[] = {a.vertices[v].x, a.vertices[v].y, a.vertices[v].z};
       const double pb[] = {b.vertices[v].x, b.vertices[v].y, b.vertices[v].z};
       for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(std::memcmp(&pa[i], &pb[i], sizeof(double)) == 0 || (std::isnan(pa[i]) && std::isnan(pb[i])))
+        EXPECT_TRUE(std::bit_cast<uint64_t>(pa[i]) == std::bit_cast<uint64_t>(pb[i]) ||
+                    (std::isnan(pa[i]) && std::isnan(pb[i])))
             << "sector " << s << " vertex " << v;
     }
     ASSERT_EQ(a.surfaces.size(), b.surfaces.size());

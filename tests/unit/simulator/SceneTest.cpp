@@ -197,7 +197,8 @@ TEST(Scene, WhereOpaqueFacesOverlapTheNearestIsPaintedLast) {
   const auto grid = [] {
     Document d;
     for (int i = 0; i < 9; ++i) {
-      const double x = 2.0 * (i % 3), y = 2.0 * (i / 3);
+      const int column = i % 3, row = i / 3;
+      const double x = 2.0 * column, y = 2.0 * row;
       AddBox(d.level, {x, y, 0}, {x + 2, y + 2, 1.0 + 0.5 * ((i * 5) % 4)});  // touching, of unequal heights
     }
     return d;
