@@ -30,7 +30,7 @@ Document Load(const Options& options) {
 int Run(const Options& options) {
   const Document document = Load(options);
   for (const std::string& line : simulator::Summarize(document, 0, 50)) std::printf("%s\n", line.c_str());
-  if (!options.svg.empty()) simulator::SaveSvgFile(options.svg, document);
+  if (!options.svg.empty()) simulator::SaveSvgFile(options.svg, document, options.view);
   if (!options.saveOnExit.empty()) simulator::SaveLevelFile(options.saveOnExit, document);
   return 0;
 }

@@ -1,7 +1,10 @@
 #include "simulator/edsim/Options.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "simulator/dispatch/VariantText.h"
 #include "simulator/model/LevelFile.h"
@@ -18,13 +21,15 @@ constexpr bool kIsServer = false;
 const char* const kUsage =
 #ifdef _WIN32
     "usage: edsim [LEVEL.json] [--select LIST] [--current N] [--version VALUE] [--save-on-exit FILE] [--svg FILE]\n"
+    "             [--view AZ,EL] [--show WHICH]\n"
     "       edsim /register | /unregister | --quit | --help\n"
     "\n"
     "Shows LEVEL.json (an empty level without one) in a window and serves it to Vorlane as \"JED.App\"\n"
     "until the window is closed.\n"
     "\n"
 #else
-    "usage: edsim [LEVEL.json] [--select LIST] [--current N] [--save-on-exit FILE] [--svg FILE]\n"
+    "usage: edsim [LEVEL.json] [--select LIST] [--current N] [--save-on-exit FILE] [--svg FILE] [--view AZ,EL]\n"
+    "             [--show WHICH]\n"
     "       edsim --help\n"
     "\n"
     "Loads LEVEL.json (an empty level without one), prints what it holds and writes the files asked for.\n"
@@ -39,12 +44,20 @@ const char* const kUsage =
     "                       of value are in docs/level-format.md\n"
     "  --save-on-exit FILE  write the level to FILE when edsim ends\n"
     "  --svg FILE           write a picture of the level to FILE when edsim ends\n"
+    "  --view AZ,EL         look at the level from azimuth AZ and elevation EL, in degrees (the isometric\n"
+    "                       view, where the window starts by default, is -135,35.26); in the window and --svg\n"
+    "  --show WHICH         all sectors (the default), the level as loaded, or the new sectors alone with\n"
+    "                       the selection outlined: all, loaded or new; in the window and --svg\n"
     "  /register            make this edsim.exe the \"JED.App\" server, for this user\n"
     "  /unregister          undo /register\n"
     "  --quit               end every running edsim, each writing its files first, and wait for them\n"
 #else
     "  --save-on-exit FILE  write the level to FILE\n"
     "  --svg FILE           write a picture of the level to FILE, as the Windows edsim.exe draws it\n"
+    "  --view AZ,EL         draw it from azimuth AZ and elevation EL, in degrees (the default, the isometric\n"
+    "                       view, is -135,35.26)\n"
+    "  --show WHICH         draw all sectors (the default), the level as loaded, or the new sectors alone\n"
+    "                       with the selection outlined: all, loaded or new\n"
 #endif
     "  -h, --help           show this help\n";
 
@@ -62,6 +75,27 @@ std::string Next(std::span<const std::string> args, size_t& i) {
   return args[++i];
 }
 
+// --view's azimuth and elevation, in degrees.
+ViewState ViewFrom(const std::string& text) {
+  const size_t comma = text.find(',');
+  double azimuth = 0, elevation = 0;
+  if (comma == std::string::npos || !ReadNumber(std::string_view(text).substr(0, comma), azimuth) ||
+      !ReadNumber(std::string_view(text).substr(comma + 1), elevation) || !std::isfinite(azimuth) ||
+      !std::isfinite(elevation))
+    throw OptionsError("--view takes an azimuth and an elevation in degrees, such as 30,20: \"" + text + "\"");
+  if (elevation < -90 || elevation > 90)
+    throw OptionsError("--view: the elevation " + text.substr(comma + 1) + " lies outside -90 to 90 degrees");
+  return ViewState::FromAngles(azimuth, elevation);
+}
+
+Shown ShownBy(const std::string& text) {
+  static constexpr std::pair<std::string_view, Shown> kChoices[] = {
+      {"all", Shown::All}, {"loaded", Shown::Loaded}, {"new", Shown::New}};
+  for (const auto& [name, shown] : kChoices)
+    if (text == name) return shown;
+  throw OptionsError("--show takes all, loaded or new, not \"" + text + "\"");
+}
+
 // The options of the Windows server alone: the Linux edsim refuses them, saying where they belong.
 void RefuseServerOptionHere(const std::string& arg) {
   static constexpr std::string_view kServerOptions[] = {"/register", "--register", "/unregister", "--unregister",
@@ -74,6 +108,7 @@ void RefuseServerOptionHere(const std::string& arg) {
 
 Options ParseOptions(std::span<const std::string> args) {
   Options options;
+  std::optional<Shown> shown;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -111,6 +146,10 @@ Options ParseOptions(std::span<const std::string> args) {
       options.saveOnExit = Next(args, i);
     } else if (arg == "--svg") {
       options.svg = Next(args, i);
+    } else if (arg == "--view") {
+      options.view = ViewFrom(Next(args, i));
+    } else if (arg == "--show") {
+      shown = ShownBy(Next(args, i));
     } else if (arg.starts_with('-')) {
       throw OptionsError("unknown option: " + arg);
     } else if (!options.level.empty()) {
@@ -121,6 +160,10 @@ Options ParseOptions(std::span<const std::string> args) {
   }
   if (options.command != Options::Command::Run && args.size() != 1)
     throw OptionsError(args[0] + " takes no other arguments");
+  if (shown) {
+    if (!options.view) options.view.emplace();
+    options.view->Show(*shown);
+  }
   return options;
 }
 

@@ -12,6 +12,7 @@
 
 #include "rtl/Exception.h"
 #include "simulator/model/Document.h"
+#include "simulator/picture/ViewState.h"
 
 namespace simulator {
 
@@ -30,6 +31,9 @@ struct Options {
   std::optional<std::string> version;
   std::string saveOnExit;
   std::string svg;
+  // --view and --show: the picture --svg draws (and on Windows the window's first view); none: the
+  // isometric view of every sector.
+  std::optional<ViewState> view;
   bool embedding = false;  // started by COM for a client
 };
 

@@ -24,7 +24,7 @@ namespace {
 
 int WriteOnExit(const Options& options, const Document& document) {
   try {
-    if (!options.svg.empty()) SaveSvgFile(options.svg, document);
+    if (!options.svg.empty()) SaveSvgFile(options.svg, document, options.view);
     if (!options.saveOnExit.empty()) SaveLevelFile(options.saveOnExit, document);
     return 0;
   } catch (const rtl::Exception& e) {

@@ -27,13 +27,33 @@ std::string Number(double value) {
   return text;
 }
 
+// The plane through a face's corners in (picture x, picture y, depth): depth as a function of the point
+// of the picture. None for a face seen edge on, which covers no area of the picture.
+std::optional<Facet> FacetOf(const std::vector<Point2>& points, const std::vector<double>& depths) {
+  // Newell's normal of the polygon (x, y, depth).
+  double nx = 0, ny = 0, nz = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const size_t j = (i + 1) % points.size();
+    const Point2 &p = points[i], &q = points[j];
+    nx += (p.y - q.y) * (depths[i] + depths[j]);
+    ny += (depths[i] - depths[j]) * (p.x + q.x);
+    nz += (p.x - q.x) * (p.y + q.y);
+  }
+  if (!(std::abs(nz) > 1e-9)) return std::nullopt;
+  Facet facet;
+  facet.a = -nx / nz;
+  facet.b = -ny / nz;
+  facet.c = depths[0] - facet.a * points[0].x - facet.b * points[0].y;
+  return facet;
+}
+
 }  // namespace
 
 Axonometric::Axonometric(const Document& document, const SceneRequest& request, const Rect2& frame)
     : level_(document.level),
       fontSize_(request.fontSize),
       frame_(frame),
-      viewFrom_(request.viewFrom),
+      request_(request),
       axes_(AxonometricAxes(request.viewFrom)) {
   Project(Bounds(level_));
 }
@@ -44,39 +64,58 @@ void Axonometric::Project(const Bounds& bounds) {
                     bounds.lo.z / 2 + bounds.hi.z / 2};
   const double half = std::max({bounds.HalfSpan(&Vec3::x), bounds.HalfSpan(&Vec3::y), bounds.HalfSpan(&Vec3::z)});
   const auto scaled = [&](double p, double c) { return half > 0 ? (p / 2 - c / 2) / half : 0.0; };
-  double left = 0, right = 0, top = 0, bottom = 0;
-  bool any = false;
   for (int32_t s = 0; s < level_.SectorCount(); ++s) {
     firsts_.push_back(corners_.size());
     for (const Vec3& p : level_.GetSector(s).vertices) {
       Corner corner{};
-      if (Finite(p)) {
-        corner.at = {scaled(p.x, centre.x), scaled(p.y, centre.y), scaled(p.z, centre.z)};
-        corner.on = {Dot(corner.at, axes_.right), -Dot(corner.at, axes_.up)};
-        left = any ? std::min(left, corner.on.x) : corner.on.x;
-        right = any ? std::max(right, corner.on.x) : corner.on.x;
-        top = any ? std::min(top, corner.on.y) : corner.on.y;
-        bottom = any ? std::max(bottom, corner.on.y) : corner.on.y;
-        any = true;
-      }
+      corner.finite = Finite(p);
+      if (corner.finite) corner.at = {scaled(p.x, centre.x), scaled(p.y, centre.y), scaled(p.z, centre.z)};
       corners_.push_back(corner);
     }
+  }
+  const std::vector<Point2> on = Fitted(axes_, request_.zoom, request_.pan);
+  for (size_t i = 0; i < corners_.size(); ++i) corners_[i].on = on[i];
+}
+
+std::vector<Point2> Axonometric::Fitted(const ViewAxes& axes, double zoom, Point2 pan) const {
+  std::vector<Point2> on(corners_.size());
+  double left = 0, right = 0, top = 0, bottom = 0;
+  bool any = false;
+  for (size_t i = 0; i < corners_.size(); ++i) {
+    if (!corners_[i].finite) continue;
+    const Point2 p = on[i] = {Dot(corners_[i].at, axes.right), -Dot(corners_[i].at, axes.up)};
+    left = any ? std::min(left, p.x) : p.x;
+    right = any ? std::max(right, p.x) : p.x;
+    top = any ? std::min(top, p.y) : p.y;
+    bottom = any ? std::max(bottom, p.y) : p.y;
+    any = true;
   }
   // The largest scale at which the picture fits the frame, centred in it.
   std::optional<double> fit;
   for (const auto& [room, span] : {std::pair{frame_.width, right - left}, std::pair{frame_.height, bottom - top}})
     if (span > 0) fit = std::min(fit.value_or(room / span), room / span);
-  const double k = fit.value_or(0.0);  // nothing has extent: it is drawn as a point in the middle
-  const double x0 = frame_.left + (frame_.width - (right - left) * k) / 2,
-               y0 = frame_.top + (frame_.height - (bottom - top) * k) / 2;
-  for (Corner& corner : corners_) corner.on = {x0 + (corner.on.x - left) * k, y0 + (corner.on.y - top) * k};
+  // Nothing has extent: it is drawn as a point in the middle. Magnified, the middle stays where it is.
+  const double k = fit.value_or(0.0) * zoom;
+  const double x0 = frame_.left + (frame_.width - (right - left) * k) / 2 + pan.x,
+               y0 = frame_.top + (frame_.height - (bottom - top) * k) / 2 + pan.y;
+  for (size_t i = 0; i < corners_.size(); ++i)
+    if (corners_[i].finite) on[i] = {x0 + (on[i].x - left) * k, y0 + (on[i].y - top) * k};
+  return on;
 }
 
 // Greedy colouring in the order the sectors were made: each new sector takes the first colour that no
-// earlier new sector next to it in the picture has (their outlines overlap or come within a pixel, as
-// those of sectors that touch in the level do). A sector added later never changes the colour of one
-// before it, so the colours stay put while a client builds.
+// earlier new sector next to it in the isometric picture has (their outlines overlap or come within a
+// pixel, as those of sectors that touch in the level do). A sector added later never changes the colour
+// of one before it, so the colours stay put while a client builds; and the colours are those of the
+// isometric view whatever the direction, so that they stay put as the level turns.
 void Axonometric::Colour(Marks& marks) {
+  const bool isometric =
+      request_.viewFrom == kIsometric && request_.zoom == 1.0 && request_.pan.x == 0.0 && request_.pan.y == 0.0;
+  const std::vector<Point2> seenIsometric =
+      isometric ? std::vector<Point2>{} : Fitted(AxonometricAxes(kIsometric), 1.0, {});
+  const auto on = [&](int32_t s, int32_t v) {
+    return isometric ? CornerOf(s, v).on : seenIsometric[firsts_[static_cast<size_t>(s)] + static_cast<size_t>(v)];
+  };
   const int32_t made = marks.Made();
   new_.resize(static_cast<size_t>(level_.SectorCount() - made));
   BoxGrid placed(frame_, std::max(std::max(frame_.width, frame_.height) / 64, 4.0));
@@ -84,6 +123,7 @@ void Axonometric::Colour(Marks& marks) {
   std::vector<bool> taken;
   std::vector<Point2> points;
   for (int32_t s = made; s < level_.SectorCount(); ++s) {
+    if (!marks.IsShown(s)) continue;
     NewSector& sector = new_[static_cast<size_t>(s - made)];
     points.clear();
     for (int32_t v = 0; v < static_cast<int32_t>(level_.GetSector(s).vertices.size()); ++v) {
@@ -93,7 +133,7 @@ void Axonometric::Colour(Marks& marks) {
           points.empty() ? p : Vec3{std::min(sector.lo.x, p.x), std::min(sector.lo.y, p.y), std::min(sector.lo.z, p.z)};
       sector.hi =
           points.empty() ? p : Vec3{std::max(sector.hi.x, p.x), std::max(sector.hi.y, p.y), std::max(sector.hi.z, p.z)};
-      points.push_back(CornerOf(s, v).on);
+      points.push_back(on(s, v));
     }
     sector.outline = ConvexOutline(points);
     if (sector.outline.Corners().empty()) continue;
@@ -130,6 +170,7 @@ std::vector<Axonometric::Face> Axonometric::Faces(const Marks& marks) const {
   std::vector<Face> faces;
   std::vector<Vec3> at;
   for (int32_t s = 0; s < level_.SectorCount(); ++s) {
+    if (!marks.IsShown(s)) continue;
     const Sector& sector = level_.GetSector(s);
     Vec3 centre;
     int32_t finite = 0;
@@ -171,37 +212,48 @@ std::vector<Axonometric::Face> Axonometric::Faces(const Marks& marks) const {
 }
 
 std::string Axonometric::Title() const {
-  const Vec3 from = axes_.towards;
+  if (!request_.viewName.empty()) return request_.viewName;
+  const Vec3 from = axes_.towards, &given = request_.viewFrom;
   const bool isometric =
       std::abs(std::abs(from.x) - std::abs(from.y)) < 1e-12 && std::abs(std::abs(from.x) - std::abs(from.z)) < 1e-12;
-  return isometric
-             ? "isometric view"
-             : "view from (" + Number(viewFrom_.x) + ", " + Number(viewFrom_.y) + ", " + Number(viewFrom_.z) + ")";
+  return isometric ? "isometric view"
+                   : "view from (" + Number(given.x) + ", " + Number(given.y) + ", " + Number(given.z) + ")";
 }
 
 // The level's own sectors are see-through: their fills lie under everything, their outlines and adjoin
 // marks take their place in the depth order, and the new sectors are drawn opaque among them. Returns the
 // raster of what shows where.
-CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view) {
+CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view, std::vector<Facet>& facets) {
   const int32_t made = marks.Made();
   const std::vector<Face> faces = Faces(marks);
   std::vector<Polygon> seeThrough;
   seeThrough.reserve(faces.size());
   view.polygons.reserve(3 * faces.size());  // with room for hatching and dashed edges
+  facets.reserve(faces.size());
   CoverageRaster shows(frame_, std::max(fontSize_ / 2, 2.0));
   std::vector<Point2> points;
+  std::vector<double> depths;
   for (const Face& face : faces) {
     const bool opaque = marks.IsNew(face.sector);
     if (opaque && face.covered) continue;  // nothing of it shows
     const Surface& surface = level_.GetSector(face.sector).surfaces[static_cast<size_t>(face.surface)];
     Points(face.sector, surface, points);
+    depths.clear();
+    for (const int32_t v : surface.vertices) depths.push_back(Dot(CornerOf(face.sector, v).at, axes_.towards));
+    if (std::optional<Facet> facet = FacetOf(points, depths)) {
+      facet->surface = {face.sector, face.surface};
+      facet->polygon = view.polygons.size();  // until the see-through fills go in under everything
+      facet->opaque = opaque;
+      facets.push_back(*facet);
+    }
     Polygon outlined = marks.Outlined(face.sector, face.surface);
     outlined.points = points;
     if (opaque) {
       outlined.fill = Shaded(marks.Colour(face.sector), face.brightness);
       shows.Paint(points, face.sector);
       if (face.facing) new_[static_cast<size_t>(face.sector - made)].frontArea += Area(points);
-    } else if (!face.covered) {  // a covered face's edges show through, its fill lies under the front faces'
+    } else if (!face.covered && !marks.IsOutlinedOnly(face.sector)) {
+      // A covered face's edges show through, its fill lies under the front faces'.
       Polygon fill;
       fill.points = points;
       fill.fill = Shaded(look::kLoadedFill, face.brightness);
@@ -223,7 +275,22 @@ CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view) {
   }
   view.polygons.insert(view.polygons.begin(), std::make_move_iterator(seeThrough.begin()),
                        std::make_move_iterator(seeThrough.end()));
+  for (Facet& facet : facets) facet.polygon += seeThrough.size();
   return shows;
+}
+
+// Every edge of the sectors shown, in the colours of the full view, without the depth order: outlines
+// cover nothing, so their order does not matter.
+void Axonometric::DraftOutlines(const Marks& marks, View& view) const {
+  for (int32_t s = 0; s < level_.SectorCount(); ++s) {
+    if (!marks.IsShown(s)) continue;
+    const Sector& sector = level_.GetSector(s);
+    for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
+      Polygon outlined = marks.Outlined(s, f);
+      if (Points(s, sector.surfaces[static_cast<size_t>(f)], outlined.points))
+        view.polygons.push_back(std::move(outlined));
+    }
+  }
 }
 
 // Edges that new sectors may hide are drawn again, dashed, over everything: those of the selection, and
@@ -231,7 +298,7 @@ CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view) {
 // sector inside another can be told apart. Returns how many new sectors are drawn so.
 int32_t Axonometric::DashHiddenEdges(const Marks& marks, View& view, double cellArea) const {
   const int32_t made = marks.Made();
-  const bool anyNew = made < level_.SectorCount();
+  const bool anyNew = made < level_.SectorCount() && marks.ShowsNew();
   int32_t inside = 0;
   for (int32_t s = 0; anyNew && s < level_.SectorCount(); ++s) {
     if (marks.IsNew(s)) {
@@ -254,12 +321,16 @@ int32_t Axonometric::DashHiddenEdges(const Marks& marks, View& view, double cell
   return inside;
 }
 
-View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside) {
+View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside, std::vector<Facet>& facets) {
   View view;
   view.frame = frame_;
   view.title = TitleOver(frame_, Title(), fontSize_);
   Colour(marks);
-  const CoverageRaster shows = PaintFaces(marks, view);
+  if (request_.draft) {
+    DraftOutlines(marks, view);
+    return view;
+  }
+  const CoverageRaster shows = PaintFaces(marks, view, facets);
   shows.ForEachOwned(
       [&](Point2 centre, int32_t owner) { new_[static_cast<size_t>(owner - marks.Made())].shows.push_back(centre); });
   inside = DashHiddenEdges(marks, view, shows.Cell() * shows.Cell());
@@ -286,6 +357,7 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, int32_t& labelsLe
   std::vector<Point2> candidates, outline;
   labelsLeftOut = 0;
   for (int32_t s : order) {
+    if (!marks.IsShown(s)) continue;
     const bool current = marks.IsCurrent(s);
     const Label label{{}, std::to_string(s), current ? look::kCurrent : look::kText, current, true, true};
     candidates.clear();

@@ -1,5 +1,6 @@
 #pragma once
-// The scene's main view: the level seen from a direction, its faces shaded and painted back to front.
+// The scene's main view: the level seen from a direction, its faces shaded and painted back to front, or
+// in a draft their outlines alone.
 
 #include <cstdint>
 #include <string>
@@ -17,14 +18,15 @@ class Axonometric {
 public:
   Axonometric(const Document& document, const SceneRequest& request, const Rect2& frame);
 
-  // The view; gives every new sector its colour in the marks, and counts the numbers left out and the
-  // new sectors drawn as inside others.
-  View Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside);
+  // The view; gives every new sector it shows its colour in the marks. A full view also counts the numbers
+  // left out and the new sectors drawn as inside others, and lists the facets a pick looks at.
+  View Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside, std::vector<Facet>& facets);
 
 private:
   struct Corner {
     Vec3 at;  // in the level's own space, scaled to the unit box
     Point2 on;
+    bool finite;  // else neither is set
   };
   struct Face {
     int32_t sector, surface;
@@ -52,17 +54,20 @@ private:
   }
 
   void Project(const Bounds& bounds);
+  // The corners' places in the picture along those axes, fitted to the frame, then magnified and moved.
+  std::vector<Point2> Fitted(const ViewAxes& axes, double zoom, Point2 pan) const;
   std::string Title() const;
   void Colour(Marks& marks);
   std::vector<Face> Faces(const Marks& marks) const;
-  CoverageRaster PaintFaces(const Marks& marks, View& view);
+  CoverageRaster PaintFaces(const Marks& marks, View& view, std::vector<Facet>& facets);
+  void DraftOutlines(const Marks& marks, View& view) const;
   int32_t DashHiddenEdges(const Marks& marks, View& view, double cellArea) const;
   void LabelInOrder(const Marks& marks, View& view, int32_t& labelsLeftOut) const;
 
   const Level& level_;
   const double fontSize_;
   const Rect2 frame_;
-  const Vec3 viewFrom_;
+  const SceneRequest& request_;
   const ViewAxes axes_;
   std::vector<Corner> corners_;  // every sector's vertices, one sector after another
   std::vector<size_t> firsts_;   // where each sector's vertices begin in corners_

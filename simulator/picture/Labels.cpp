@@ -18,7 +18,7 @@ bool LabelPlacer::Place(Label label, const std::vector<Point2>& centres, std::ve
         box.top + box.height > frame_.top + frame_.height || placed_.Collides(box))
       continue;
     placed_.Insert(box);
-    label.at = {centre.x, centre.y + 0.36 * fontSize_};  // digits stand about 0.72 font heights tall
+    label.at = BaselineFor(centre, fontSize_);
     placed.push_back(std::move(label));
     return true;
   }

@@ -28,6 +28,9 @@ private:
   BoxGrid placed_;
 };
 
+// Where a number centred on the point has its baseline: digits stand about 0.72 font heights tall.
+inline Point2 BaselineFor(Point2 centre, double fontSize) { return {centre.x, centre.y + 0.36 * fontSize}; }
+
 // Up to `most` of the points, those nearest their mean first, each at least `apart` from those before.
 std::vector<Point2> NearMiddleFirst(std::vector<Point2> points, double apart, size_t most);
 

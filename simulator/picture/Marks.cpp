@@ -26,8 +26,9 @@ bool Closed(const Sector& sector) {
 
 }  // namespace
 
-Marks::Marks(const Document& document)
-    : made_(document.level.SectorsBeforeEdit()),
+Marks::Marks(const Document& document, Shown shown)
+    : shown_(shown),
+      made_(document.level.SectorsBeforeEdit()),
       current_(document.currentSector),
       selected_(static_cast<size_t>(document.level.SectorCount()), false),
       colours_(static_cast<size_t>(document.level.SectorCount() - made_), look::kNewSectors[0]) {

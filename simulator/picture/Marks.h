@@ -1,6 +1,6 @@
 #pragma once
-// What every view marks: which sectors are new, selected, current and closed, the colours of the new ones,
-// the outlines that follow, and where an adjoin is marked.
+// What every view marks: which sectors are new, selected, current and closed, which are shown, the colours
+// of the new ones, the outlines that follow, and where an adjoin is marked.
 
 #include <cstdint>
 #include <vector>
@@ -12,7 +12,7 @@ namespace simulator::layout {
 
 class Marks {
 public:
-  explicit Marks(const Document& document);
+  Marks(const Document& document, Shown shown);
 
   int32_t Made() const { return made_; }
   bool IsNew(int32_t s) const { return s >= made_; }
@@ -22,6 +22,13 @@ public:
   // drawn: then the sector is a closed solid, and a face of it turned away from the viewer always lies
   // under its own front faces.
   bool IsClosed(int32_t s) const { return closed_[static_cast<size_t>(s)]; }
+  // Whether the views draw the sector, and whether they draw its outline alone (a selected sector of the
+  // level as loaded, when only the new ones show).
+  bool IsShown(int32_t s) const {
+    return shown_ == Shown::All || (shown_ == Shown::Loaded ? !IsNew(s) : IsNew(s) || IsSelected(s));
+  }
+  bool IsOutlinedOnly(int32_t s) const { return shown_ == Shown::New && !IsNew(s); }
+  bool ShowsNew() const { return shown_ != Shown::Loaded; }
   Rgb Colour(int32_t s) const { return colours_[static_cast<size_t>(s - made_)]; }
   void SetColour(int32_t s, Rgb colour) { colours_[static_cast<size_t>(s - made_)] = colour; }
 
@@ -29,6 +36,7 @@ public:
   Polygon Outlined(int32_t s, int32_t surface) const;
 
 private:
+  Shown shown_;
   int32_t made_, current_;
   std::vector<bool> selected_, closed_;
   std::vector<Rgb> colours_;  // of the new sectors, from Made() on

@@ -100,6 +100,7 @@ Orthographic::Projection Orthographic::ProjectionFor(int view, const Rect2& fram
 void Orthographic::Tint(const Marks& marks, const Projection& at, View& view) const {
   std::vector<Point2> corners;
   for (int32_t s = marks.Made(); s < level_.SectorCount(); ++s) {
+    if (!marks.IsShown(s)) continue;
     corners.clear();
     for (const Vec3& p : level_.GetSector(s).vertices)
       if (Finite(p)) corners.push_back(at(s, p));
@@ -117,6 +118,7 @@ void Orthographic::Tint(const Marks& marks, const Projection& at, View& view) co
 void Orthographic::Outlines(const Marks& marks, const Projection& at, View& view) const {
   std::vector<Polygon> surfaces;
   for (int32_t s = 0; s < level_.SectorCount(); ++s) {
+    if (!marks.IsShown(s)) continue;
     const Sector& sector = level_.GetSector(s);
     surfaces.clear();
     bool someArea = false;  // and the sector is closed
@@ -132,8 +134,9 @@ void Orthographic::Outlines(const Marks& marks, const Projection& at, View& view
 }
 
 // Adjoined surfaces, edge on or not: seen edge on they are the dashed lines.
-void Orthographic::MarkAdjoins(const Projection& at, View& view) const {
+void Orthographic::MarkAdjoins(const Marks& marks, const Projection& at, View& view) const {
   for (int32_t s = 0; s < level_.SectorCount(); ++s) {
+    if (!marks.IsShown(s)) continue;
     const Sector& sector = level_.GetSector(s);
     for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
       if (!MarksAdjoin({s, f}, sector.surfaces[static_cast<size_t>(f)])) continue;
@@ -158,7 +161,7 @@ View Orthographic::Build(int v, const Marks& marks) const {
   const Projection at = ProjectionFor(v, view.frame);
   Tint(marks, at, view);
   Outlines(marks, at, view);
-  MarkAdjoins(at, view);
+  MarkAdjoins(marks, at, view);
   return view;
 }
 

@@ -36,7 +36,7 @@ private:
   Projection ProjectionFor(int view, const Rect2& frame) const;
   void Tint(const Marks& marks, const Projection& at, View& view) const;
   void Outlines(const Marks& marks, const Projection& at, View& view) const;
-  void MarkAdjoins(const Projection& at, View& view) const;
+  void MarkAdjoins(const Marks& marks, const Projection& at, View& view) const;
 
   const Level& level_;
   const Bounds bounds_;

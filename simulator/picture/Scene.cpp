@@ -11,6 +11,36 @@
 
 namespace simulator {
 
+namespace {
+
+// Where the parts of a scene go: the status under the views, a line and a quarter a line of it and as
+// much again round it; the orthographic views take a third of the rest, beside the axonometric one in a
+// wide picture and under it in a tall one.
+struct Arrangement {
+  Rect2 main, strip, status;
+};
+
+Arrangement Arrange(const SceneRequest& request) {
+  const double f = request.fontSize;
+  const double statusRoom = (request.tellView ? 5.0 : 3.75) * f;
+  const double width = std::max(request.width, 0.0), height = std::max(request.height - statusRoom, 0.0);
+  const bool wide = width >= height;
+  const Rect2 main{0, 0, wide ? width * 0.7 : width, wide ? height : height * 0.7};
+  const Rect2 strip =
+      wide ? Rect2{main.width, 0, width - main.width, height} : Rect2{0, main.height, width, height - main.height};
+  return {main, strip, {f, height, std::max(width - 2 * f, 0.0), std::min(statusRoom, std::max(request.height, 0.0))}};
+}
+
+void SetStatus(Scene& scene, const Document& document, const SceneRequest& request) {
+  const double f = scene.fontSize;
+  scene.status = {{f, scene.statusBand.top + 1.4 * f},
+                  layout::StatusText(document, request.mapMode, scene.inside, scene.labelsLeftOut)};
+  if (request.tellView)
+    scene.status.text += "\n" + layout::ViewText(scene.axonometric.title.text, request.zoom, request.shown);
+}
+
+}  // namespace
+
 ViewAxes AxonometricAxes(Vec3 viewFrom) {
   if (!Finite(viewFrom) || !(Length(viewFrom) > 0) || !std::isfinite(Length(viewFrom))) viewFrom = kIsometric;
   const Vec3 towards = Scaled(viewFrom, 1 / Length(viewFrom));
@@ -24,25 +54,53 @@ Scene LayOutScene(const Document& document, const SceneRequest& request) {
   scene.width = request.width;
   scene.height = request.height;
   const double f = scene.fontSize = request.fontSize;
-  // Two lines of status under the views; the orthographic views take a third of the rest, beside the
-  // axonometric one in a wide picture and under it in a tall one.
-  const double statusRoom = 3.75 * f;
-  const double width = std::max(request.width, 0.0), height = std::max(request.height - statusRoom, 0.0);
-  const bool wide = width >= height;
-  const Rect2 main{0, 0, wide ? width * 0.7 : width, wide ? height : height * 0.7};
-  const Rect2 strip =
-      wide ? Rect2{main.width, 0, width - main.width, height} : Rect2{0, main.height, width, height - main.height};
-
-  layout::Marks marks(document);
-  int32_t inside = 0;
-  scene.axonometric =
-      layout::Axonometric(document, request, layout::FrameIn(main, f)).Build(marks, scene.labelsLeftOut, inside);
-  const layout::Orthographic orthographic(document, strip, f);
+  const Arrangement arrangement = Arrange(request);
+  layout::Marks marks(document, request.shown);
+  scene.axonometric = layout::Axonometric(document, request, layout::FrameIn(arrangement.main, f))
+                          .Build(marks, scene.labelsLeftOut, scene.inside, scene.facets);
+  const layout::Orthographic orthographic(document, arrangement.strip, f);
   scene.scale = orthographic.Scale();
   for (int v = 0; v < 3; ++v) scene.orthographic[static_cast<size_t>(v)] = orthographic.Build(v, marks);
-  scene.statusBand = {f, height, std::max(width - 2 * f, 0.0), std::min(statusRoom, std::max(request.height, 0.0))};
-  scene.status = {{f, height + 1.4 * f}, layout::StatusText(document, request.mapMode, inside, scene.labelsLeftOut)};
+  scene.statusBand = arrangement.status;
+  SetStatus(scene, document, request);
   return scene;
+}
+
+Figure LayOutFigure(const Document& document, const std::vector<SceneRequest>& requests) {
+  Figure figure;
+  if (requests.empty()) return figure;
+  const double f = figure.fontSize = requests.front().fontSize;
+  figure.height = requests.front().height;
+  const Arrangement arrangement = Arrange(requests.front());
+  int32_t labelsLeftOut = 0, inside = 0;
+  for (const SceneRequest& request : requests) {
+    layout::Marks marks(document, request.shown);
+    const Rect2 cell{figure.width, 0, std::max(request.width, 0.0), arrangement.status.top};
+    int32_t leftOut = 0, insideHere = 0;
+    std::vector<Facet> facets;
+    figure.views.push_back(
+        layout::Axonometric(document, request, layout::FrameIn(cell, f)).Build(marks, leftOut, insideHere, facets));
+    labelsLeftOut += leftOut;               // in all the views together
+    inside = std::max(inside, insideHere);  // a sector drawn as inside in one view, in another not
+    figure.width += cell.width;
+  }
+  figure.statusBand = {f, arrangement.status.top, std::max(figure.width - 2 * f, 0.0), arrangement.status.height};
+  figure.status = {{f, figure.statusBand.top + 1.4 * f},
+                   layout::StatusText(document, std::nullopt, inside, labelsLeftOut)};
+  return figure;
+}
+
+void LayOutMainView(Scene& scene, const Document& document, const SceneRequest& request) {
+  layout::Marks marks(document, request.shown);
+  int32_t labelsLeftOut = 0, inside = 0;
+  scene.facets.clear();
+  scene.axonometric =
+      layout::Axonometric(document, request, scene.axonometric.frame).Build(marks, labelsLeftOut, inside, scene.facets);
+  if (!request.draft) {
+    scene.labelsLeftOut = labelsLeftOut;
+    scene.inside = inside;
+  }
+  SetStatus(scene, document, request);
 }
 
 }  // namespace simulator

@@ -14,8 +14,13 @@
 // where they collide with no other number; those that find no place are left out and counted. Below the
 // views the status line gives the counts and what each colour and mark means.
 //
+// The request may turn the main view to another direction, magnify it and move it (the main view then
+// reaches past its frame, and painters clip it there), leave out the sectors made since loading or those
+// loaded, and ask for a draft: the main view's outlines alone, quick enough to follow a drag.
+//
 // Vertices that are not finite are left out of the fit and of the centres, and a surface with such a
-// corner is not drawn, so every point of the scene is finite and inside its view's frame.
+// corner is not drawn, so every point of the scene is finite, and inside its view's frame unless the
+// main view is magnified or moved.
 
 #include <array>
 #include <cstdint>
@@ -85,6 +90,15 @@ struct View {
   std::vector<Label> labels;
 };
 
+// A face of the main view as a pick sees it: the polygon that draws its outline, and how near the viewer
+// it lies at a point of the picture (depth a x + b y + c, the larger the nearer).
+struct Facet {
+  SurfaceRef surface;
+  size_t polygon = 0;  // in the main view's polygons
+  double a = 0.0, b = 0.0, c = 0.0;
+  bool opaque = false;  // a new sector's face, which hides what lies behind it
+};
+
 struct Scene {
   double width = 0.0, height = 0.0;
   double fontSize = 0.0;  // height of the text, in the scene's units
@@ -94,17 +108,33 @@ struct Scene {
   Rect2 statusBand;                  // the strip under the views that holds the status line
   Label status;
   int32_t labelsLeftOut = 0;  // sector numbers that found no place
+  int32_t inside = 0;         // new sectors drawn as lying inside others
+  std::vector<Facet> facets;  // every face the main view fills or outlines; none in a draft
 };
 
 // Looking at the level from (-1, -1, 1) towards the origin: x runs to the right and towards the viewer,
 // y to the left and away, z up.
 inline constexpr Vec3 kIsometric{-1.0, -1.0, 1.0};
 
+// Which sectors the views draw.
+enum class Shown {
+  All,
+  Loaded,  // the level as it was loaded: the sectors made since are left out
+  New,     // the sectors made since loading, and the outlines of the selected ones among the rest
+};
+
 struct SceneRequest {
   double width = 0.0, height = 0.0;  // the size to fit, in the painter's units (pixels, SVG units)
   double fontSize = 11.0;
   std::optional<int32_t> mapMode;  // told in the status line when given
   Vec3 viewFrom = kIsometric;      // the direction from the level towards the viewer
+  std::string viewName{};          // the main view's title; empty: named after viewFrom
+  // The main view magnified about the middle of its frame, then moved by `pan` (in the scene's units).
+  double zoom = 1.0;
+  Point2 pan{};
+  Shown shown = Shown::All;
+  bool draft = false;     // the main view's outlines alone: no fills, marks or numbers
+  bool tellView = false;  // a third line of status names the view and which sectors it shows
 };
 
 // The axonometric view's unit axes in level space: to the right on the picture, up on the picture, and
@@ -117,5 +147,21 @@ struct ViewAxes {
 ViewAxes AxonometricAxes(Vec3 viewFrom);
 
 Scene LayOutScene(const Document& document, const SceneRequest& request);
+// The main view alone from several directions side by side, each as its request asks, in a cell of the
+// request's width and of the figure's height (the first request's), with the counts under them all: how a
+// level looks as it turns.
+struct Figure {
+  double width = 0.0, height = 0.0;
+  double fontSize = 0.0;
+  std::vector<View> views;
+  Rect2 statusBand;
+  Label status;
+};
+Figure LayOutFigure(const Document& document, const std::vector<SceneRequest>& requests);
+
+// Lays the main view out again for the request's direction, zoom, pan or draft, keeping the small views
+// (which none of these change); the status says the new view. A draft keeps the counts of numbers left
+// out and of sectors inside others from the layout before it.
+void LayOutMainView(Scene& scene, const Document& document, const SceneRequest& request);
 
 }  // namespace simulator

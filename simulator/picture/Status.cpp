@@ -1,5 +1,7 @@
 #include "simulator/picture/Status.h"
 
+#include <cstdio>
+
 #include "simulator/model/NumberText.h"
 
 namespace simulator::layout {
@@ -21,6 +23,21 @@ std::string StatusText(const Document& document, std::optional<int32_t> mapMode,
   text += labelsLeftOut > 0 ? "; " + Counted(static_cast<size_t>(labelsLeftOut), "number", "numbers") + " left out"
                             : std::string("; all numbers shown");
   if (mapMode) text += "; MapMode " + std::to_string(*mapMode);
+  return text;
+}
+
+std::string ViewText(const std::string& viewName, double zoom, Shown shown) {
+  std::string text = viewName;
+  if (zoom != 1.0) {
+    char magnified[32];
+    std::snprintf(magnified, sizeof magnified, ", zoomed %.3g×", zoom);
+    text += magnified;
+  }
+  switch (shown) {
+    case Shown::All: return text + "; every sector shown";
+    case Shown::Loaded: return text + "; the level as loaded (the new sectors hidden)";
+    case Shown::New: return text + "; the new sectors alone (the selection outlined)";
+  }
   return text;
 }
 

@@ -6,10 +6,14 @@
 #include <string>
 
 #include "simulator/model/Document.h"
+#include "simulator/picture/Scene.h"
 
 namespace simulator::layout {
 
 // The counts, each with how the views mark it.
 std::string StatusText(const Document& document, std::optional<int32_t> mapMode, int32_t inside, int32_t labelsLeftOut);
+
+// The view's name, how far it is magnified, and which sectors it shows.
+std::string ViewText(const std::string& viewName, double zoom, Shown shown);
 
 }  // namespace simulator::layout

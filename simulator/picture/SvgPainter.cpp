@@ -13,7 +13,9 @@ namespace simulator {
 namespace {
 
 // The size of the picture: about what edsim's window shows on a screen.
-constexpr SceneRequest kPicture{960.0, 600.0, 11.0, std::nullopt};
+constexpr double kWidth = 960.0, kHeight = 600.0, kFontSize = 11.0;
+// A figure's views side by side, each about as large as a picture's main view.
+constexpr double kFigureCellWidth = 640.0, kFigureHeight = 520.0;
 
 std::string Num(double value) {
   char buffer[64];
@@ -79,16 +81,13 @@ void WriteView(std::string& out, const View& view, double fontSize) {
   out += "</g>\n";
 }
 
-// A pattern for each colour of hatching the scene uses: lines rising at 45 degrees, as GDI's hatch.
-void WriteHatches(std::string& out, const Scene& scene) {
+// A pattern for each colour of hatching the views use: lines rising at 45 degrees, as GDI's hatch.
+void WriteHatches(std::string& out, const std::vector<const View*>& views) {
   std::vector<Rgb> colours;
-  const auto collect = [&](const View& view) {
-    for (const Polygon& polygon : view.polygons)
+  for (const View* view : views)
+    for (const Polygon& polygon : view->polygons)
       if (polygon.hatched && polygon.fill && std::find(colours.begin(), colours.end(), *polygon.fill) == colours.end())
         colours.push_back(*polygon.fill);
-  };
-  collect(scene.axonometric);
-  for (const View& view : scene.orthographic) collect(view);
   if (colours.empty()) return;
   const std::string s = Num(look::kHatchSpacing);
   out += "<defs>\n";
@@ -103,23 +102,49 @@ void WriteHatches(std::string& out, const Scene& scene) {
   out += "</defs>\n";
 }
 
-}  // namespace
-
-std::string RenderSvg(const Document& document) {
-  const Scene scene = LayOutScene(document, kPicture);
-  const std::string width = Num(scene.width), height = Num(scene.height);
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
-                    "\" viewBox=\"0 0 " + width + " " + height + "\" font-family=\"sans-serif\" font-size=\"" +
-                    Num(scene.fontSize) + "\">\n";
-  WriteHatches(out, scene);
+// The views and the status line under them, as one SVG document.
+std::string Write(double width, double height, double fontSize, const std::vector<const View*>& views,
+                  const Label& status) {
+  const std::string w = Num(width), h = Num(height);
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
+                    "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"sans-serif\" font-size=\"" + Num(fontSize) +
+                    "\">\n";
+  WriteHatches(out, views);
   out += "<rect width=\"100%\" height=\"100%\" fill=\"" + Colour(look::kBackground) + "\"/>\n";
-  WriteView(out, scene.axonometric, scene.fontSize);
-  for (const View& view : scene.orthographic) WriteView(out, view, scene.fontSize);
-  WriteLabel(out, scene.status, scene.fontSize);
+  for (const View* view : views) WriteView(out, *view, fontSize);
+  WriteLabel(out, status, fontSize);
   out += "</svg>\n";
   return out;
 }
 
-void SaveSvgFile(const std::string& path, const Document& document) { WriteTextFile(path, RenderSvg(document)); }
+}  // namespace
+
+std::string RenderSvg(const Document& document, const std::optional<ViewState>& view) {
+  SceneRequest request;
+  request.width = kWidth;
+  request.height = kHeight;
+  request.fontSize = kFontSize;
+  if (view) request = view->Request(kWidth, kHeight, kFontSize);
+  const Scene scene = LayOutScene(document, request);
+  return Write(scene.width, scene.height, scene.fontSize,
+               {&scene.axonometric, &scene.orthographic[0], &scene.orthographic[1], &scene.orthographic[2]},
+               scene.status);
+}
+
+void SaveSvgFile(const std::string& path, const Document& document, const std::optional<ViewState>& view) {
+  WriteTextFile(path, RenderSvg(document, view));
+}
+
+std::string RenderSvgFigure(const Document& document, const std::vector<ViewState>& views) {
+  std::vector<SceneRequest> requests;
+  for (const ViewState& view : views) {
+    requests.push_back(view.Request(kFigureCellWidth, kFigureHeight, kFontSize));
+    requests.back().tellView = false;  // each view's title names it
+  }
+  const Figure figure = LayOutFigure(document, requests);
+  std::vector<const View*> shown;
+  for (const View& view : figure.views) shown.push_back(&view);
+  return Write(figure.width, figure.height, figure.fontSize, shown, figure.status);
+}
 
 }  // namespace simulator

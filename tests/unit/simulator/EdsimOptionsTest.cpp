@@ -42,6 +42,28 @@ TEST(EdsimOptions, ReadsTheCommandLine) {
   for (const auto& c : commands) EXPECT_EQ(ParseOptions(c.args).command, c.command) << c.args[0];
 }
 
+TEST(EdsimOptions, ReadsTheViewAndWhichSectorsShow) {
+  const struct {
+    std::vector<std::string> args;
+    double azimuth, elevation;
+    Shown shown;
+  } cases[] = {
+      {{"--view", "30,20"}, 30, 20, Shown::All},
+      {{"--view", "-135,35.5", "--show", "new"}, -135, 35.5, Shown::New},
+      {{"--show", "loaded"}, -135, 35.264389682754654, Shown::Loaded},
+      {{"--view", "400,-90", "--show", "all"}, 40, -90, Shown::All},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const Options o = ParseOptions(c.args);
+    ASSERT_TRUE(o.view);
+    EXPECT_DOUBLE_EQ(o.view->Azimuth(), c.azimuth);
+    EXPECT_DOUBLE_EQ(o.view->Elevation(), c.elevation);
+    EXPECT_EQ(o.view->Showing(), c.shown);
+  }
+  EXPECT_FALSE(ParseOptions(std::vector<std::string>{"room.json"}).view) << "the default picture";
+}
+
 TEST(EdsimOptions, RefusesWhatItCannotFollow) {
   const struct {
     std::vector<std::string> args;
@@ -53,6 +75,13 @@ TEST(EdsimOptions, RefusesWhatItCannotFollow) {
       {{"a.json", "b.json"}, "a second level: b.json (edsim shows one level, a.json)"},
       {{"--colour"}, "unknown option: --colour"},
       {{"room.json", "-x"}, "unknown option: -x"},
+      {{"--view", "30"}, "--view takes an azimuth and an elevation in degrees, such as 30,20: \"30\""},
+      {{"--view", "30,x"}, "--view takes an azimuth and an elevation in degrees, such as 30,20: \"30,x\""},
+      {{"--view", "inf,20"}, "--view takes an azimuth and an elevation in degrees, such as 30,20: \"inf,20\""},
+      {{"--view", "30,20,10"}, "--view takes an azimuth and an elevation in degrees, such as 30,20: \"30,20,10\""},
+      {{"--view", "0,90.5"}, "--view: the elevation 90.5 lies outside -90 to 90 degrees"},
+      {{"--show", "before"}, "--show takes all, loaded or new, not \"before\""},
+      {{"--show"}, "--show needs a value"},
 #ifdef _WIN32
       {{"--version", "i4:x"}, "--version: \"x\" is not a valid i4 value"},
       {{"/register", "room.json"}, "/register takes no other arguments"},
@@ -78,7 +107,7 @@ TEST(EdsimOptions, TheServerReadsItsVersionAndComsStart) {
 
 TEST(EdsimOptions, TheUsageListsWhatThisEdsimDoes) {
   const std::string usage = kUsage;
-  for (const char* option : {"--select", "--current", "--save-on-exit", "--svg", "--help"})
+  for (const char* option : {"--select", "--current", "--save-on-exit", "--svg", "--view", "--show", "--help"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   for (const char* option : {"/register", "/unregister", "--quit", "--version"}) {
 #ifdef _WIN32

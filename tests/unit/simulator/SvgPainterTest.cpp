@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Fixtures.h"
+#include "simulator/model/Boxes.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/SvgPainter.h"
 
@@ -50,6 +51,33 @@ TEST(SvgPainter, WritesEveryPolygonOfTheSceneInItsStyle) {
   EXPECT_NE(svg.find(">2 adjoined surfaces (blue hatching); hidden edges dashed; all numbers shown</text>"),
             std::string::npos);
   EXPECT_EQ(RenderSvg(d), svg) << "the same level gives the same picture";
+}
+
+TEST(SvgPainter, DrawsTheViewAskedForAndAFigureOfSeveral) {
+  Document d = ParseLevel(FormatLevel(testing::TwoBoxes()), "two.json");
+  AddBox(d.level, {2, 0, 0}, {3, 1, 1});
+  ViewState view = ViewState::FromAngles(30, 20);
+  view.Show(Shown::New);
+  const std::string svg = RenderSvg(d, view);
+  EXPECT_EQ(Count(svg, ">view from azimuth 30°, elevation 20°</text>"), 1u) << "the main view's title";
+  EXPECT_EQ(Count(svg, ">view from azimuth 30°, elevation 20°; the new sectors alone (the selection outlined)</text>"),
+            1u)
+      << "the status line's third line";
+  EXPECT_EQ(Count(svg, "data-sector=\"1\""), 0u) << "the loaded box not selected is left out";
+  EXPECT_EQ(Count(svg, "fill-opacity"), 0u);
+  EXPECT_EQ(Count(svg, ">top (x, y)<"), 1u);
+
+  const std::string figure = RenderSvgFigure(d, {ViewState(), view, ViewState::FromAngles(-60, -30)});
+  EXPECT_EQ(figure.rfind("<svg ", 0), 0u);
+  for (const char* title :
+       {">isometric view<", ">view from azimuth 30°, elevation 20°<", ">view from azimuth -60°, elevation -30°<"})
+    EXPECT_EQ(Count(figure, title), 1u) << title;
+  EXPECT_EQ(Count(figure, ">top (x, y)<"), 0u) << "the main views alone";
+  EXPECT_EQ(Count(figure, "<g>"), 3u);
+  EXPECT_EQ(Count(figure,
+                  ">3 sectors: 1 new (in colour), 2 as loaded (pale); 0 selected (heavy outline); current 0 "
+                  "(red)</text>"),
+            1u);
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ CASES = [
     ("an option without its value", ["{level}", "--select"], 2, "",
      "edsim: --select needs a value\n\nusage: edsim", None),
     ("a second level", ["{level}", "other.json"], 2, "", "edsim: a second level: other.json", None),
+    ("a view past the pole", ["{level}", "--view", "0,95"], 2, "",
+     "edsim: --view: the elevation 95 lies outside -90 to 90 degrees\n\nusage: edsim", None),
     ("a server option on Linux", ["--quit"], 2, "", f"edsim: --quit {REFUSED_HERE}\n\nusage: edsim", "linux"),
     ("a surface of two corners", ["{level}"], 0, "MapMode 0; current sector -1",
      "edsim: {level}: sectors[0].surfaces[1]: warning: 2 corners; a surface needs three to enclose an area. "
@@ -71,7 +73,7 @@ class EdsimCommandLine(unittest.TestCase):
 
     def test_the_usage_lists_what_this_edsim_does(self):
         _, usage, _ = self.run_edsim(["--help"])
-        for option in ["--select", "--current", "--save-on-exit", "--svg", "--help"]:
+        for option in ["--select", "--current", "--save-on-exit", "--svg", "--view", "--show", "--help"]:
             self.assertIn(option, usage)
         for option in SERVER_OPTIONS:
             if self.windows:

@@ -1,0 +1,262 @@
+// What lies under a point of the main view, against the level's geometry; the line of status that names
+// it, and the marks drawn over the view for it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Fixtures.h"
+#include "simulator/model/Boxes.h"
+#include "simulator/model/LevelFile.h"
+#include "simulator/picture/Pick.h"
+#include "simulator/picture/PictureGeometry.h"
+#include "simulator/picture/ViewState.h"
+
+namespace simulator {
+namespace {
+
+Document Sample(const std::string& name) { return LoadLevelFile(std::string(EDSIM_EXAMPLES) + "/" + name); }
+
+// The room with three boxes built since it was loaded: one inside it, one through its floor and one
+// standing outside against a wall.
+Document RoomWithNewBoxes() {
+  Document d = Sample("room.json");
+  AddBox(d.level, {3, 3, 1}, {5, 5, 2.5});
+  AddBox(d.level, {6, 2, -1}, {7, 3, 1});
+  AddBox(d.level, {-3, 3, 0}, {-0.5, 6, 2});
+  d.selection = {0, 2};
+  return d;
+}
+
+// A face as the level has it: its corners on the picture (from the scene's outline of it) and their
+// depths along the line of sight, taken from the level.
+struct Face {
+  SurfaceRef ref;
+  bool opaque;
+  std::vector<Point2> points;
+  std::vector<double> depths;
+};
+
+std::vector<Face> FacesOf(const Document& document, const Scene& scene, Vec3 viewFrom) {
+  const Vec3 towards = AxonometricAxes(viewFrom).towards;
+  std::vector<Face> faces;
+  for (const Polygon& polygon : scene.axonometric.polygons) {
+    if (!polygon.line || polygon.dashed || polygon.sector < 0) continue;
+    Face face{
+        {polygon.sector, polygon.surface}, polygon.sector >= document.level.SectorsBeforeEdit(), polygon.points, {}};
+    for (const Vec3& corner : document.level.Corners(face.ref)) face.depths.push_back(Dot(corner, towards));
+    faces.push_back(std::move(face));
+  }
+  return faces;
+}
+
+// How near the viewer the face is at the point, by the triangle of a fan over its corners that holds the
+// point: none when none does.
+std::optional<double> DepthAt(const Face& face, Point2 p) {
+  for (size_t i = 1; i + 1 < face.points.size(); ++i) {
+    const Point2 &a = face.points[0], &b = face.points[i], &c = face.points[i + 1];
+    const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (std::abs(area) < 1e-9) continue;
+    const double u = ((b.x - p.x) * (c.y - p.y) - (c.x - p.x) * (b.y - p.y)) / area;
+    const double v = ((c.x - p.x) * (a.y - p.y) - (a.x - p.x) * (c.y - p.y)) / area;
+    const double w = 1 - u - v;
+    if (u >= 0 && v >= 0 && w >= 0) return u * face.depths[0] + v * face.depths[i] + w * face.depths[i + 1];
+  }
+  return std::nullopt;
+}
+
+// At every point of a grid over the main view that lies clear of every face's edges, the pick names the
+// nearest opaque face over it, or failing one the nearest face over it, or nothing where no face is.
+TEST(Pick, NamesTheNearestFaceOverThePointPreferringWhatHidesTheRest) {
+  const struct {
+    const char* level;
+    Document document;
+    int32_t newSectors;
+  } levels[] = {
+      {"box.json", Sample("box.json"), 0},
+      {"room.json", Sample("room.json"), 0},
+      {"sloped.json", Sample("sloped.json"), 0},
+      {"large.json", Sample("large.json"), 0},
+      {"the room and three new boxes", RoomWithNewBoxes(), 3},
+  };
+  const auto zoomed = [] {
+    ViewState view = ViewState::FromAngles(-100, 30);
+    view.ZoomAbout(2.5, {300, 200}, {10, 40, 560, 400});
+    view.PanBy({40, -60}, {10, 40, 560, 400});
+    return view;
+  };
+  const struct {
+    const char* label;
+    ViewState view;
+  } views[] = {
+      {"isometric", ViewState()},
+      {"along x",
+       [] {
+         ViewState view;
+         view.LookAlong(0);
+         return view;
+       }()},
+      {"along z",
+       [] {
+         ViewState view;
+         view.LookAlong(2);
+         return view;
+       }()},
+      {"from 30, 20", ViewState::FromAngles(30, 20)},
+      {"from below", ViewState::FromAngles(-60, -40)},
+      {"magnified and moved", zoomed()},
+  };
+  for (const auto& level : levels) {
+    for (const auto& view : views) {
+      SCOPED_TRACE(std::string(level.level) + ", " + view.label);
+      const Scene scene = LayOutScene(level.document, view.view.Request(800, 560, 11));
+      const std::vector<Face> faces = FacesOf(level.document, scene, view.view.ViewFrom());
+      const Rect2& frame = scene.axonometric.frame;
+      int checked = 0, onNothing = 0, onNew = 0;
+      for (double y = frame.top + 2; y < frame.top + frame.height; y += 9)
+        for (double x = frame.left + 2; x < frame.left + frame.width; x += 9) {
+          const Point2 p{x, y};
+          std::vector<std::pair<const Face*, double>> over;  // the faces over the point, and how near
+          bool clear = true;                                 // of every edge
+          for (const Face& face : faces) {
+            if (!Covers(face.points, p)) continue;
+            clear = clear && DistanceToEdges(face.points, p) > 1.5;
+            if (const std::optional<double> depth = DepthAt(face, p)) over.emplace_back(&face, *depth);
+          }
+          const auto nearer = [](const auto& a, const auto& b) {
+            return a.first->opaque != b.first->opaque ? b.first->opaque : a.second < b.second;
+          };
+          std::sort(over.begin(), over.end(), nearer);
+          const Face* expect = over.empty() ? nullptr : over.back().first;
+          // Two faces that lie on each other (walls that rooms share) are both as near: either may be named.
+          if (over.size() > 1 && over[over.size() - 2].first->opaque == expect->opaque &&
+              over.back().second - over[over.size() - 2].second < 1e-6)
+            continue;
+          if (!clear) continue;
+          ++checked;
+          const std::optional<SurfaceRef> picked = PickAt(scene, p);
+          if (!expect) {
+            ++onNothing;
+            ASSERT_FALSE(picked) << "at " << x << ", " << y << " over nothing, sector " << picked->sector;
+            continue;
+          }
+          onNew += expect->opaque;
+          ASSERT_TRUE(picked) << "at " << x << ", " << y;
+          ASSERT_EQ(*picked, expect->ref)
+              << "at " << x << ", " << y << ": picked sector " << picked->sector << " surface " << picked->surface
+              << ", not sector " << expect->ref.sector << " surface " << expect->ref.surface;
+        }
+      EXPECT_GT(checked - onNothing, 100) << "points over the level";
+      if (level.newSectors > 0 && std::string(view.label) != "magnified and moved") {
+        EXPECT_GT(onNew, 20) << "points over new sectors";
+      }
+    }
+  }
+}
+
+TEST(Pick, FindsNothingOutsideTheMainViewNorInADraft) {
+  const Document room = Sample("room.json");
+  ViewState view;
+  const Scene scene = LayOutScene(room, view.Request(800, 560, 11));
+  const Rect2& frame = scene.axonometric.frame;
+  const Point2 middle{frame.left + frame.width / 2, frame.top + frame.height / 2};
+  ASSERT_TRUE(PickAt(scene, middle)) << "the room fills the middle of the view";
+  for (const Point2 outside : {Point2{frame.left - 1, middle.y}, Point2{middle.x, frame.top + frame.height + 1},
+                               scene.orthographic[0].polygons.front().points.front()})
+    EXPECT_FALSE(PickAt(scene, outside)) << outside.x << ", " << outside.y;
+
+  // Magnified, the level reaches past the frame: what lies there is not shown, and not picked.
+  view.ZoomAbout(8, middle, frame);
+  const Scene magnified = LayOutScene(room, view.Request(800, 560, 11));
+  EXPECT_FALSE(PickAt(magnified, {frame.left + frame.width + 5, middle.y}));
+  EXPECT_TRUE(PickAt(magnified, middle));
+
+  SceneRequest draft = view.Request(800, 560, 11);
+  draft.draft = true;
+  EXPECT_FALSE(PickAt(LayOutScene(room, draft), middle))
+      << "a draft is drawn while dragging, when nothing is pointed at";
+}
+
+TEST(Pick, TheStatusLineNamesThePinnedSectorAndTheSurfacePointedAt) {
+  Document d = ParseLevel(FormatLevel(testing::TwoBoxes()), "two.json");  // loaded: sectors 0 and 1
+  const int32_t made = AddBox(d.level, {2, 0, 0}, {3, 1, 1});             // touches sector 1
+  d.level.Adjoin({made, testing::kLeftFace});
+  d.selection = {made, 0};
+  d.currentSector = 1;
+  const SurfaceRef floorOfNew{made, 0}, leftOfNew{made, testing::kLeftFace}, top{0, 1};
+  const struct {
+    const char* label;
+    std::optional<SurfaceRef> pinned, pointed;
+    const char* text;
+  } cases[] = {
+      {"nothing", std::nullopt, std::nullopt,
+       "point at a sector to name it, click to pin it; drag to turn, wheel to zoom, right drag to pan; arrows, + -, "
+       "Home, 1 2 3 (along x y z), B N A (as loaded, new, all)"},
+      {"pointed at", std::nullopt, top,
+       "pointed at: sector 0 (6 surfaces, as loaded, selected, not current), surface 1 (normal (0, 0, -1), not "
+       "adjoined)"},
+      {"pinned", leftOfNew, std::nullopt,
+       "pinned: sector 2 (6 surfaces, made since loading, selected, not current), surface 5 (normal (1, 0, 0), "
+       "adjoined to sector 1 surface 3)"},
+      {"pinned, and pointed at itself", leftOfNew, leftOfNew,
+       "pinned: sector 2 (6 surfaces, made since loading, selected, not current), surface 5 (normal (1, 0, 0), "
+       "adjoined to sector 1 surface 3)"},
+      {"pinned, and pointed at another surface of it", leftOfNew, floorOfNew,
+       "pinned: sector 2 (6 surfaces, made since loading, selected, not current), surface 5 (normal (1, 0, 0), "
+       "adjoined to sector 1 surface 3); pointed at: sector 2 surface 0 (normal (0, 0, 1), not adjoined)"},
+      {"pinned, and pointed at the current sector", top, SurfaceRef{1, 3},
+       "pinned: sector 0 (6 surfaces, as loaded, selected, not current), surface 1 (normal (0, 0, -1), not "
+       "adjoined); pointed at: sector 1 surface 3 (normal (-1, 0, 0), adjoined to sector 2 surface 5)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PointerText(d, c.pinned, c.pointed), c.text) << c.label;
+  const SurfaceRef current{1, 0};
+  EXPECT_NE(PointerText(d, std::nullopt, current).find("sector 1 (6 surfaces, as loaded, not selected, current)"),
+            std::string::npos);
+}
+
+size_t OutlinesOf(const std::vector<Polygon>& polygons, Rgb colour, double width) {
+  return static_cast<size_t>(std::count_if(polygons.begin(), polygons.end(), [&](const Polygon& p) {
+    return !p.fill && p.line == colour && p.lineWidth == width;
+  }));
+}
+
+TEST(Pick, ThePinnedAndThePointedSectorAreOutlinedOverTheViewAndThePointedOnesNumberShows) {
+  const Document room = RoomWithNewBoxes();
+  const Scene scene = LayOutScene(room, ViewState().Request(800, 560, 11));
+  // The new box inside the room shows its three faces towards the viewer (the others are never drawn);
+  // the see-through wall, all six.
+  const Overlay both = PointerOverlay(scene, 6, 2);
+  EXPECT_EQ(OutlinesOf(both.polygons, look::kText, 4.0), 3u) << "the pinned box's faces, black and heavy";
+  EXPECT_EQ(OutlinesOf(both.polygons, look::kBackground, 1.5), 3u) << "with a white core";
+  EXPECT_EQ(OutlinesOf(both.polygons, look::kText, 2.0), 6u) << "the wall pointed at";
+  EXPECT_EQ(both.polygons.size(), 12u);
+  EXPECT_TRUE(both.labels.empty()) << "sector 2's number has its place in the view";
+  for (const Polygon& polygon : both.polygons) EXPECT_TRUE(polygon.sector == 6 || polygon.sector == 2);
+
+  const Overlay self = PointerOverlay(scene, 6, 6);
+  EXPECT_EQ(self.polygons.size(), 6u) << "pointed at, the pinned sector is outlined as pinned alone";
+  EXPECT_TRUE(PointerOverlay(scene, std::nullopt, std::nullopt).polygons.empty());
+
+  // In a picture too small for every number, the one pointed at shows all the same.
+  const Scene small = LayOutScene(room, ViewState().Request(160, 140, 11));
+  ASSERT_GT(small.labelsLeftOut, 0);
+  for (int32_t s = 0; s < room.level.SectorCount(); ++s) {
+    const std::string number = std::to_string(s);
+    const bool placed = std::any_of(small.axonometric.labels.begin(), small.axonometric.labels.end(),
+                                    [&](const Label& label) { return label.text == number; });
+    const Overlay pointed = PointerOverlay(small, std::nullopt, s);
+    EXPECT_EQ(pointed.labels.size(), placed ? 0u : 1u) << number;
+    if (!pointed.labels.empty()) {
+      EXPECT_EQ(pointed.labels[0].text, number);
+      EXPECT_TRUE(pointed.labels[0].halo);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace simulator

@@ -1,0 +1,303 @@
+// Turning, zooming and panning the main view: the arithmetic with its limits, and what the scene does
+// with it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Fixtures.h"
+#include "simulator/model/Boxes.h"
+#include "simulator/picture/Scene.h"
+#include "simulator/picture/ViewState.h"
+
+namespace simulator {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const Rect2 kFrame{10, 40, 600, 400};  // centred on (310, 240)
+
+TEST(ViewState, TurnsWithinTheElevationsLimitsAndWrapsTheAzimuth) {
+  const struct {
+    const char* label;
+    double azimuth, elevation;  // where it starts
+    double turnAzimuth, turnElevation;
+    double expectAzimuth, expectElevation;
+  } cases[] = {
+      {"a small turn", 30, 20, 10, -5, 40, 15},
+      {"past 180 to the other side", 170, 0, 20, 0, -170, 0},
+      {"past -180", -170, 0, -20, 0, 170, 0},
+      {"a whole turn and more", 0, 0, 725, 0, 5, 0},
+      {"half a turn lands on 180, never -180", 0, 0, -180, 0, 180, 0},
+      {"up past the pole stops short of it", 0, 80, 0, 30, 0, ViewState::kMostElevation},
+      {"down past the pole", 0, -80, 0, -500, 0, -ViewState::kMostElevation},
+      {"from straight above, turning stops short of the pole", -90, 90, 10, 0, -80, ViewState::kMostElevation},
+      {"a turn by a number that is not finite does nothing", 30, 20, kNaN, 5, 30, 20},
+      {"nor one by infinity", 30, 20, 0, kInf, 30, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ViewState view = ViewState::FromAngles(c.azimuth, c.elevation);
+    view.Turn(c.turnAzimuth, c.turnElevation);
+    EXPECT_NEAR(view.Azimuth(), c.expectAzimuth, 1e-9);
+    EXPECT_NEAR(view.Elevation(), c.expectElevation, 1e-9);
+  }
+  EXPECT_EQ(ViewState::FromAngles(200, 120).Elevation(), 90) << "a view from the command line may look straight down";
+  EXPECT_EQ(ViewState::FromAngles(200, 120).Azimuth(), -160);
+}
+
+TEST(ViewState, ZoomsWithinItsBoundsAndPansNoFartherThanTheFrameAllows) {
+  const struct {
+    const char* label;
+    std::vector<double> factors;
+    double expect;
+  } zooms[] = {
+      {"in", {2}, 2},
+      {"in and out again", {2, 0.5}, 1},
+      {"far in stops at the bound", {1e6}, ViewState::kMostZoom},
+      {"far out stops at the bound", {1e-6}, ViewState::kLeastZoom},
+      {"out from the bound and in again", {1e-6, 2}, 2 * ViewState::kLeastZoom},
+      {"factors that magnify nothing do nothing", {0, -2, kNaN, kInf}, 1},
+  };
+  for (const auto& c : zooms) {
+    SCOPED_TRACE(c.label);
+    ViewState view;
+    for (const double factor : c.factors) view.ZoomAbout(factor, {310, 240}, kFrame);
+    EXPECT_DOUBLE_EQ(view.Zoom(), c.expect);
+    EXPECT_EQ(view.Pan().x, 0.0) << "about the frame's middle, nothing moves";
+    EXPECT_EQ(view.Pan().y, 0.0);
+  }
+
+  const struct {
+    const char* label;
+    double zoom;
+    Point2 by;
+    Point2 expect;
+  } pans[] = {
+      {"a little", 1, {25, -10}, {25, -10}},
+      {"no farther than the frame's edge", 1, {1e9, -1e9}, {300, -200}},
+      {"magnified, as far as the frame magnified", 4, {-1e9, 1e9}, {-1200, 800}},
+      {"made smaller, still as far as the frame's edge", 0.5, {1e9, 1e9}, {300, 200}},
+      {"by a distance that is not finite, nowhere", 1, {kNaN, 5}, {0, 0}},
+  };
+  for (const auto& c : pans) {
+    SCOPED_TRACE(c.label);
+    ViewState view;
+    view.ZoomAbout(c.zoom, {310, 240}, kFrame);
+    view.PanBy(c.by, kFrame);
+    EXPECT_DOUBLE_EQ(view.Pan().x, c.expect.x);
+    EXPECT_DOUBLE_EQ(view.Pan().y, c.expect.y);
+  }
+}
+
+// The corner of sector 0's surface 0 that the scene draws first, on the picture.
+Point2 FirstCorner(const Scene& scene) {
+  for (const Polygon& polygon : scene.axonometric.polygons)
+    if (polygon.sector == 0 && polygon.surface == 0 && polygon.line) return polygon.points.at(0);
+  ADD_FAILURE() << "the scene does not outline surface 0 of sector 0";
+  return {};
+}
+
+// Two boxes as loaded: every face of them is outlined, whichever way it faces.
+Document Room() {
+  Document d;
+  AddBox(d.level, {0, 0, 0}, {10, 8, 4});
+  AddBox(d.level, {2, 2, 4}, {4, 3, 6});
+  d.level.MarkUnedited();
+  return d;
+}
+
+TEST(ViewState, ZoomingAboutAPointOfThePictureLeavesThatPointOfTheLevelThere) {
+  const Document room = Room();
+  const struct {
+    const char* label;
+    ViewState view;
+    std::vector<double> factors;
+  } cases[] = {
+      {"isometric, in twice", ViewState(), {2, 1.5}},
+      {"turned, in and out", ViewState::FromAngles(30, 20), {3, 0.4}},
+      {"from below, panned first",
+       [] {
+         ViewState view = ViewState::FromAngles(-60, -40);
+         view.PanBy({40, -30}, kFrame);
+         return view;
+       }(),
+       {1.25}},
+      {"up to the bound and past it", ViewState(), {10, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ViewState view = c.view;
+    const Scene before = LayOutScene(room, view.Request(900, 600, 11));
+    const Point2 at = FirstCorner(before);
+    for (const double factor : c.factors) {
+      view.ZoomAbout(factor, at, before.axonometric.frame);
+      const Scene after = LayOutScene(room, view.Request(900, 600, 11));
+      EXPECT_NEAR(FirstCorner(after).x, at.x, 1e-6);
+      EXPECT_NEAR(FirstCorner(after).y, at.y, 1e-6);
+      EXPECT_EQ(after.axonometric.frame.width, before.axonometric.frame.width) << "the frame stays";
+    }
+  }
+}
+
+TEST(ViewState, PanningMovesEveryPointOfTheMainViewAndNothingElse) {
+  const Document room = Room();
+  ViewState view = ViewState::FromAngles(20, 30);
+  view.ZoomAbout(2, {200, 200}, kFrame);
+  const Scene before = LayOutScene(room, view.Request(900, 600, 11));
+  const Point2 from = view.Pan();
+  view.PanBy({-17, 23}, before.axonometric.frame);
+  const Scene after = LayOutScene(room, view.Request(900, 600, 11));
+  ASSERT_EQ(after.axonometric.polygons.size(), before.axonometric.polygons.size());
+  for (size_t i = 0; i < after.axonometric.polygons.size(); ++i)
+    for (size_t j = 0; j < after.axonometric.polygons[i].points.size(); ++j) {
+      EXPECT_NEAR(after.axonometric.polygons[i].points[j].x, before.axonometric.polygons[i].points[j].x - 17, 1e-9);
+      EXPECT_NEAR(after.axonometric.polygons[i].points[j].y, before.axonometric.polygons[i].points[j].y + 23, 1e-9);
+    }
+  EXPECT_NEAR(view.Pan().x - from.x, -17, 1e-12);
+  for (size_t v = 0; v < 3; ++v)
+    EXPECT_EQ(after.orthographic[v].polygons.front().points.front().x,
+              before.orthographic[v].polygons.front().points.front().x)
+        << "the small views never move";
+}
+
+// A level of one point has no extent to fit: whatever the view, it is drawn at the middle of the frame,
+// moved by the pan, and nothing in the scene is infinite or not a number.
+TEST(ViewState, ALevelOfOnePointStaysAtTheMiddleOfTheFrame) {
+  Document point;
+  testing::AddPolygon(point.level, {{2, 2, 2}});
+  ViewState view;
+  for (int step = 0; step < 4; ++step) {
+    const Scene scene = LayOutScene(point, view.Request(900, 600, 11));
+    const Rect2& frame = scene.axonometric.frame;
+    ASSERT_FALSE(scene.axonometric.polygons.empty());
+    for (const Polygon& polygon : scene.axonometric.polygons)
+      for (const Point2& p : polygon.points) {
+        EXPECT_DOUBLE_EQ(p.x, frame.left + frame.width / 2 + view.Pan().x);
+        EXPECT_DOUBLE_EQ(p.y, frame.top + frame.height / 2 + view.Pan().y);
+      }
+    view.ZoomAbout(3, {frame.left, frame.top}, frame);
+    view.PanBy({5, 7}, frame);
+    view.Turn(40, 25);
+  }
+  EXPECT_NE(view.Pan().x, 0.0) << "zooming about a corner of the frame moved the picture";
+}
+
+TEST(ViewState, HomeAndTheAxesGiveTheirViewsExactlyAndNameThem) {
+  const struct {
+    const char* label;
+    ViewState view;
+    Vec3 right, up;  // of the picture, in the level's space
+    const char* name;
+  } cases[] = {
+      {"along x, as the side view",
+       [] {
+         ViewState view;
+         view.LookAlong(0);
+         return view;
+       }(),
+       {0, 1, 0},
+       {0, 0, 1},
+       "view along x"},
+      {"along y, as the front view",
+       [] {
+         ViewState view;
+         view.LookAlong(1);
+         return view;
+       }(),
+       {1, 0, 0},
+       {0, 0, 1},
+       "view along y"},
+      {"along z, as the top view",
+       [] {
+         ViewState view;
+         view.LookAlong(2);
+         return view;
+       }(),
+       {1, 0, 0},
+       {0, 1, 0},
+       "view along z"},
+      {"from the command line",
+       ViewState::FromAngles(90, 0),
+       {-1, 0, 0},
+       {0, 0, 1},
+       "view from azimuth 90°, elevation 0°"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ViewAxes axes = AxonometricAxes(c.view.ViewFrom());
+    EXPECT_EQ(axes.right, c.right);
+    EXPECT_EQ(axes.up, c.up);
+    EXPECT_EQ(c.view.Name(), c.name);
+  }
+
+  ViewState view;
+  view.Show(Shown::New);
+  view.LookAlong(2);
+  view.ZoomAbout(5, {100, 100}, kFrame);
+  view.PanBy({3, 4}, kFrame);
+  view.Home();
+  EXPECT_EQ(view.Name(), "isometric view");
+  EXPECT_EQ(view.Zoom(), 1.0);
+  EXPECT_EQ(view.Pan().x, 0.0);
+  EXPECT_EQ(view.Showing(), Shown::New) << "Home changes the view, not which sectors show";
+  const ViewAxes home = AxonometricAxes(view.ViewFrom()), isometric = AxonometricAxes(kIsometric);
+  for (const auto& [a, b] : {std::pair{home.right, isometric.right}, std::pair{home.up, isometric.up}}) {
+    EXPECT_NEAR(a.x, b.x, 1e-15);
+    EXPECT_NEAR(a.y, b.y, 1e-15);
+    EXPECT_NEAR(a.z, b.z, 1e-15);
+  }
+  view.Turn(0.04, -0.05);
+  EXPECT_EQ(view.Name(), "view from azimuth -135°, elevation 35.2°") << "to a tenth, and no longer isometric";
+}
+
+TEST(ViewState, TheStatusNamesTheViewHowFarItIsMagnifiedAndWhatItShows) {
+  const Document room = Room();
+  const struct {
+    const char* label;
+    ViewState view;
+    const char* line;
+  } cases[] = {
+      {"at the start", ViewState(), "isometric view; every sector shown"},
+      {"turned and magnified",
+       [] {
+         ViewState view = ViewState::FromAngles(30, 20);
+         view.ZoomAbout(2.5, {0, 0}, kFrame);
+         return view;
+       }(),
+       "view from azimuth 30°, elevation 20°, zoomed 2.5×; every sector shown"},
+      {"as loaded",
+       [] {
+         ViewState view;
+         view.Show(Shown::Loaded);
+         return view;
+       }(),
+       "isometric view; the level as loaded (the new sectors hidden)"},
+      {"the new ones",
+       [] {
+         ViewState view;
+         view.LookAlong(1);
+         view.Show(Shown::New);
+         return view;
+       }(),
+       "view along y; the new sectors alone (the selection outlined)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Scene scene = LayOutScene(room, c.view.Request(900, 600, 11));
+    const std::string& status = scene.status.text;
+    EXPECT_EQ(status.substr(status.rfind('\n') + 1), c.line);
+    EXPECT_EQ(scene.axonometric.title.text, c.view.Name());
+    EXPECT_EQ(std::count(status.begin(), status.end(), '\n'), 2) << "three lines";
+    EXPECT_LE(scene.axonometric.frame.top + scene.axonometric.frame.height, scene.statusBand.top);
+    EXPECT_GT(scene.statusBand.height, 4.9 * scene.fontSize) << "room for the third line";
+  }
+}
+
+}  // namespace
+}  // namespace simulator
