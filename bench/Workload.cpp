@@ -9,6 +9,7 @@
 #include "simulator/dispatch/Editor.h"
 #include "simulator/model/Boxes.h"
 #include "simulator/model/LevelFile.h"
+#include "simulator/model/SampleLevels.h"
 #include "ui/headless/Headless.h"
 
 namespace bench {
@@ -71,6 +72,25 @@ void Tool::Create() {
   std::ostringstream text;
   text << "CREATE did not run through: " << boxes.back();
   throw rtl::Exception(text.str());
+}
+
+simulator::Document LoadedRoomGrid(int32_t columns, int32_t rows) {
+  simulator::Document document = simulator::RoomGrid(columns, rows);
+  document.level.MarkUnedited();
+  return document;
+}
+
+simulator::Document RoomGridAfterCreate(int32_t columns, int32_t rows) {
+  simulator::Document document = LoadedRoomGrid(columns, rows);
+  for (int32_t s = 0; s < document.level.SectorCount(); ++s) document.selection.push_back(s);
+  simulator::Editor editor(std::move(document));
+  editor.Log().Enable(false);
+  {
+    Tool tool(editor.Application());
+    tool.ChooseAxis(Axis::Z);
+    tool.Create();
+  }
+  return editor.GetDocument();
 }
 
 RecordedCreate RecordCreate(const simulator::Document& document) {

@@ -23,6 +23,12 @@ simulator::Document Polygon(int n);
 
 enum class Axis { X, Y, Z };
 
+// A grid of rooms (simulator::RoomGrid) as edsim holds it after loading it from a file; and the same
+// after CREATE along Z with every room selected, where each room gives two new sectors, so that a third
+// of the sectors are the rooms and two thirds are new: the level whose picture the benchmarks draw.
+simulator::Document LoadedRoomGrid(int32_t columns, int32_t rows);
+simulator::Document RoomGridAfterCreate(int32_t columns, int32_t rows);
+
 // The main window connected to an editor's application object. Lives on a thread that has COM
 // initialised; one at a time, since the window's state is the module's.
 class Tool {

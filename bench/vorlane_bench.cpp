@@ -4,7 +4,8 @@
 //   3. how CREATE's time grows with the selection;
 //   5. one adjoin in the simulated editor, in a small level and a large one;
 //   6. the peak resident memory of a process running CREATE, beside the level's own;
-//   8. laying out edsim's picture of a level (and writing it as SVG), at 300 and 3,000 sectors.
+//   8. laying out edsim's picture of a level (and writing it as SVG), at 300 and 3,000 sectors;
+//   9. laying out a frame of a drag across edsim's main view, at 300 and 3,000 sectors.
 // Exits non-zero when a count differs from its formula, a replay builds another level or a run fails.
 //
 //   vorlane_bench                       every benchmark
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/DragStep.h"
 #include "bench/Figures.h"
 #include "bench/Replay.h"
 #include "bench/Workload.h"
@@ -294,28 +296,6 @@ void Memory(const char* self) {
 
 // --- 8. The level's picture ------------------------------------------------------------------------
 
-// The level edsim shows after CREATE along Z with every room of a grid selected: each room gives two
-// new sectors, so a third of the sectors are the rooms and two thirds are new.
-// A room grid as edsim holds it after loading it from a file.
-simulator::Document Loaded(int32_t columns, int32_t rows) {
-  simulator::Document document = simulator::RoomGrid(columns, rows);
-  document.level.MarkUnedited();
-  return document;
-}
-
-simulator::Document AfterCreate(int32_t columns, int32_t rows) {
-  simulator::Document document = Loaded(columns, rows);
-  for (int32_t s = 0; s < document.level.SectorCount(); ++s) document.selection.push_back(s);
-  simulator::Editor editor(std::move(document));
-  editor.Log().Enable(false);
-  {
-    bench::Tool tool(editor.Application());
-    tool.ChooseAxis(bench::Axis::Z);
-    tool.Create();
-  }
-  return editor.GetDocument();
-}
-
 void ScenePicture() {
   constexpr int kRuns = 7;
   simulator::SceneRequest window;  // about edsim's window on a screen
@@ -326,10 +306,10 @@ void ScenePicture() {
     simulator::Document document;
     const char* what;
   } cases[] = {
-      {Loaded(20, 15), "300 sectors as loaded (large.json)"},
-      {AfterCreate(10, 10), "300 sectors: 100 rooms, 200 new"},
-      {Loaded(60, 50), "3,000 sectors as loaded"},
-      {AfterCreate(40, 25), "3,000 sectors: 1,000 rooms, 2,000 new"},
+      {bench::LoadedRoomGrid(20, 15), "300 sectors as loaded (large.json)"},
+      {bench::RoomGridAfterCreate(10, 10), "300 sectors: 100 rooms, 200 new"},
+      {bench::LoadedRoomGrid(60, 50), "3,000 sectors as loaded"},
+      {bench::RoomGridAfterCreate(40, 25), "3,000 sectors: 1,000 rooms, 2,000 new"},
   };
   for (const auto& c : cases) {
     std::vector<double> layout, svg;
@@ -358,6 +338,7 @@ int main(int argc, char** argv) {
       Growth();
       Adjoin();
       ScenePicture();
+      bench::DragRows("9. drag step (layout alone, natively)", {});
     }
     Memory(argv[0]);
   } catch (const std::exception& e) {

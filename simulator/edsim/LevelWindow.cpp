@@ -1,7 +1,9 @@
 #include "simulator/edsim/LevelWindow.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "automation/OleText.h"
 #include "rtl/Exception.h"
@@ -19,6 +21,15 @@ constexpr UINT_PTR kRefreshTimer = 1;
 constexpr auto kRefreshInterval = std::chrono::milliseconds(100);
 constexpr int kRefreshCostFactor = 20;
 
+// A drag across 900 pixels turns the level once round; the keys turn it by a step, and a notch of the
+// wheel, or + or -, zooms by a step. A press that moves no farther than this is a click.
+constexpr double kDegreesPerPixel = 0.4;
+constexpr double kTurnStep = 15.0;
+constexpr double kZoomStep = 1.25;
+constexpr LONG kClickSlack = 2;
+// The axis each small view (top, front, side) looks along.
+constexpr int kAxisOfView[3] = {2, 1, 0};
+
 // Under Wine a window needs an X display; without one CreateWindow fails, and a Wine started that way
 // keeps failing until its wineserver ends.
 constexpr const char* kNoWindow =
@@ -30,13 +41,28 @@ constexpr const char* kNoWindow =
 
 int ScreenDpi() { return GetDeviceCaps(win32::WindowDc().Get(), LOGPIXELSY); }
 
+POINT PointOf(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
+
+Point2 ScenePoint(POINT at) { return {static_cast<double>(at.x), static_cast<double>(at.y)}; }
+
+bool Inside(const Rect2& frame, POINT at) {
+  return at.x >= frame.left && at.x <= frame.left + frame.width && at.y >= frame.top &&
+         at.y <= frame.top + frame.height;
+}
+
+std::optional<int32_t> SectorOf(const std::optional<SurfaceRef>& surface) {
+  if (!surface) return std::nullopt;
+  return surface->sector;
+}
+
 }  // namespace
 
-LevelWindow::LevelWindow(Editor& editor, const std::wstring& title)
+LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewState& view)
     : editor_(editor),
       fontPixels_(SceneFontPixels(ScreenDpi())),
       font_(CreateSceneFont(fontPixels_, false)),
-      pacer_(kRefreshInterval, kRefreshCostFactor) {
+      pacer_(kRefreshInterval, kRefreshCostFactor),
+      view_(view) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW type{};
   type.cbSize = sizeof type;
@@ -51,7 +77,7 @@ LevelWindow::LevelWindow(Editor& editor, const std::wstring& title)
   editor_.OnChange([this] { Changed(); });
 }
 
-bool LevelWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+bool LevelWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (message) {
     case WM_NCCREATE: window_ = window; return false;
     case WM_CREATE:
@@ -62,7 +88,38 @@ bool LevelWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM, LRESU
     case WM_SHOWWINDOW:
       if (wParam) Changed();  // what changed while it was hidden
       return false;
-    case WM_SIZE: Refresh(); return true;
+    case WM_SIZE:
+      layoutStale_ = true;
+      Refresh();
+      return true;
+    case WM_LBUTTONDOWN: Press((wParam & MK_SHIFT) ? Drag::Pan : Drag::Turn, PointOf(lParam)); return true;
+    case WM_RBUTTONDOWN: Press(Drag::Pan, PointOf(lParam)); return true;
+    case WM_MOUSEMOVE: Move(PointOf(lParam)); return true;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+      if (drag_ == Drag::None) return true;
+      if (!dragged_ && message == WM_LBUTTONUP) {
+        pinned_ = PickAt(scene_, ScenePoint(PointOf(lParam)));
+        ShowStatus();
+      }
+      Release();
+      return true;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lParam) != window_ && drag_ != Drag::None) Release();
+      return true;
+    case WM_MOUSELEAVE:
+      tracking_ = false;
+      Point(std::nullopt);
+      return true;
+    case WM_MOUSEWHEEL: {
+      POINT at = PointOf(lParam);  // on the screen
+      ScreenToClient(window_, &at);
+      const double notches = static_cast<double>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
+      view_.ZoomAbout(std::pow(kZoomStep, notches), ScenePoint(at), scene_.axonometric.frame);
+      ViewChanged();
+      return true;
+    }
+    case WM_KEYDOWN: return Key(wParam);
     case WM_TIMER:
       if (wParam != kRefreshTimer) return false;
       switch (pacer_.Tick(RefreshPacer::Clock::now())) {
@@ -79,9 +136,7 @@ bool LevelWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM, LRESU
     case WM_PAINT: {
       PAINTSTRUCT paint;
       const HDC dc = BeginPaint(window_, &paint);
-      RECT client;
-      GetClientRect(window_, &client);
-      PaintScene(dc, client, scene_);
+      picture_.Show(dc, {0, 0}, scene_, PointerOverlay(scene_, SectorOf(pinned_), SectorOf(pointed_)));
       EndPaint(window_, &paint);
       return true;
     }
@@ -97,6 +152,7 @@ bool LevelWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM, LRESU
 void LevelWindow::Failed(const std::exception& error) noexcept { std::fprintf(stderr, "edsim: %s\n", error.what()); }
 
 void LevelWindow::Changed() {
+  layoutStale_ = true;
   using std::chrono::duration_cast, std::chrono::milliseconds;
   const auto interval = static_cast<UINT>(duration_cast<milliseconds>(pacer_.Interval()).count());
   if (pacer_.Changed()) SetTimer(window_, kRefreshTimer, interval, nullptr);
@@ -111,19 +167,131 @@ void LevelWindow::Refresh() {
 void LevelWindow::LayOutAndPaint() {
   RECT client;
   GetClientRect(window_, &client);
-  SceneRequest request;
-  request.width = client.right;
-  request.height = client.bottom;
-  request.fontSize = fontPixels_;
+  SceneRequest request = view_.Request(client.right, client.bottom, fontPixels_);
   request.mapMode = editor_.MapMode();
-  scene_ = LayOutScene(editor_.GetDocument(), request);
+  request.pointerLine = true;
+  request.draft = drag_ != Drag::None && dragged_;
+  const Document& document = editor_.GetDocument();
+  {
+    const win32::WindowDc dc(window_);
+    if (layoutStale_ || scene_.width != request.width || scene_.height != request.height) {
+      scene_ = LayOutScene(document, request);
+      picture_.Paint(dc.Get(), scene_);
+      layoutStale_ = false;
+    } else {
+      LayOutMainView(scene_, document, request);
+      picture_.PaintMainView(dc.Get(), scene_);
+    }
+  }
+  // What the cursor points at now that the level, or the view of it, has moved under it.
+  pointed_ = cursor_ && !request.draft ? PickAt(scene_, ScenePoint(*cursor_)) : std::nullopt;
   const Rect2& band = scene_.statusBand;
   MoveWindow(status_, static_cast<int>(band.left), static_cast<int>(band.top), static_cast<int>(band.width),
              static_cast<int>(band.height), FALSE);
-  SetWindowTextW(status_, automation::OleFromUtf8(scene_.status.text).c_str());
+  ShowStatus();
   InvalidateRect(window_, nullptr, FALSE);
   InvalidateRect(status_, nullptr, TRUE);
   RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void LevelWindow::ShowStatus() {
+  const std::string pointer = PointerText(editor_.GetDocument(), pinned_, pointed_);
+  SetWindowTextW(status_, automation::OleFromUtf8(scene_.status.text + "\n" + pointer).c_str());
+}
+
+void LevelWindow::ViewChanged() {
+  if (pacer_.ViewChanged(RefreshPacer::Clock::now())) Refresh();
+}
+
+bool LevelWindow::Key(WPARAM key) {
+  const Rect2& frame = scene_.axonometric.frame;
+  const Point2 middle{frame.left + frame.width / 2, frame.top + frame.height / 2};
+  const auto show = [this](Shown shown) {
+    view_.Show(shown);
+    layoutStale_ = true;  // the small views show the same sectors
+  };
+  switch (key) {
+    case VK_LEFT: view_.Turn(kTurnStep, 0); break;
+    case VK_RIGHT: view_.Turn(-kTurnStep, 0); break;
+    case VK_UP: view_.Turn(0, -kTurnStep); break;
+    case VK_DOWN: view_.Turn(0, kTurnStep); break;
+    case VK_ADD:
+    case VK_OEM_PLUS: view_.ZoomAbout(kZoomStep, middle, frame); break;
+    case VK_SUBTRACT:
+    case VK_OEM_MINUS: view_.ZoomAbout(1 / kZoomStep, middle, frame); break;
+    case VK_HOME: view_.Home(); break;
+    case '1':
+    case '2':
+    case '3': view_.LookAlong(static_cast<int>(key - '1')); break;
+    case VK_NUMPAD1:
+    case VK_NUMPAD2:
+    case VK_NUMPAD3: view_.LookAlong(static_cast<int>(key - VK_NUMPAD1)); break;
+    case 'B': show(Shown::Loaded); break;
+    case 'N': show(Shown::New); break;
+    case 'A': show(Shown::All); break;
+    default: return false;
+  }
+  ViewChanged();
+  return true;
+}
+
+void LevelWindow::Press(Drag drag, POINT at) {
+  SetFocus(window_);
+  if (Inside(scene_.axonometric.frame, at)) {
+    drag_ = drag;
+    dragged_ = false;
+    last_ = at;
+    press_ = at;
+    SetCapture(window_);
+    return;
+  }
+  for (size_t v = 0; v < scene_.orthographic.size(); ++v)
+    if (drag == Drag::Turn && Inside(scene_.orthographic[v].frame, at)) {
+      view_.LookAlong(kAxisOfView[v]);
+      ViewChanged();
+    }
+}
+
+void LevelWindow::Move(POINT at) {
+  if (!tracking_) {
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window_, 0};
+    tracking_ = TrackMouseEvent(&track) != FALSE;
+  }
+  if (drag_ == Drag::None) {
+    Point(at);
+    return;
+  }
+  const double dx = at.x - last_.x, dy = at.y - last_.y;
+  last_ = at;
+  if (!dragged_ && std::abs(at.x - press_.x) <= kClickSlack && std::abs(at.y - press_.y) <= kClickSlack) return;
+  dragged_ = true;
+  cursor_.reset();
+  // The level follows the mouse: dragged to the right it turns to the right, dragged down it tips its top
+  // towards the viewer.
+  if (drag_ == Drag::Turn) {
+    view_.Turn(-dx * kDegreesPerPixel, dy * kDegreesPerPixel);
+  } else {
+    view_.PanBy({dx, dy}, scene_.axonometric.frame);
+  }
+  ViewChanged();
+}
+
+void LevelWindow::Release() {
+  const bool dragged = dragged_;
+  drag_ = Drag::None;  // before the capture goes, which tells this window again
+  dragged_ = false;
+  ReleaseCapture();
+  if (dragged) ViewChanged();  // the full picture in place of the draft
+  Point(last_);
+}
+
+void LevelWindow::Point(std::optional<POINT> at) {
+  cursor_ = at;
+  const std::optional<SurfaceRef> pointed = at ? PickAt(scene_, ScenePoint(*at)) : std::nullopt;
+  if (pointed == pointed_) return;
+  pointed_ = pointed;
+  ShowStatus();
+  InvalidateRect(window_, nullptr, FALSE);
 }
 
 }  // namespace simulator

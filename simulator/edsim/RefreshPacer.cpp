@@ -11,12 +11,22 @@ bool RefreshPacer::Changed() {
 
 RefreshPacer::Step RefreshPacer::Tick(Clock::time_point now) {
   const bool quiet = !changedSinceTick_;
+  changedBeforeTick_ = changedSinceTick_;
   changedSinceTick_ = false;
   if (!stale_) {
     timing_ = false;
     return Step::StopTimer;
   }
   return quiet || now >= earliest_ ? Step::Refresh : Step::Wait;
+}
+
+bool RefreshPacer::ViewChanged(Clock::time_point now) {
+  const bool clientBuilding = changedSinceTick_ || changedBeforeTick_;
+  if (timing_ && clientBuilding && now < earliest_) {
+    stale_ = true;
+    return false;
+  }
+  return true;
 }
 
 void RefreshPacer::Refreshed(Clock::time_point start, Clock::time_point end) {

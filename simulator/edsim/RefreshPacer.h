@@ -11,6 +11,12 @@
 // tick refreshes whatever it costs; so the state the last change left shows within two ticks. A tick
 // that finds the picture current stops the timer.
 //
+// A person turning, zooming or panning the view wants it redrawn at once, at every move of the mouse.
+// So it is, unless a client is changing the level at the same time and the timer runs for it: then a
+// redraw waits, as the timer's refreshes do, until `costFactor` times the last refresh's duration has
+// passed since it began, and until then the view stays stale and a tick refreshes it. A drag thus never
+// takes more of a building client's time than the timer's refreshes would.
+//
 // Free of any window system and of the clock: the window tells it of changes, ticks (with the time) and
 // refreshes (with what each cost), and does what it answers.
 
@@ -36,8 +42,11 @@ public:
   bool Changed();
   // What to do at a tick of the timer at `now`.
   Step Tick(Clock::time_point now);
-  // A refresh ran from `start` to `end`, asked for by Tick or done for another reason (a resize): the
-  // picture is current.
+  // The view changed at `now`: true to refresh at once (then call Refreshed); false to leave it to a
+  // tick of the timer, which runs.
+  bool ViewChanged(Clock::time_point now);
+  // A refresh ran from `start` to `end`, asked for by Tick or ViewChanged or done for another reason (a
+  // resize): the picture is current.
   void Refreshed(Clock::time_point start, Clock::time_point end);
 
 private:
@@ -45,6 +54,7 @@ private:
   const int costFactor_;
   bool stale_ = false;
   bool changedSinceTick_ = false;
+  bool changedBeforeTick_ = false;  // the last tick saw changes since the one before it
   bool timing_ = false;
   Clock::time_point earliest_{};  // no refresh from a tick before this
 };

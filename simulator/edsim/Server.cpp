@@ -106,7 +106,7 @@ int Serve(const Options& options, Document document) {
   editor.Log().Enable(false);
   if (options.version) editor.SetVersion(ParseVariant(*options.version));
   const std::string title = "edsim - JED.App - " + (options.level.empty() ? std::string("empty level") : options.level);
-  const LevelWindow window(editor, automation::OleFromUtf8(title));
+  const LevelWindow window(editor, automation::OleFromUtf8(title), options.view.value_or(ViewState()));
   if (options.embedding) {
     const HWND handle = window.Hwnd();
     editor.OnLastRelease([handle] { PostMessageW(handle, WM_CLOSE, 0, 0); });

@@ -280,13 +280,15 @@ CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view, std::vect
 }
 
 // Every edge of the sectors shown, in the colours of the full view, without the depth order: outlines
-// cover nothing, so their order does not matter.
+// cover nothing, so their order does not matter. All of them thin: painters draw wide lines many times
+// slower, too slow to follow a drag.
 void Axonometric::DraftOutlines(const Marks& marks, View& view) const {
   for (int32_t s = 0; s < level_.SectorCount(); ++s) {
     if (!marks.IsShown(s)) continue;
     const Sector& sector = level_.GetSector(s);
     for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
       Polygon outlined = marks.Outlined(s, f);
+      outlined.lineWidth = look::kLineWidth;
       if (Points(s, sector.surfaces[static_cast<size_t>(f)], outlined.points))
         view.polygons.push_back(std::move(outlined));
     }

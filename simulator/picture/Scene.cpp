@@ -13,16 +13,16 @@ namespace simulator {
 
 namespace {
 
-// Where the parts of a scene go: the status under the views, a line and a quarter a line of it and as
-// much again round it; the orthographic views take a third of the rest, beside the axonometric one in a
-// wide picture and under it in a tall one.
+// Where the parts of a scene go: the status under the views, a line and a quarter for each of its lines
+// and as much again round them; the orthographic views take a third of the rest, beside the axonometric
+// one in a wide picture and under it in a tall one.
 struct Arrangement {
   Rect2 main, strip, status;
 };
 
 Arrangement Arrange(const SceneRequest& request) {
   const double f = request.fontSize;
-  const double statusRoom = (request.tellView ? 5.0 : 3.75) * f;
+  const double statusRoom = (3.75 + (request.tellView ? 1.25 : 0.0) + (request.pointerLine ? 1.25 : 0.0)) * f;
   const double width = std::max(request.width, 0.0), height = std::max(request.height - statusRoom, 0.0);
   const bool wide = width >= height;
   const Rect2 main{0, 0, wide ? width * 0.7 : width, wide ? height : height * 0.7};
@@ -55,6 +55,7 @@ Scene LayOutScene(const Document& document, const SceneRequest& request) {
   scene.height = request.height;
   const double f = scene.fontSize = request.fontSize;
   const Arrangement arrangement = Arrange(request);
+  scene.mainArea = arrangement.main;
   layout::Marks marks(document, request.shown);
   scene.axonometric = layout::Axonometric(document, request, layout::FrameIn(arrangement.main, f))
                           .Build(marks, scene.labelsLeftOut, scene.inside, scene.facets);

@@ -102,6 +102,7 @@ struct Facet {
 struct Scene {
   double width = 0.0, height = 0.0;
   double fontSize = 0.0;  // height of the text, in the scene's units
+  Rect2 mainArea;         // the main view's part of the scene: its frame, its title and the room round them
   View axonometric;
   double scale = 0.0;                // of the orthographic views: scene units per level unit
   std::array<View, 3> orthographic;  // top, front, side
@@ -133,8 +134,11 @@ struct SceneRequest {
   double zoom = 1.0;
   Point2 pan{};
   Shown shown = Shown::All;
-  bool draft = false;     // the main view's outlines alone: no fills, marks or numbers
+  bool draft = false;     // the main view's outlines alone, all thin: no fills, marks or numbers
   bool tellView = false;  // a third line of status names the view and which sectors it shows
+  // Room under the status for a line of the painter's own: edsim's window says there what the cursor
+  // points at (PointerText).
+  bool pointerLine = false;
 };
 
 // The axonometric view's unit axes in level space: to the right on the picture, up on the picture, and

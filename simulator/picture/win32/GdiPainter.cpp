@@ -5,7 +5,6 @@
 #include <tuple>
 #include <vector>
 
-#include "win32/Handles.h"
 #include "win32/Utf16.h"
 
 namespace simulator {
@@ -120,13 +119,8 @@ struct Polygons {
   std::vector<INT> counts;
 };
 
-void DrawView(HDC dc, Tools& tools, const View& view, Polygons& polygons) {
-  DrawText(dc, tools, view.title);
-  tools.UseLine(look::kFrame, look::kLineWidth, false);
-  tools.UseFill(Polygon{});
-  Rectangle(dc, Pixel(view.frame.left), Pixel(view.frame.top), Pixel(view.frame.left + view.frame.width),
-            Pixel(view.frame.top + view.frame.height));
-  const std::vector<Polygon>& shapes = view.polygons;
+void DrawShapes(HDC dc, Tools& tools, const std::vector<Polygon>& shapes, const std::vector<Label>& labels) {
+  Polygons polygons;
   for (size_t i = 0; i < shapes.size();) {
     const Polygon& shape = shapes[i];
     if (shape.points.size() < 2) {  // a single corner encloses nothing and has no edge
@@ -147,15 +141,43 @@ void DrawView(HDC dc, Tools& tools, const View& view, Polygons& polygons) {
     } while (i < shapes.size() && SameOutline(shapes[i], shape));
     PolyPolygon(dc, polygons.points.data(), polygons.counts.data(), static_cast<int>(polygons.counts.size()));
   }
-  for (const Label& label : view.labels) DrawText(dc, tools, label);
+  for (const Label& label : labels) DrawText(dc, tools, label);
 }
 
-void DrawViews(HDC dc, const Scene& scene) {
-  Tools tools(dc, scene.fontSize);
-  SetBkMode(dc, TRANSPARENT);  // also keeps the gaps between hatch lines clear
-  Polygons polygons;
-  DrawView(dc, tools, scene.axonometric, polygons);
-  for (const View& view : scene.orthographic) DrawView(dc, tools, view, polygons);
+// Limits what is drawn to the frame of a view, with room for the lines along its edges, until it ends.
+class FrameClip {
+public:
+  FrameClip(HDC dc, const Rect2& frame, double fontSize) : dc_(dc), saved_(SaveDC(dc)) {
+    const double room = fontSize / 2;
+    IntersectClipRect(dc, Pixel(frame.left - room), Pixel(frame.top - room), Pixel(frame.left + frame.width + room),
+                      Pixel(frame.top + frame.height + room));
+  }
+  FrameClip(const FrameClip&) = delete;
+  FrameClip& operator=(const FrameClip&) = delete;
+  ~FrameClip() { RestoreDC(dc_, saved_); }
+
+private:
+  HDC dc_;
+  int saved_;
+};
+
+void DrawView(HDC dc, Tools& tools, const View& view, double fontSize) {
+  DrawText(dc, tools, view.title);
+  tools.UseLine(look::kFrame, look::kLineWidth, false);
+  tools.UseFill(Polygon{});
+  Rectangle(dc, Pixel(view.frame.left), Pixel(view.frame.top), Pixel(view.frame.left + view.frame.width),
+            Pixel(view.frame.top + view.frame.height));
+  const FrameClip clip(dc, view.frame, fontSize);
+  DrawShapes(dc, tools, view.polygons, view.labels);
+}
+
+void Fill(HDC dc, const RECT& area) {
+  const win32::UniqueBrush background(CreateSolidBrush(ColourOf(look::kBackground)));
+  FillRect(dc, &area, background.Get());
+}
+
+RECT PixelsOf(const Rect2& area) {
+  return {Pixel(area.left), Pixel(area.top), Pixel(area.left + area.width), Pixel(area.top + area.height)};
 }
 
 }  // namespace
@@ -165,20 +187,48 @@ HFONT CreateSceneFont(double pixels, bool bold) {
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Tahoma");
 }
 
-void PaintScene(HDC target, const RECT& area, const Scene& scene) {
-  const int width = area.right - area.left, height = area.bottom - area.top;
+void ScenePicture::Paint(HDC like, const Scene& scene) {
+  const int width = Pixel(scene.width), height = Pixel(scene.height);
   if (width <= 0 || height <= 0) return;
-  const win32::UniqueDc dc(CreateCompatibleDC(target));
-  const win32::UniqueBitmap bitmap(CreateCompatibleBitmap(target, width, height));
-  if (!dc || !bitmap) return;
-  const win32::SelectedObject canvas(dc.Get(), bitmap.Get());
-  {
-    const win32::UniqueBrush background(CreateSolidBrush(ColourOf(look::kBackground)));
-    const RECT all{0, 0, width, height};
-    FillRect(dc.Get(), &all, background.Get());
+  if (!bitmap_ || width != width_ || height != height_) {
+    bitmap_.Reset(CreateCompatibleBitmap(like, width, height));
+    width_ = width;
+    height_ = height;
   }
-  DrawViews(dc.Get(), scene);
-  BitBlt(target, area.left, area.top, width, height, dc.Get(), 0, 0, SRCCOPY);
+  const win32::UniqueDc dc(CreateCompatibleDC(like));
+  if (!dc || !bitmap_) return;
+  const win32::SelectedObject canvas(dc.Get(), bitmap_.Get());
+  Fill(dc.Get(), {0, 0, width, height});
+  Tools tools(dc.Get(), scene.fontSize);
+  SetBkMode(dc.Get(), TRANSPARENT);  // also keeps the gaps between hatch lines clear
+  DrawView(dc.Get(), tools, scene.axonometric, scene.fontSize);
+  for (const View& view : scene.orthographic) DrawView(dc.Get(), tools, view, scene.fontSize);
+}
+
+void ScenePicture::PaintMainView(HDC like, const Scene& scene) {
+  const win32::UniqueDc dc(CreateCompatibleDC(like));
+  if (!dc || !bitmap_) return;
+  const win32::SelectedObject canvas(dc.Get(), bitmap_.Get());
+  Fill(dc.Get(), PixelsOf(scene.mainArea));
+  Tools tools(dc.Get(), scene.fontSize);
+  SetBkMode(dc.Get(), TRANSPARENT);
+  DrawView(dc.Get(), tools, scene.axonometric, scene.fontSize);
+}
+
+void ScenePicture::Show(HDC target, POINT at, const Scene& scene, const Overlay& overlay) const {
+  if (!bitmap_) return;
+  const win32::UniqueDc picture(CreateCompatibleDC(target)), back(CreateCompatibleDC(target));
+  const win32::UniqueBitmap backing(CreateCompatibleBitmap(target, width_, height_));
+  if (!picture || !back || !backing) return;
+  const win32::SelectedObject source(picture.Get(), bitmap_.Get()), canvas(back.Get(), backing.Get());
+  BitBlt(back.Get(), 0, 0, width_, height_, picture.Get(), 0, 0, SRCCOPY);
+  {
+    Tools tools(back.Get(), scene.fontSize);
+    SetBkMode(back.Get(), TRANSPARENT);
+    const FrameClip clip(back.Get(), scene.axonometric.frame, scene.fontSize);
+    DrawShapes(back.Get(), tools, overlay.polygons, overlay.labels);
+  }
+  BitBlt(target, at.x, at.y, width_, height_, back.Get(), 0, 0, SRCCOPY);
 }
 
 }  // namespace simulator

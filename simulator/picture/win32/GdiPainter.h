@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "simulator/picture/Pick.h"
 #include "simulator/picture/Scene.h"
+#include "win32/Handles.h"
 
 namespace simulator {
 
@@ -31,9 +33,24 @@ inline double SceneFontPixels(int dpi) { return MulDiv(12, dpi, 96); }
 // The font the scene's text is drawn in (status line included), at that height; the caller owns it.
 HFONT CreateSceneFont(double pixels, bool bold);
 
-// Draws the scene's views, not its status line, into the area of the target: first into a bitmap and then
-// onto the target in one copy, so that a repaint never shows a half-drawn picture. Does nothing when GDI
-// cannot give the bitmap (the next repaint tries again).
-void PaintScene(HDC target, const RECT& area, const Scene& scene);
+// The scene's views (not its status line) painted into a bitmap, then copied onto a window with the marks
+// of what the cursor points at drawn over the main view: pointing costs a copy, not a paint of the level.
+// A turn, a zoom or a pan paint the main view again and leave the small views as they were. The main view
+// is clipped to its frame, where a magnified view ends. Nothing is painted or shown when GDI cannot give
+// the bitmaps (the next paint tries again).
+class ScenePicture {
+public:
+  // Paints the whole scene into a bitmap of its size.
+  void Paint(HDC like, const Scene& scene);
+  // Paints the main view again over the one painted before, for a scene of the same size.
+  void PaintMainView(HDC like, const Scene& scene);
+  // Copies the picture with the overlay onto the target at `at`, in one copy, so that the window never
+  // shows a half-drawn picture.
+  void Show(HDC target, POINT at, const Scene& scene, const Overlay& overlay) const;
+
+private:
+  win32::UniqueBitmap bitmap_;
+  int width_ = 0, height_ = 0;
+};
 
 }  // namespace simulator

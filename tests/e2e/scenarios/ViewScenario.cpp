@@ -6,6 +6,7 @@
 #include "simulator/model/Boxes.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/PictureGeometry.h"
+#include "simulator/picture/ViewState.h"
 #include "simulator/picture/win32/GdiPainter.h"
 #include "tests/e2e/harness/BoxByCalls.h"
 #include "tests/e2e/harness/Capture.h"
@@ -45,14 +46,13 @@ RECT ClientOnScreen(HWND window) {
   return client;
 }
 
-// The scene edsim lays out for its client area at the prefix's density.
-Scene SceneFor(const Context& context, HWND window, const Document& document) {
+// The scene edsim lays out for its client area at the prefix's density, from the view given.
+Scene SceneFor(const Context& context, HWND window, const Document& document,
+               const simulator::ViewState& view = simulator::ViewState()) {
   const RECT client = ClientRect(window);
-  simulator::SceneRequest request;
-  request.width = client.right;
-  request.height = client.bottom;
-  request.fontSize = simulator::SceneFontPixels(context.ppi);
+  simulator::SceneRequest request = view.Request(client.right, client.bottom, simulator::SceneFontPixels(context.ppi));
   request.mapMode = 0;
+  request.pointerLine = true;
   return simulator::LayOutScene(document, request);
 }
 
@@ -197,12 +197,16 @@ void CheckMarks(Checks& checks, const Scene& scene, const Capture& capture, cons
                 "the 3D view shows the level's own sectors see-through, in " + Hex(pale->colour));
 }
 
-std::wstring StatusOf(HWND window) { return TextOf(StatusLineOf(window)); }
+// The status line but its last line, which says what the cursor points at.
+std::string StatusOf(HWND window) {
+  const std::string text = Narrow(TextOf(StatusLineOf(window)));
+  return text.substr(0, text.rfind('\n'));
+}
 
 void ExpectStatus(Checks& checks, HWND window, const Scene& scene, const std::string& when) {
   const std::string& expected = scene.status.text;
-  const bool shown = WaitFor(kRedrawTimeoutMs, [&] { return Narrow(StatusOf(window)) == expected; });
-  checks.Equal("the status line " + when, Narrow(StatusOf(window)), expected);
+  const bool shown = WaitFor(kRedrawTimeoutMs, [&] { return StatusOf(window) == expected; });
+  checks.Equal("the status line " + when, StatusOf(window), expected);
   if (!shown) throw Fatal("the status line never showed the counts " + when);
 }
 

@@ -26,37 +26,52 @@ struct Timeline {
   std::vector<Ms> refreshes;  // when each began
   std::vector<bool> quiet;    // for each: whether no change came since the tick before it
   Ms lastChange{-1};          // when the last change reached the window
+  Ms lastMove{-1};            // when the view last changed
+  size_t atOnce = 0;          // refreshes for a change of the view, at once
   bool timerRunning = false;
 };
 
-// One window thread: the changes arrive at the given times (sorted; one that comes during a refresh waits
-// for its end), and every refresh takes `cost`.
-Timeline Simulate(const std::vector<Ms>& changes, Ms cost) {
+// One window thread: the changes of the level and of the view arrive at the given times (sorted; one
+// that comes during a refresh waits for its end), and every refresh takes `cost`.
+Timeline Simulate(const std::vector<Ms>& changes, Ms cost, const std::vector<Ms>& moves = {}) {
   RefreshPacer pacer(kInterval, kCostFactor);
   Timeline run;
   bool timer = false;
   Ms tick{0};  // the timer's next tick, while it runs
   Ms lastTick{-1};
   Ms now{0};
-  for (size_t next = 0; next < changes.size() || timer;) {
-    if (next < changes.size() && (!timer || changes[next] <= tick)) {
-      now = std::max(now, changes[next++]);
-      run.lastChange = now;
-      if (pacer.Changed()) {
-        timer = true;
-        tick = now + kInterval;
+  const auto refresh = [&] {
+    run.refreshes.push_back(now);
+    run.quiet.push_back(run.lastChange <= lastTick);
+    pacer.Refreshed(At(now), At(now + cost));
+    now += cost;
+  };
+  for (size_t next = 0, move = 0; next < changes.size() || move < moves.size() || timer;) {
+    const bool changeFirst = next < changes.size() && (move == moves.size() || changes[next] <= moves[move]);
+    const Ms event = changeFirst ? changes[next] : move < moves.size() ? moves[move] : Ms::max();
+    if (event != Ms::max() && (!timer || event <= tick)) {
+      now = std::max(now, event);
+      if (changeFirst) {
+        ++next;
+        run.lastChange = now;
+        if (pacer.Changed()) {
+          timer = true;
+          tick = now + kInterval;
+        }
+      } else {
+        ++move;
+        run.lastMove = now;
+        if (pacer.ViewChanged(At(now))) {
+          ++run.atOnce;
+          refresh();
+        }
       }
       continue;
     }
     now = std::max(now, tick);
     const Ms thisTick = now;
     switch (pacer.Tick(At(now))) {
-      case RefreshPacer::Step::Refresh:
-        run.refreshes.push_back(now);
-        run.quiet.push_back(run.lastChange <= lastTick);
-        pacer.Refreshed(At(now), At(now + cost));
-        now += cost;
-        break;
+      case RefreshPacer::Step::Refresh: refresh(); break;
       case RefreshPacer::Step::Wait: break;
       case RefreshPacer::Step::StopTimer: timer = false; continue;
     }
@@ -146,6 +161,39 @@ TEST(RefreshPacer, SteadyAndIrregularCallsAreShownAtABoundedRate) {
           << "refreshes while " << span.count() << " ms of calls came";
     }
   }
+}
+
+// A drag moves the view every 16 ms for two seconds. On its own it is redrawn at every move; while a
+// client builds, its redraws keep to the pacer's rule as the timer's do, and the view the drag left
+// shows soon after it ends; once the client has stopped, the drag is redrawn at every move again.
+TEST(RefreshPacer, ADragIsRedrawnAtOnceUnlessItWouldDelayABuildingClient) {
+  const std::vector<Ms> drag = Every(Ms{16}, Ms{0}, Ms{2000});
+  const Timeline alone = Simulate({}, Ms{12}, drag);
+  EXPECT_EQ(alone.atOnce, drag.size());
+  EXPECT_EQ(alone.refreshes.size(), drag.size());
+
+  for (const Ms cost : {Ms{1}, Ms{12}, Ms{40}}) {
+    SCOPED_TRACE(std::to_string(cost.count()) + " ms a refresh");
+    const std::vector<Ms> building = Every(Ms{2}, Ms{0}, Ms{3000});  // goes on after the drag ends
+    const Timeline both = Simulate(building, cost, drag);
+    ASSERT_FALSE(both.refreshes.empty());
+    const Ms gap = cost * kCostFactor;
+    for (size_t i = 1; i < both.refreshes.size() && both.refreshes[i] < Ms{3000}; ++i)
+      EXPECT_GE(both.refreshes[i] - both.refreshes[i - 1], gap)
+          << "refreshes " << i - 1 << " and " << i << " while the client builds";
+    EXPECT_GT(both.atOnce, 0u) << "the drag is not held up for good";
+    EXPECT_LE(both.atOnce, static_cast<size_t>(Ms{2000} / gap) + 1) << "nor redrawn at every move";
+    const auto after = std::lower_bound(both.refreshes.begin(), both.refreshes.end(), both.lastMove);
+    ASSERT_NE(after, both.refreshes.end()) << "the view the drag left is drawn";
+    EXPECT_LE(*after - both.lastMove, 2 * kInterval + gap);
+    EXPECT_FALSE(both.timerRunning);
+  }
+
+  // The client's calls stop at 500 ms; from the tick that finds them stopped on, every move is redrawn.
+  const Timeline later = Simulate(Every(Ms{2}, Ms{0}, Ms{500}), Ms{12}, drag);
+  const auto movesAfter =
+      static_cast<size_t>(std::count_if(drag.begin(), drag.end(), [](Ms t) { return t >= Ms{800}; }));
+  EXPECT_GE(later.atOnce, movesAfter);
 }
 
 }  // namespace

@@ -99,16 +99,19 @@ TEST(SceneChoices, ADraftOutlinesEveryFaceShownAndTheMainViewIsLaidOutAgainAlone
   size_t surfaces = 0;
   for (int32_t s = 0; s < d.level.SectorCount(); ++s) surfaces += d.level.GetSector(s).surfaces.size();
   ASSERT_EQ(drafted.axonometric.polygons.size(), surfaces) << "one outline a surface, hidden or not";
+  ASSERT_TRUE(std::any_of(full.axonometric.polygons.begin(), full.axonometric.polygons.end(),
+                          [](const Polygon& p) { return p.lineWidth == look::kSelectedLineWidth; }))
+      << "the full view outlines the selection heavier";
   for (const Polygon& polygon : drafted.axonometric.polygons) {
     EXPECT_FALSE(polygon.fill);
     EXPECT_FALSE(polygon.dashed);
     ASSERT_TRUE(polygon.line);
-    // In the colours of the full view.
+    // In the colours of the full view, but thin.
     const auto same = std::find_if(full.axonometric.polygons.begin(), full.axonometric.polygons.end(),
                                    [&](const Polygon& p) { return p.sector == polygon.sector && p.line && !p.dashed; });
     ASSERT_NE(same, full.axonometric.polygons.end()) << polygon.sector;
     EXPECT_EQ(polygon.line, same->line) << polygon.sector;
-    EXPECT_EQ(polygon.lineWidth, same->lineWidth) << polygon.sector;
+    EXPECT_EQ(polygon.lineWidth, look::kLineWidth) << polygon.sector;
   }
   EXPECT_TRUE(drafted.axonometric.labels.empty());
   EXPECT_TRUE(drafted.facets.empty());
