@@ -17,7 +17,7 @@ constexpr double kGoalSeconds = 0.050;  // 20 frames a second
 simulator::SceneRequest WindowRequest(const simulator::ViewState& view, bool draft) {
   simulator::SceneRequest request = view.Request(kWidth, kHeight, kFontSize);
   request.mapMode = 0;
-  request.pointerLine = true;
+  request.pointerLines = true;
   request.draft = draft;
   return request;
 }

@@ -96,14 +96,18 @@ bool LevelWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_RBUTTONDOWN: Press(Drag::Pan, PointOf(lParam)); return true;
     case WM_MOUSEMOVE: Move(PointOf(lParam)); return true;
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
+    case WM_RBUTTONUP: {
       if (drag_ == Drag::None) return true;
+      const POINT at = PointOf(lParam);
+      if (dragged_ && (at.x != last_.x || at.y != last_.y)) Move(at);  // the way since the last move too
       if (!dragged_ && message == WM_LBUTTONUP) {
-        pinned_ = PickAt(scene_, ScenePoint(PointOf(lParam)));
+        pinned_ = PickAt(scene_, ScenePoint(at));
         ShowStatus();
+        InvalidateRect(window_, nullptr, FALSE);
       }
       Release();
       return true;
+    }
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lParam) != window_ && drag_ != Drag::None) Release();
       return true;
@@ -169,7 +173,7 @@ void LevelWindow::LayOutAndPaint() {
   GetClientRect(window_, &client);
   SceneRequest request = view_.Request(client.right, client.bottom, fontPixels_);
   request.mapMode = editor_.MapMode();
-  request.pointerLine = true;
+  request.pointerLines = true;
   request.draft = drag_ != Drag::None && dragged_;
   const Document& document = editor_.GetDocument();
   {
@@ -261,9 +265,11 @@ void LevelWindow::Move(POINT at) {
     Point(at);
     return;
   }
-  const double dx = at.x - last_.x, dy = at.y - last_.y;
-  last_ = at;
   if (!dragged_ && std::abs(at.x - press_.x) <= kClickSlack && std::abs(at.y - press_.y) <= kClickSlack) return;
+  // The first move of a drag counts from where the button went down: the drag turns by all of its way.
+  const POINT from = dragged_ ? last_ : press_;
+  const double dx = at.x - from.x, dy = at.y - from.y;
+  last_ = at;
   dragged_ = true;
   cursor_.reset();
   // The level follows the mouse: dragged to the right it turns to the right, dragged down it tips its top

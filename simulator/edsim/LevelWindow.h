@@ -72,8 +72,8 @@ private:
   ScenePicture picture_;
   bool layoutStale_ = true;  // the level or the window's size changed since the scene was laid out whole
   Drag drag_ = Drag::None;
-  bool dragged_ = false;  // the mouse moved while its button was down: no click
-  POINT press_{}, last_{};  // where the button went down, and the mouse was last during the drag
+  bool dragged_ = false;         // the mouse moved while its button was down: no click
+  POINT press_{}, last_{};       // where the button went down, and the mouse was last during the drag
   std::optional<POINT> cursor_;  // over the client area, and not dragging
   bool tracking_ = false;        // asked to be told when the mouse leaves
   std::optional<SurfaceRef> pointed_, pinned_;

@@ -26,21 +26,20 @@ std::string Component(double value) {
 
 std::string SectorText(const Document& document, int32_t s) {
   const bool selected = std::find(document.selection.begin(), document.selection.end(), s) != document.selection.end();
-  return "sector " + std::to_string(s) + " (" +
+  return "sector " + std::to_string(s) + ", " +
          Counted(document.level.GetSector(s).surfaces.size(), "surface", "surfaces") +
          (s < document.level.SectorsBeforeEdit() ? ", as loaded" : ", made since loading") +
-         (selected ? ", selected" : ", not selected") + (s == document.currentSector ? ", current)" : ", not current)");
+         (selected ? ", selected" : ", not selected") + (s == document.currentSector ? ", current" : ", not current");
 }
 
 std::string SurfaceText(const Document& document, SurfaceRef ref) {
   const Vec3 normal = document.level.Normal(ref);
   const std::optional<SurfaceRef>& adjoin = document.level.GetSurface(ref).adjoin;
-  return "surface " + std::to_string(ref.surface) + " (normal (" + Component(normal.x) + ", " + Component(normal.y) +
+  return "surface " + std::to_string(ref.surface) + ": normal (" + Component(normal.x) + ", " + Component(normal.y) +
          ", " + Component(normal.z) + "), " +
          (adjoin
               ? "adjoined to sector " + std::to_string(adjoin->sector) + " surface " + std::to_string(adjoin->surface)
-              : std::string("not adjoined")) +
-         ")";
+              : std::string("not adjoined"));
 }
 
 // The outlines of the sector's faces in the main view, drawn over it in that colour and width.
@@ -79,14 +78,15 @@ std::optional<SurfaceRef> PickAt(const Scene& scene, Point2 at) {
 
 std::string PointerText(const Document& document, std::optional<SurfaceRef> pinned, std::optional<SurfaceRef> pointed) {
   if (pinned) {
-    std::string text = "pinned: " + SectorText(document, pinned->sector) + ", " + SurfaceText(document, *pinned);
+    std::string text = "pinned: " + SectorText(document, pinned->sector) + "\n" + SurfaceText(document, *pinned);
     if (pointed && *pointed != *pinned)
       text += "; pointed at: sector " + std::to_string(pointed->sector) + " " + SurfaceText(document, *pointed);
     return text;
   }
-  if (pointed) return "pointed at: " + SectorText(document, pointed->sector) + ", " + SurfaceText(document, *pointed);
-  return "point at a sector to name it, click to pin it; drag to turn, wheel to zoom, right drag to pan; "
-         "arrows, + -, Home, 1 2 3 (along x y z), B N A (as loaded, new, all)";
+  if (pointed) return "pointed at: " + SectorText(document, pointed->sector) + "\n" + SurfaceText(document, *pointed);
+  return "point at a sector to name it; click it to pin it, click nothing to let it go\n"
+         "drag: turn; right drag or Shift: pan; wheel, + -: zoom; arrows: turn 15°; Home; 1 2 3: along x y z; "
+         "B N A: as loaded, new, all";
 }
 
 Overlay PointerOverlay(const Scene& scene, std::optional<int32_t> pinned, std::optional<int32_t> pointed) {

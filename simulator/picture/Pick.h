@@ -16,8 +16,8 @@ namespace simulator {
 // level's own sectors. None outside the main view's frame, where no face covers the point, and in a draft.
 std::optional<SurfaceRef> PickAt(const Scene& scene, Point2 at);
 
-// One line on the pinned sector and its surface that was clicked, then on the surface pointed at, when
-// that is another; with nothing pinned, on the sector and surface pointed at; with neither, how to
+// Two lines: on the pinned sector, then on its surface that was clicked and the surface pointed at, when
+// that is another; with nothing pinned, on the sector and the surface pointed at; with neither, how to
 // work the view.
 std::string PointerText(const Document& document, std::optional<SurfaceRef> pinned, std::optional<SurfaceRef> pointed);
 

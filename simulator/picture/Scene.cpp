@@ -22,7 +22,7 @@ struct Arrangement {
 
 Arrangement Arrange(const SceneRequest& request) {
   const double f = request.fontSize;
-  const double statusRoom = (3.75 + (request.tellView ? 1.25 : 0.0) + (request.pointerLine ? 1.25 : 0.0)) * f;
+  const double statusRoom = (3.75 + (request.tellView ? 1.25 : 0.0) + (request.pointerLines ? 2.5 : 0.0)) * f;
   const double width = std::max(request.width, 0.0), height = std::max(request.height - statusRoom, 0.0);
   const bool wide = width >= height;
   const Rect2 main{0, 0, wide ? width * 0.7 : width, wide ? height : height * 0.7};

@@ -136,9 +136,9 @@ struct SceneRequest {
   Shown shown = Shown::All;
   bool draft = false;     // the main view's outlines alone, all thin: no fills, marks or numbers
   bool tellView = false;  // a third line of status names the view and which sectors it shows
-  // Room under the status for a line of the painter's own: edsim's window says there what the cursor
+  // Room under the status for two lines of the painter's own: edsim's window says there what the cursor
   // points at (PointerText).
-  bool pointerLine = false;
+  bool pointerLines = false;
 };
 
 // The axonometric view's unit axes in level space: to the right on the picture, up on the picture, and

@@ -98,6 +98,37 @@ std::vector<Tool> ToolsOfControl(HWND tooltip, DWORD pid) {
   return tools;
 }
 
+// Puts the cursor at the point and waits until the system has it there.
+void Warp(POINT screen) {
+  SetCursorPos(screen.x, screen.y);
+  WaitFor(500, [&] {
+    POINT at{};
+    return GetCursorPos(&at) && at.x == screen.x && at.y == screen.y;
+  });
+}
+
+// A mouse event that carries the position itself: a cursor only warped there may, under Wine, be moved
+// back by X motion events still on their way, and a press would land where the cursor was.
+INPUT MouseAt(POINT screen, DWORD flags, DWORD data = 0) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.mouseData = data;
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+  return input;
+}
+
+INPUT KeyInput(WORD virtualKey, DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = virtualKey;
+  input.ki.dwFlags = flags;
+  return input;
+}
+
+void Send(std::vector<INPUT> inputs) { SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)); }
+
 }  // namespace
 
 std::vector<HWND> TopWindows(DWORD pid) { return TopWindowsOf(pid, true); }
@@ -227,24 +258,31 @@ void PressOk(HWND box) {
 }
 
 void ClickAt(POINT screen) {
-  // Each event carries the position itself: a cursor only warped there may, under Wine, be moved back
-  // by X motion events still on their way, and the press would land where the cursor was.
-  SetCursorPos(screen.x, screen.y);
-  WaitFor(500, [&] {
-    POINT at{};
-    return GetCursorPos(&at) && at.x == screen.x && at.y == screen.y;
-  });
-  const LONG x = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-  const LONG y = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-  INPUT inputs[2] = {};
-  for (INPUT& input : inputs) {
-    input.type = INPUT_MOUSE;
-    input.mi.dx = x;
-    input.mi.dy = y;
-  }
-  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
-  SendInput(2, inputs, sizeof(INPUT));
+  Warp(screen);
+  Send({MouseAt(screen, MOUSEEVENTF_LEFTDOWN), MouseAt(screen, MOUSEEVENTF_LEFTUP)});
+}
+
+void MoveTo(POINT screen) {
+  Warp(screen);
+  Send({MouseAt(screen, 0)});
+}
+
+void DragFrom(POINT from, POINT to, bool rightButton, bool shift) {
+  constexpr int kSteps = 8;
+  Warp(from);
+  std::vector<INPUT> inputs;
+  if (shift) inputs.push_back(KeyInput(VK_SHIFT, 0));
+  inputs.push_back(MouseAt(from, rightButton ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN));
+  for (int step = 1; step <= kSteps; ++step)
+    inputs.push_back(MouseAt({from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps}, 0));
+  inputs.push_back(MouseAt(to, rightButton ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP));
+  if (shift) inputs.push_back(KeyInput(VK_SHIFT, KEYEVENTF_KEYUP));
+  Send(std::move(inputs));
+}
+
+void TurnWheel(POINT screen, int notches) {
+  Warp(screen);
+  Send({MouseAt(screen, MOUSEEVENTF_WHEEL, static_cast<DWORD>(notches * WHEEL_DELTA))});
 }
 
 void ClickCentre(HWND window) {
@@ -254,18 +292,11 @@ void ClickCentre(HWND window) {
 
 void PressKey(WORD virtualKey, bool shift) {
   std::vector<INPUT> inputs;
-  auto key = [&](WORD vk, DWORD flags) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.dwFlags = flags;
-    inputs.push_back(input);
-  };
-  if (shift) key(VK_SHIFT, 0);
-  key(virtualKey, 0);
-  key(virtualKey, KEYEVENTF_KEYUP);
-  if (shift) key(VK_SHIFT, KEYEVENTF_KEYUP);
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  if (shift) inputs.push_back(KeyInput(VK_SHIFT, 0));
+  inputs.push_back(KeyInput(virtualKey, 0));
+  inputs.push_back(KeyInput(virtualKey, KEYEVENTF_KEYUP));
+  if (shift) inputs.push_back(KeyInput(VK_SHIFT, KEYEVENTF_KEYUP));
+  Send(std::move(inputs));
 }
 
 void TypeText(const std::wstring& text) {

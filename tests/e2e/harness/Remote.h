@@ -6,10 +6,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <commctrl.h>
-
-#include <commctrl.h>
-
 #include <string>
 #include <vector>
 
@@ -82,6 +78,12 @@ void PressOk(HWND box);
 
 // Real input through the system's input queue: the cursor moves, the window under it gets the clicks.
 void ClickAt(POINT screen);
+void MoveTo(POINT screen);
+// Presses the left button (the right one when asked; with Shift held when asked) at `from`, moves to `to`
+// in a few steps and lets go there.
+void DragFrom(POINT from, POINT to, bool rightButton = false, bool shift = false);
+// Turns the wheel by that many notches (away from the user when positive) with the cursor at the point.
+void TurnWheel(POINT screen, int notches);
 void ClickCentre(HWND window);
 void PressKey(WORD virtualKey, bool shift = false);
 // Types the text into whatever has the keyboard focus, one character at a time.

@@ -5,12 +5,11 @@
 #include "simulator/dispatch/Registration.h"
 #include "simulator/model/Boxes.h"
 #include "simulator/model/LevelFile.h"
-#include "simulator/picture/PictureGeometry.h"
-#include "simulator/picture/ViewState.h"
 #include "simulator/picture/win32/GdiPainter.h"
 #include "tests/e2e/harness/BoxByCalls.h"
 #include "tests/e2e/harness/Capture.h"
 #include "tests/e2e/harness/Editor.h"
+#include "tests/e2e/harness/EdsimView.h"
 #include "tests/e2e/harness/Remote.h"
 #include "tests/e2e/harness/Scenario.h"
 
@@ -25,87 +24,9 @@ namespace e2e {
 namespace {
 
 using simulator::ColourOf;
-using simulator::Covers;
-using simulator::DistanceToEdges;
 using simulator::Document;
 using simulator::Point2;
 using simulator::Scene;
-
-constexpr DWORD kRedrawTimeoutMs = 5000;
-
-std::string Hex(COLORREF colour) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", GetRValue(colour), GetGValue(colour), GetBValue(colour));
-  return text;
-}
-
-// The window's client area on the screen.
-RECT ClientOnScreen(HWND window) {
-  RECT client = ClientRect(window);
-  MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
-  return client;
-}
-
-// The scene edsim lays out for its client area at the prefix's density, from the view given.
-Scene SceneFor(const Context& context, HWND window, const Document& document,
-               const simulator::ViewState& view = simulator::ViewState()) {
-  const RECT client = ClientRect(window);
-  simulator::SceneRequest request = view.Request(client.right, client.bottom, simulator::SceneFontPixels(context.ppi));
-  request.mapMode = 0;
-  request.pointerLine = true;
-  return simulator::LayOutScene(document, request);
-}
-
-// Whether the colour shows at the scene point or a pixel next to it (lines are drawn at rounded pixels).
-bool ShowsNear(const Capture& capture, const RECT& client, Point2 at, COLORREF colour) {
-  const LONG x = client.left + std::lround(at.x), y = client.top + std::lround(at.y);
-  for (LONG dy = -1; dy <= 1; ++dy)
-    for (LONG dx = -1; dx <= 1; ++dx)
-      if (capture.At({x + dx, y + dy}) == colour) return true;
-  return false;
-}
-
-// Whether something painted after the view's shape `index` may change the pixel at p: a fill over it,
-// an edge within a few pixels, a number near it.
-bool Disturbed(const simulator::View& view, size_t index, Point2 p, double fontSize) {
-  for (size_t j = index + 1; j < view.polygons.size(); ++j) {
-    const simulator::Polygon& later = view.polygons[j];
-    if (later.points.size() < 2) continue;
-    if ((later.fill && Covers(later.points, p)) || DistanceToEdges(later.points, p) < 4) return true;
-  }
-  for (const simulator::Label& label : view.labels) {
-    const double half = label.text.size() * 0.4 * fontSize + 4;
-    if (std::abs(p.x - label.at.x) < half && p.y > label.at.y - 1.2 * fontSize && p.y < label.at.y + 0.5 * fontSize)
-      return true;
-  }
-  return false;
-}
-
-// A point where the view's shape shows its own paint: on an edge of its outline, or well inside its
-// fill; none when everything of it lies under what is painted later.
-std::optional<Point2> ClearPoint(const simulator::View& view, size_t index, bool onEdge, double fontSize) {
-  const std::vector<Point2>& points = view.polygons[index].points;
-  Point2 middle;
-  for (const Point2& p : points) middle = {middle.x + p.x / points.size(), middle.y + p.y / points.size()};
-  std::vector<Point2> tries;
-  for (size_t i = 0; i < points.size(); ++i) {
-    const Point2 &a = points[i], &b = points[(i + 1) % points.size()];
-    for (const double t : {0.5, 0.25, 0.75}) {
-      const Point2 along{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
-      tries.push_back(onEdge ? along
-                             : Point2{middle.x + 0.6 * (along.x - middle.x), middle.y + 0.6 * (along.y - middle.y)});
-    }
-  }
-  if (!onEdge) tries.insert(tries.begin(), middle);
-  for (const Point2& p : tries)
-    if ((onEdge || (Covers(points, p) && DistanceToEdges(points, p) > 4)) && !Disturbed(view, index, p, fontSize))
-      return p;
-  return std::nullopt;
-}
-
-std::vector<const simulator::View*> ViewsOf(const Scene& scene) {
-  return {&scene.axonometric, &scene.orthographic[0], &scene.orthographic[1], &scene.orthographic[2]};
-}
 
 // Every view shows an outline in its colour where the scene has it.
 void CheckOutlines(Checks& checks, const Scene& scene, const Capture& capture, const RECT& client,
@@ -120,23 +41,8 @@ void CheckOutlines(Checks& checks, const Scene& scene, const Capture& capture, c
       continue;
     const COLORREF line = ColourOf(*view->polygons[index - 1].line);
     checks.That(ShowsNear(capture, client, *at, line), "the " + view->title.text + " view shows an outline in " +
-                                                           Hex(line) + " where the scene has it " + when);
+                                                           ColourText(line) + " where the scene has it " + when);
   }
-}
-
-// The shape of the view that fills the sector last, at a point where nothing painted later lies.
-struct Shown {
-  Point2 at;
-  COLORREF colour;
-};
-std::optional<Shown> FillOf(const simulator::View& view, int32_t sector, double fontSize) {
-  for (size_t i = view.polygons.size(); i-- > 0;) {
-    const simulator::Polygon& shape = view.polygons[i];
-    if (shape.sector != sector || !shape.fill || shape.hatched) continue;
-    if (const std::optional<Point2> at = ClearPoint(view, i, false, fontSize))
-      return Shown{*at, ColourOf(simulator::ShownFill(shape))};
-  }
-  return std::nullopt;
 }
 
 // How many pixels of the colour lie in a row across the middle of the upright edge at the outline's
@@ -179,7 +85,7 @@ void CheckMarks(Checks& checks, const Scene& scene, const Capture& capture, cons
   checks.That(
       ShowsNear(capture, client,
                 {(right.points[1].x + right.points[2].x) / 2, (right.points[1].y + right.points[2].y) / 2}, current),
-      "the current sector's outline is drawn in " + Hex(current) + " in the top view");
+      "the current sector's outline is drawn in " + ColourText(current) + " in the top view");
   const auto label = std::find_if(scene.axonometric.labels.begin(), scene.axonometric.labels.end(),
                                   [](const simulator::Label& text) { return text.text == "3"; });
   if (checks.That(label != scene.axonometric.labels.end(), "the 3D view has the current sector's number")) {
@@ -188,48 +94,13 @@ void CheckMarks(Checks& checks, const Scene& scene, const Capture& capture, cons
       for (LONG dx = -8; dx <= 8 && !marked; ++dx)
         marked = capture.At({client.left + std::lround(label->at.x) + dx,
                              client.top + std::lround(label->at.y) + dy}) == current;
-    checks.That(marked, "the current sector's number is drawn in " + Hex(current) + " in the 3D view");
+    checks.That(marked, "the current sector's number is drawn in " + ColourText(current) + " in the 3D view");
   }
-  std::optional<Shown> pale;
+  std::optional<Painted> pale;
   for (int32_t s = 0; s < 6 && !pale; ++s) pale = FillOf(scene.axonometric, s, scene.fontSize);
   if (checks.That(pale.has_value(), "some see-through fill of the level's own sectors lies clear of the rest"))
     checks.That(ShowsNear(capture, client, pale->at, pale->colour),
-                "the 3D view shows the level's own sectors see-through, in " + Hex(pale->colour));
-}
-
-// The status line but its last line, which says what the cursor points at.
-std::string StatusOf(HWND window) {
-  const std::string text = Narrow(TextOf(StatusLineOf(window)));
-  return text.substr(0, text.rfind('\n'));
-}
-
-void ExpectStatus(Checks& checks, HWND window, const Scene& scene, const std::string& when) {
-  const std::string& expected = scene.status.text;
-  const bool shown = WaitFor(kRedrawTimeoutMs, [&] { return StatusOf(window) == expected; });
-  checks.Equal("the status line " + when, StatusOf(window), expected);
-  if (!shown) throw Fatal("the status line never showed the counts " + when);
-}
-
-// Where every view fills the sector last, at a point clear of everything else.
-std::vector<Shown> FillsOf(const Scene& scene, int32_t sector) {
-  std::vector<Shown> fills;
-  for (const simulator::View* view : ViewsOf(scene)) {
-    const std::optional<Shown> fill = FillOf(*view, sector, scene.fontSize);
-    if (!fill) throw Fatal("the " + view->title.text + " view has no clear point of sector " + std::to_string(sector));
-    fills.push_back(*fill);
-  }
-  return fills;
-}
-
-// Waits until every view shows the new sector's colour where the scene puts it.
-bool ShowsTheFills(HWND window, const Scene& scene, int32_t sector) {
-  const std::vector<Shown> fills = FillsOf(scene, sector);
-  return WaitFor(kRedrawTimeoutMs, [&] {
-    const RECT client = ClientOnScreen(window);
-    const Capture capture = Capture::Of(client);
-    return std::all_of(fills.begin(), fills.end(),
-                       [&](const Shown& fill) { return ShowsNear(capture, client, fill.at, fill.colour); });
-  });
+                "the 3D view shows the level's own sectors see-through, in " + ColourText(pale->colour));
 }
 
 // edsim's window: the views drawn where the scene puts them, redrawn after a client's change and a
@@ -254,9 +125,9 @@ void LevelView(Context& context) {
     const Capture capture = Capture::Of(client);
     CheckOutlines(checks, before, capture, client, "at the start");
     CheckMarks(checks, before, capture, client);
-    for (const Shown& fill : FillsOf(SceneFor(context, window, added), made))
+    for (const Painted& fill : FillsOf(SceneFor(context, window, added), made))
       checks.That(!ShowsNear(capture, client, fill.at, fill.colour),
-                  "no view shows " + Hex(fill.colour) + " where the new sector will be");
+                  "no view shows " + ColourText(fill.colour) + " where the new sector will be");
   }
 
   {
@@ -264,7 +135,7 @@ void LevelView(Context& context) {
     checks.Equal("the new sector's index", AddBoxByCalls(app, lo, hi), made);
   }
   ExpectStatus(checks, window, SceneFor(context, window, added), "after a client added a sector");
-  checks.That(ShowsTheFills(window, SceneFor(context, window, added), made),
+  checks.That(ShowsAll(window, FillsOf(SceneFor(context, window, added), made)),
               "every view shows the new sector in its colour where the scene puts it");
 
   // A larger window: the scene is laid out again for it and drawn at once.
@@ -272,7 +143,7 @@ void LevelView(Context& context) {
   if (!WaitFor(kRedrawTimeoutMs, [&] { return ClientRect(window).right > 800; }))
     throw Fatal("edsim's window did not grow");
   const Scene grown = SceneFor(context, window, added);
-  checks.That(ShowsTheFills(window, grown, made),
+  checks.That(ShowsAll(window, FillsOf(grown, made)),
               "after a resize every view shows the new sector where the new scene puts it");
   {
     const RECT client = ClientOnScreen(window);

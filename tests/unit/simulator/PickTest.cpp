@@ -195,27 +195,30 @@ TEST(Pick, TheStatusLineNamesThePinnedSectorAndTheSurfacePointedAt) {
     const char* text;
   } cases[] = {
       {"nothing", std::nullopt, std::nullopt,
-       "point at a sector to name it, click to pin it; drag to turn, wheel to zoom, right drag to pan; arrows, + -, "
-       "Home, 1 2 3 (along x y z), B N A (as loaded, new, all)"},
+       "point at a sector to name it; click it to pin it, click nothing to let it go\n"
+       "drag: turn; right drag or Shift: pan; wheel, + -: zoom; arrows: turn 15°; Home; 1 2 3: along x y z; B N A: "
+       "as loaded, new, all"},
       {"pointed at", std::nullopt, top,
-       "pointed at: sector 0 (6 surfaces, as loaded, selected, not current), surface 1 (normal (0, 0, -1), not "
-       "adjoined)"},
+       "pointed at: sector 0, 6 surfaces, as loaded, selected, not current\n"
+       "surface 1: normal (0, 0, -1), not adjoined"},
       {"pinned", leftOfNew, std::nullopt,
-       "pinned: sector 2 (6 surfaces, made since loading, selected, not current), surface 5 (normal (1, 0, 0), "
-       "adjoined to sector 1 surface 3)"},
+       "pinned: sector 2, 6 surfaces, made since loading, selected, not current\n"
+       "surface 5: normal (1, 0, 0), adjoined to sector 1 surface 3"},
       {"pinned, and pointed at itself", leftOfNew, leftOfNew,
-       "pinned: sector 2 (6 surfaces, made since loading, selected, not current), surface 5 (normal (1, 0, 0), "
-       "adjoined to sector 1 surface 3)"},
+       "pinned: sector 2, 6 surfaces, made since loading, selected, not current\n"
+       "surface 5: normal (1, 0, 0), adjoined to sector 1 surface 3"},
       {"pinned, and pointed at another surface of it", leftOfNew, floorOfNew,
-       "pinned: sector 2 (6 surfaces, made since loading, selected, not current), surface 5 (normal (1, 0, 0), "
-       "adjoined to sector 1 surface 3); pointed at: sector 2 surface 0 (normal (0, 0, 1), not adjoined)"},
+       "pinned: sector 2, 6 surfaces, made since loading, selected, not current\n"
+       "surface 5: normal (1, 0, 0), adjoined to sector 1 surface 3; pointed at: sector 2 surface 0: normal (0, 0, 1), "
+       "not adjoined"},
       {"pinned, and pointed at the current sector", top, SurfaceRef{1, 3},
-       "pinned: sector 0 (6 surfaces, as loaded, selected, not current), surface 1 (normal (0, 0, -1), not "
-       "adjoined); pointed at: sector 1 surface 3 (normal (-1, 0, 0), adjoined to sector 2 surface 5)"},
+       "pinned: sector 0, 6 surfaces, as loaded, selected, not current\n"
+       "surface 1: normal (0, 0, -1), not adjoined; pointed at: sector 1 surface 3: normal (-1, 0, 0), adjoined to "
+       "sector 2 surface 5"},
   };
   for (const auto& c : cases) EXPECT_EQ(PointerText(d, c.pinned, c.pointed), c.text) << c.label;
   const SurfaceRef current{1, 0};
-  EXPECT_NE(PointerText(d, std::nullopt, current).find("sector 1 (6 surfaces, as loaded, not selected, current)"),
+  EXPECT_NE(PointerText(d, std::nullopt, current).find("sector 1, 6 surfaces, as loaded, not selected, current\n"),
             std::string::npos);
 }
 
