@@ -4,6 +4,7 @@
 // from that surface to the far plane beyond the selection's extent, adjoined (when the box is ticked)
 // where its faces meet another sector; and against a few figures of the sample room worked out by hand.
 
+#include "simulator/model/Boxes.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/SvgPainter.h"
 #include "tests/e2e/harness/Capture.h"
@@ -286,7 +287,17 @@ struct Outputs {
   std::wstring before;      // a picture of the level as given, with its selection; empty: none
   std::wstring screenshot;  // the tool's window, or with edsim's beside it when bothWindows
   bool bothWindows = false;
+  // Pictures of the level before and after from kTurned, and after from kFigure's directions side by
+  // side; empty: none.
+  std::wstring beforeTurned{}, afterTurned{}, afterViews{};
 };
+
+// A direction from behind the sample room and low, which shows the prisms on its far side, those the
+// isometric view hides behind the rest; and three that show them all: from the front, from behind and
+// from above, where the prisms lie in bands along the axis they grew along.
+const simulator::ViewState kTurned = simulator::ViewState::FromAngles(110, 20);
+const simulator::ViewState kFigure[] = {simulator::ViewState::FromAngles(-75, 20), kTurned,
+                                        simulator::ViewState::FromAngles(-90, 60)};
 
 Outputs ScenarioOutputs(const Context& context) {
   return {context.OutFile(context.name + L"-level.json"), context.OutFile(context.name + L"-level.svg"), L"",
@@ -294,14 +305,20 @@ Outputs ScenarioOutputs(const Context& context) {
 }
 
 Outputs DemoOutputs(const Context& context) {
-  return {context.OutFile(L"level.json"), context.OutFile(L"after.svg"), context.OutFile(L"before.svg"),
-          context.OutFile(L"windows.png"), true};
+  return {context.OutFile(L"level.json"),
+          context.OutFile(L"after.svg"),
+          context.OutFile(L"before.svg"),
+          context.OutFile(L"windows.png"),
+          true,
+          context.OutFile(L"before-turned.svg"),
+          context.OutFile(L"after-turned.svg"),
+          context.OutFile(L"after-views.svg")};
 }
 
-// Draws the demo's level as given, with the sectors it selects, into the outputs' picture of it. The
-// level is read as edsim reads it and the selection checked as edsim checks it, so that a level or a
-// selection that edsim would refuse stops the demo before anything starts, in edsim's words.
-void DrawLevelAsGiven(const Context& context, const Outputs& outputs) {
+// The demo's level as given, with the sectors it selects. The level is read as edsim reads it and the
+// selection checked as edsim checks it, so that a level or a selection that edsim would refuse stops the
+// demo before anything starts, in edsim's words.
+simulator::Document LevelAsGiven(const Context& context) {
   const std::string source = Narrow(context.level);
   std::ifstream in{std::filesystem::path(context.level), std::ios::binary};
   if (!in) throw BadInput(source + ": cannot open the file");
@@ -320,7 +337,43 @@ void DrawLevelAsGiven(const Context& context, const Outputs& outputs) {
   } catch (const simulator::LevelFileError& error) {
     throw BadInput(error.Message());
   }
+  return document;
+}
+
+// Draws the level as given into the outputs' pictures of it.
+void DrawLevelAsGiven(const Context& context, const Outputs& outputs) {
+  const simulator::Document document = LevelAsGiven(context);
   simulator::SaveSvgFile(Narrow(outputs.before), document);
+  simulator::SaveSvgFile(Narrow(outputs.beforeTurned), document, kTurned);
+}
+
+// The level as edsim held it when it saved it: the level as given, then the sectors the runs made, as
+// made since loading, and every adjoin.
+simulator::Document LevelAsSaved(const Context& context, const Outputs& outputs) {
+  simulator::Document document = LevelAsGiven(context);
+  const simulator::Document saved = simulator::LoadLevelFile(Narrow(outputs.level));
+  for (int32_t s = document.level.SectorCount(); s < saved.level.SectorCount(); ++s) {
+    const simulator::Sector& sector = saved.level.GetSector(s);
+    std::vector<std::vector<int32_t>> surfaces;
+    for (const simulator::Surface& surface : sector.surfaces) surfaces.push_back(surface.vertices);
+    simulator::AddSector(document.level, sector.vertices, surfaces);
+  }
+  for (int32_t s = 0; s < saved.level.SectorCount(); ++s)
+    for (int32_t f = 0; f < static_cast<int32_t>(saved.level.GetSector(s).surfaces.size()); ++f)
+      if (const std::optional<simulator::SurfaceRef>& other = saved.level.GetSurface({s, f}).adjoin)
+        document.level.Link({s, f}, *other);
+  document.selection = saved.selection;
+  document.currentSector = saved.currentSector;
+  document.currentSurface = saved.currentSurface;
+  return document;
+}
+
+// Draws the level as edsim saved it, from the outputs' directions.
+void DrawLevelTurned(const Context& context, const Outputs& outputs) {
+  const simulator::Document after = LevelAsSaved(context, outputs);
+  simulator::SaveSvgFile(Narrow(outputs.afterTurned), after, kTurned);
+  simulator::WriteTextFile(Narrow(outputs.afterViews),
+                           simulator::RenderSvgFigure(after, {std::begin(kFigure), std::end(kFigure)}));
 }
 
 // Starts edsim with the level and the sectors the choices select (every sector unless they say), told to
@@ -523,6 +576,7 @@ void Demo(Context& context) {
   DrawLevelAsGiven(context, outputs);
   const Request request{*choices.axis, *choices.length, LengthValue(*choices.length), choices.adjoin};
   const Outcome outcome = CreateAndCheck(context, request, outputs);
+  if (outcome.saved) DrawLevelTurned(context, outputs);
   PrintSummary(context, outcome.given, outcome.saved,
                {outcome.refusal.empty() ? Describe(request) : Said(outcome.refusal, request.lengthText)});
 }
@@ -580,7 +634,9 @@ void DemoByHand(Context& context) {
     Sleep(20);
   }
   checks.Equal("Vorlane's exit code", vorlane.WaitExit(10000, "Vorlane.exe"), DWORD{0});
-  PrintSummary(context, given, CheckEditorSaved(checks, editor, given, outputs, prisms), events);
+  const std::optional<Level> saved = CheckEditorSaved(checks, editor, given, outputs, prisms);
+  if (saved) DrawLevelTurned(context, outputs);
+  PrintSummary(context, given, saved, events);
 }
 const RegisterScenario kDemoByHand(L"demo-by-hand", {DemoByHand, true});
 
