@@ -99,9 +99,9 @@ TEST(SceneChoices, ADraftOutlinesEveryFaceShownAndTheMainViewIsLaidOutAgainAlone
   size_t surfaces = 0;
   for (int32_t s = 0; s < d.level.SectorCount(); ++s) surfaces += d.level.GetSector(s).surfaces.size();
   ASSERT_EQ(drafted.axonometric.polygons.size(), surfaces) << "one outline a surface, hidden or not";
-  ASSERT_TRUE(std::any_of(full.axonometric.polygons.begin(), full.axonometric.polygons.end(),
-                          [](const Polygon& p) { return p.lineWidth == look::kSelectedLineWidth; }))
-      << "the full view outlines the selection heavier";
+  ASSERT_TRUE(std::any_of(full.axonometric.polygons.begin(), full.axonometric.polygons.end(), [](const Polygon& p) {
+    return p.lineWidth == look::kSelectedLineWidth;
+  })) << "the full view outlines the selection heavier";
   for (const Polygon& polygon : drafted.axonometric.polygons) {
     EXPECT_FALSE(polygon.fill);
     EXPECT_FALSE(polygon.dashed);
