@@ -33,6 +33,13 @@ Document RoomWithNewBoxes() {
   return d;
 }
 
+// The view along an axis, as the keys 1, 2 and 3 give it.
+ViewState Along(int axis) {
+  ViewState view;
+  view.LookAlong(axis);
+  return view;
+}
+
 // A face as the level has it: its corners on the picture (from the scene's outline of it) and their
 // depths along the line of sight, taken from the level.
 struct Face {
@@ -95,18 +102,8 @@ TEST(Pick, NamesTheNearestFaceOverThePointPreferringWhatHidesTheRest) {
     ViewState view;
   } views[] = {
       {"isometric", ViewState()},
-      {"along x",
-       [] {
-         ViewState view;
-         view.LookAlong(0);
-         return view;
-       }()},
-      {"along z",
-       [] {
-         ViewState view;
-         view.LookAlong(2);
-         return view;
-       }()},
+      {"along x", Along(0)},
+      {"along z", Along(2)},
       {"from 30, 20", ViewState::FromAngles(30, 20)},
       {"from below", ViewState::FromAngles(-60, -40)},
       {"magnified and moved", zoomed()},
