@@ -1,8 +1,9 @@
 #pragma once
 // Windows only: edsim's window, the level's views drawn to fit the client area and a status line with the
 // counts, the view and what the cursor points at under them. The scene is laid out and painted again at
-// every resize, and while clients change the level as the pacer allows (RefreshPacer); only while the
-// window shows: hidden or minimised, it costs nothing. WM_PAINT only copies the picture painted last, with
+// every resize, while clients change the level as the pacer allows, and when the view changes, at once
+// unless that would delay a building client (RefreshPacer); only while the window shows: hidden or
+// minimised, it costs nothing. WM_PAINT only copies the picture painted last, with
 // the marks of what the cursor points at over it. Destroying the window ends the message loop.
 //
 // The person looking works the main view (ViewState): dragging with the left button turns the level,
