@@ -2,14 +2,14 @@
 // Taking a ProgID over for the current user, and giving it back exactly as it was found.
 //
 // A takeover points the ProgID at our class per user, under HKCU\Software\Classes, and also under
-// HKEY_CLASSES_ROOT where COM does not see per-user classes (Wine 8's CLSIDFromProgID ignores them;
-// Windows sees them, so there nothing machine-wide is written). Before it changes anything, it copies
-// each key it will write, with its values and subkeys, or notes that there was none, into a journal of
+// HKEY_CLASSES_ROOT when CLSIDFromProgID does not see the per-user entry once written (Wine 8's ignores
+// per-user classes; Windows sees them, so there nothing machine-wide is written). Before it changes a
+// key, it copies the key, with its values and subkeys, or notes that there was none, into a journal of
 // its own:
 //
 //   HKCU\Software\Vorlane\Takeovers\<owner>\<ProgID>
 //
-// The journal is marked complete before the first change, and giving back restores every journaled key
+// Each key is journaled completely before it is changed, and giving back restores every journaled key
 // value for value, removes what was written where there was nothing (and the keys above it that the
 // takeover made), and deletes the journal last: a takeover cut short at any point (a crash, a killed
 // process, the power going off) can still be given back from its journal. The program's next start gives such
@@ -94,9 +94,9 @@ bool GiveBackInterruptedTakeover(const std::string& ownerName);
 #endif
 
 // For a registration that no journal describes (one written before takeovers were journaled, or by hand):
-// removes the ProgID's keys that name server.clsid, and server.clsid's own keys, per user and, where
-// COM does not see per-user classes, under HKEY_CLASSES_ROOT. Keys of other classes stay. Returns
-// whether it removed anything.
+// removes the ProgID's key where it names server.clsid, and server.clsid's own key, per user, and then
+// the same under HKEY_CLASSES_ROOT while the ProgID still resolves to server.clsid (under Wine, whose COM
+// reads the classes from there alone). Keys of other classes stay. Returns whether it removed anything.
 bool RemoveUnjournaledRegistration(const ServerClass& server, Registry& registry);
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", in capitals, as StringFromGUID2 writes it.

@@ -73,9 +73,6 @@ public:
   // What CLSIDFromProgID gives for the ProgID, as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in capitals;
   // nullopt when it gives no class.
   virtual std::optional<std::string> ClassOf(std::string_view progId) const = 0;
-  // Whether CLSIDFromProgID reads the per-user classes (HKCU\Software\Classes): it does on Windows, and
-  // Wine 8's does not.
-  virtual bool SeesPerUserClasses() const = 0;
 };
 
 }  // namespace simulator
