@@ -24,6 +24,7 @@
 #include "bench/Servers.h"
 #include "bench/Workload.h"
 #include "simulator/model/LevelFile.h"
+#include "win32/ComApartment.h"
 
 namespace {
 
@@ -93,11 +94,10 @@ int Step(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    if (FAILED(CoInitialize(nullptr))) throw rtl::Exception("cannot initialise COM");
+    const win32::ComApartment apartment;
+    if (FAILED(apartment.Result())) throw rtl::Exception("cannot initialise COM");
     simulator::GiveBackInterruptedTakeover(bench::kRegistrationOwner);
-    const int status = Step(argc, argv);
-    CoUninitialize();
-    return status;
+    return Step(argc, argv);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cross_process_bench: %s\n", e.what());
     return 1;

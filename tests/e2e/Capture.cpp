@@ -4,7 +4,7 @@
 #include "Png.h"
 #include "Process.h"
 
-#include "rtl/Unique.h"
+#include "win32/Handles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,8 +18,8 @@ Capture Capture::Of(const RECT& area) {
   capture.height_ = area.bottom - area.top;
   if (capture.width_ <= 0 || capture.height_ <= 0) throw Fatal("empty screen area to capture");
 
-  HDC screen = GetDC(nullptr);
-  rtl::UniqueHandle<HDC, DeleteDC> memory(CreateCompatibleDC(screen));
+  const win32::WindowDc screen;
+  const win32::UniqueDc memory(CreateCompatibleDC(screen.Get()));
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = capture.width_;
@@ -28,20 +28,16 @@ Capture Capture::Of(const RECT& area) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  rtl::UniqueHandle<HBITMAP, DeleteObject> bitmap(CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  HGDIOBJ old = SelectObject(memory.Get(), bitmap.Get());
-  const bool copied = BitBlt(memory.Get(), 0, 0, capture.width_, capture.height_, screen, area.left, area.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  if (copied) {
-    const size_t pixels = static_cast<size_t>(capture.width_) * static_cast<size_t>(capture.height_);
-    const auto* bgra = static_cast<const uint8_t*>(bits);
-    capture.rgb_.reserve(pixels * 3);
-    for (size_t i = 0; i < pixels; ++i) {
-      capture.rgb_.insert(capture.rgb_.end(), {bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i]});
-    }
+  const win32::UniqueBitmap bitmap(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const win32::SelectedObject selected(memory.Get(), bitmap.Get());
+  if (!BitBlt(memory.Get(), 0, 0, capture.width_, capture.height_, screen.Get(), area.left, area.top, SRCCOPY))
+    throw Fatal("cannot copy the screen");
+  const size_t pixels = static_cast<size_t>(capture.width_) * static_cast<size_t>(capture.height_);
+  const auto* bgra = static_cast<const uint8_t*>(bits);
+  capture.rgb_.reserve(pixels * 3);
+  for (size_t i = 0; i < pixels; ++i) {
+    capture.rgb_.insert(capture.rgb_.end(), {bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i]});
   }
-  SelectObject(memory.Get(), old);
-  if (!copied) throw Fatal("cannot copy the screen");
   return capture;
 }
 

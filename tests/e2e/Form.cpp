@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "win32/Handles.h"
+
 namespace e2e {
 namespace {
 
@@ -18,14 +20,10 @@ HFONT FormFont(int charHeight) {
 // Runs measure(dc) with the form's face at that character height selected into a screen DC.
 template <class Measure>
 auto WithFont(int charHeight, Measure measure) {
-  HDC dc = GetDC(nullptr);
-  HFONT font = FormFont(charHeight);
-  HGDIOBJ old = SelectObject(dc, font);
-  auto result = measure(dc);
-  SelectObject(dc, old);
-  DeleteObject(font);
-  ReleaseDC(nullptr, dc);
-  return result;
+  const win32::WindowDc screen;
+  const win32::UniqueFont font(FormFont(charHeight));
+  const win32::SelectedObject selected(screen.Get(), font.Get());
+  return measure(screen.Get());
 }
 
 std::string Listing(const std::vector<HWND>& windows) {
@@ -38,9 +36,7 @@ std::string Listing(const std::vector<HWND>& windows) {
 
 Density MeasureDensity() {
   Density density;
-  HDC dc = GetDC(nullptr);
-  density.ppi = GetDeviceCaps(dc, LOGPIXELSY);
-  ReleaseDC(nullptr, dc);
+  density.ppi = GetDeviceCaps(win32::WindowDc().Get(), LOGPIXELSY);
   density.textHeight = WithFont(MulDiv(11, density.ppi, 96), [](HDC dc) {
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
@@ -61,15 +57,16 @@ std::vector<COLORREF> RenderLabel(const std::wstring& text, int charHeight, SIZE
   BITMAPINFO info{};
   info.bmiHeader = {sizeof info.bmiHeader, size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HFONT font = FormFont(charHeight);
-  HBRUSH maroon = CreateSolidBrush(kMaroon);
-  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-  HGDIOBJ oldFont = SelectObject(dc, font);
+  const win32::UniqueDc memory(CreateCompatibleDC(nullptr));
+  const HDC dc = memory.Get();
+  const win32::UniqueBitmap bitmap(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const win32::UniqueFont font(FormFont(charHeight));
+  const win32::UniqueBrush maroon(CreateSolidBrush(kMaroon));
+  const win32::SelectedObject selectedBitmap(dc, bitmap.Get());
+  const win32::SelectedObject selectedFont(dc, font.Get());
 
   RECT area{0, 0, size.cx, size.cy};
-  FillRect(dc, &area, maroon);
+  FillRect(dc, &area, maroon.Get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, kYellow);
   // As a left-aligned static control draws its text.
@@ -79,13 +76,6 @@ std::vector<COLORREF> RenderLabel(const std::wstring& text, int charHeight, SIZE
   std::vector<COLORREF> pixels;
   const auto* bgra = static_cast<const BYTE*>(bits);
   for (int i = 0; i < size.cx * size.cy; ++i) pixels.push_back(RGB(bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i]));
-
-  SelectObject(dc, oldFont);
-  SelectObject(dc, oldBitmap);
-  DeleteObject(maroon);
-  DeleteObject(font);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
   return pixels;
 }
 

@@ -5,23 +5,9 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace e2e {
-
-Handle& Handle::operator=(Handle&& other) noexcept {
-  if (this != &other) {
-    Handle old(std::exchange(h_, other.release()));
-  }
-  return *this;
-}
-
-Handle::~Handle() {
-  if (*this) CloseHandle(h_);
-}
-
-HANDLE Handle::release() { return std::exchange(h_, nullptr); }
 
 Process Process::Start(const std::wstring& exe, const std::wstring& args) {
   std::wstring line = Quote(exe) + L" " + args;
@@ -33,8 +19,8 @@ Process Process::Start(const std::wstring& exe, const std::wstring& args) {
   if (!CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
     throw Fatal("cannot start " + Narrow(line) + " (error " + std::to_string(GetLastError()) + ")");
   }
-  Handle thread(info.hThread);
-  return Process(Handle(info.hProcess), info.dwProcessId, info.dwThreadId);
+  const win32::UniqueKernelHandle thread(info.hThread);
+  return Process(win32::UniqueKernelHandle(info.hProcess), info.dwProcessId, info.dwThreadId);
 }
 
 Process::~Process() {
@@ -43,22 +29,22 @@ Process::~Process() {
 
 void Process::Terminate() {
   if (!Running()) return;
-  TerminateProcess(process_.get(), 1);
-  WaitForSingleObject(process_.get(), 5000);
+  TerminateProcess(process_.Get(), 1);
+  WaitForSingleObject(process_.Get(), 5000);
 }
 
-bool Process::Running() const { return WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
+bool Process::Running() const { return WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
 
 DWORD Process::WaitExit(DWORD timeoutMs, const std::string& what) {
-  if (WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(process_.Get(), timeoutMs) != WAIT_OBJECT_0) {
     throw Fatal(what + " did not end within " + std::to_string(timeoutMs) + " ms");
   }
   DWORD code = 0;
-  GetExitCodeProcess(process_.get(), &code);
+  GetExitCodeProcess(process_.Get(), &code);
   return code;
 }
 
-void Process::WaitIdle(DWORD timeoutMs) { WaitForInputIdle(process_.get(), timeoutMs); }
+void Process::WaitIdle(DWORD timeoutMs) { WaitForInputIdle(process_.Get(), timeoutMs); }
 
 namespace {
 
@@ -75,16 +61,16 @@ double Seconds(const FILETIME& kernel, const FILETIME& user) {
 double Process::CpuSeconds() const {
   FILETIME created, exited, kernel, user;
   double process = 0;
-  if (GetProcessTimes(process_.get(), &created, &exited, &kernel, &user)) process = Seconds(kernel, user);
+  if (GetProcessTimes(process_.Get(), &created, &exited, &kernel, &user)) process = Seconds(kernel, user);
   double threads = 0;
-  const Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  const win32::UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
   THREADENTRY32 entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = snapshot && Thread32First(snapshot.get(), &entry); more;
-       more = Thread32Next(snapshot.get(), &entry)) {
+  for (BOOL more = snapshot && Thread32First(snapshot.Get(), &entry); more;
+       more = Thread32Next(snapshot.Get(), &entry)) {
     if (entry.th32OwnerProcessID != id_) continue;
-    const Handle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
-    if (thread && GetThreadTimes(thread.get(), &created, &exited, &kernel, &user)) threads += Seconds(kernel, user);
+    const win32::UniqueKernelHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
+    if (thread && GetThreadTimes(thread.Get(), &created, &exited, &kernel, &user)) threads += Seconds(kernel, user);
   }
   return std::max(process, threads);
 }
@@ -111,22 +97,6 @@ std::wstring Quote(const std::wstring& arg) {
   quoted.append(2 * backslashes, L'\\');
   quoted += L'"';
   return quoted;
-}
-
-std::string Narrow(const std::wstring& text) {
-  if (text.empty()) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return {};
-  int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
 }
 
 }  // namespace e2e

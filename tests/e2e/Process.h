@@ -5,26 +5,14 @@
 
 #include <string>
 
+#include "win32/Handles.h"
+#include "win32/Utf16.h"
+
 namespace e2e {
 
-// Owns a kernel handle.
-class Handle {
-public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h) {}
-  Handle(Handle&& other) noexcept : h_(other.release()) {}
-  Handle& operator=(Handle&& other) noexcept;
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle();
-
-  HANDLE get() const { return h_; }
-  HANDLE release();
-  explicit operator bool() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
-
-private:
-  HANDLE h_ = nullptr;
-};
+// The driver's texts are UTF-8, the windows' UTF-16.
+using win32::Narrow;
+using win32::Widen;
 
 // A started program. A process that is still running when its Process goes away is terminated, so a
 // scenario that fails half-way leaves nothing behind.
@@ -50,9 +38,10 @@ public:
   double CpuSeconds() const;
 
 private:
-  Process(Handle process, DWORD id, DWORD threadId) : process_(std::move(process)), id_(id), threadId_(threadId) {}
+  Process(win32::UniqueKernelHandle process, DWORD id, DWORD threadId)
+      : process_(std::move(process)), id_(id), threadId_(threadId) {}
 
-  Handle process_;
+  win32::UniqueKernelHandle process_;
   DWORD id_ = 0;
   DWORD threadId_ = 0;
 };
@@ -62,8 +51,5 @@ DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs);
 
 // Quotes one command-line argument the way the C run-time parses it back.
 std::wstring Quote(const std::wstring& arg);
-
-std::string Narrow(const std::wstring& text);
-std::wstring Widen(const std::string& text);
 
 }  // namespace e2e

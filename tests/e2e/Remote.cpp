@@ -43,25 +43,25 @@ public:
   RemoteBuffer(DWORD pid, size_t size)
       : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid)), size_(size) {
     if (!process_) throw Fatal("cannot open process " + std::to_string(pid));
-    address_ = VirtualAllocEx(process_.get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    address_ = VirtualAllocEx(process_.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (!address_) throw Fatal("cannot allocate memory in process " + std::to_string(pid));
   }
   RemoteBuffer(const RemoteBuffer&) = delete;
   RemoteBuffer& operator=(const RemoteBuffer&) = delete;
-  ~RemoteBuffer() { VirtualFreeEx(process_.get(), address_, 0, MEM_RELEASE); }
+  ~RemoteBuffer() { VirtualFreeEx(process_.Get(), address_, 0, MEM_RELEASE); }
 
   char* Address(size_t offset = 0) const { return static_cast<char*>(address_) + offset; }
   void Write(size_t offset, const void* data, size_t size) {
-    if (offset + size > size_ || !WriteProcessMemory(process_.get(), Address(offset), data, size, nullptr))
+    if (offset + size > size_ || !WriteProcessMemory(process_.Get(), Address(offset), data, size, nullptr))
       throw Fatal("cannot write to another process's memory");
   }
   void Read(size_t offset, void* data, size_t size) const {
-    if (offset + size > size_ || !ReadProcessMemory(process_.get(), Address(offset), data, size, nullptr))
+    if (offset + size > size_ || !ReadProcessMemory(process_.Get(), Address(offset), data, size, nullptr))
       throw Fatal("cannot read another process's memory");
   }
 
 private:
-  Handle process_;
+  win32::UniqueKernelHandle process_;
   void* address_ = nullptr;
   size_t size_;
 };

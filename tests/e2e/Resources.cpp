@@ -12,13 +12,11 @@ ResourceFile::ResourceFile(const std::wstring& path)
   if (!module_) throw Fatal("cannot load the resources of " + Narrow(path));
 }
 
-ResourceFile::~ResourceFile() { FreeLibrary(module_); }
-
 std::vector<BYTE> ResourceFile::Bytes(LPCWSTR type, LPCWSTR name, WORD language) const {
-  HRSRC found = language ? FindResourceExW(module_, type, name, language) : FindResourceW(module_, name, type);
+  HRSRC found = language ? FindResourceExW(Module(), type, name, language) : FindResourceW(Module(), name, type);
   if (!found) return {};
-  const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module_, found)));
-  return std::vector<BYTE>(data, data + SizeofResource(module_, found));
+  const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(Module(), found)));
+  return std::vector<BYTE>(data, data + SizeofResource(Module(), found));
 }
 
 namespace {
@@ -39,13 +37,13 @@ BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) {
 
 std::vector<WORD> ResourceFile::Languages(LPCWSTR type, LPCWSTR name) const {
   std::vector<WORD> languages;
-  EnumResourceLanguagesW(module_, type, name, CollectLanguage, reinterpret_cast<LONG_PTR>(&languages));
+  EnumResourceLanguagesW(Module(), type, name, CollectLanguage, reinterpret_cast<LONG_PTR>(&languages));
   return languages;
 }
 
 std::vector<std::wstring> ResourceFile::Names(LPCWSTR type) const {
   std::vector<std::wstring> names;
-  EnumResourceNamesW(module_, type, CollectName, reinterpret_cast<LONG_PTR>(&names));
+  EnumResourceNamesW(Module(), type, CollectName, reinterpret_cast<LONG_PTR>(&names));
   return names;
 }
 
@@ -80,7 +78,7 @@ Dib LoadBitmapResource(const std::wstring& exe, LPCWSTR name) {
 
 std::vector<COLORREF> DrawIconResource(const std::wstring& exe, LPCWSTR name, int size) {
   const ResourceFile file(exe);
-  HICON icon = static_cast<HICON>(LoadImageW(file.Module(), name, IMAGE_ICON, size, size, 0));
+  const win32::UniqueIcon icon(static_cast<HICON>(LoadImageW(file.Module(), name, IMAGE_ICON, size, size, 0)));
   if (!icon) throw Fatal("cannot load the icon " + Narrow(name));
 
   // Drawn on black and on white: a pixel that differs between the two is (partly) transparent.
@@ -88,25 +86,21 @@ std::vector<COLORREF> DrawIconResource(const std::wstring& exe, LPCWSTR name, in
     BITMAPINFO info{};
     info.bmiHeader = {sizeof info.bmiHeader, size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    HBRUSH brush = CreateSolidBrush(background);
+    const win32::UniqueDc memory(CreateCompatibleDC(nullptr));
+    const HDC dc = memory.Get();
+    const win32::UniqueBitmap bitmap(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const win32::SelectedObject selected(dc, bitmap.Get());
     const RECT all{0, 0, size, size};
-    FillRect(dc, &all, brush);
-    DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    const win32::UniqueBrush brush(CreateSolidBrush(background));
+    FillRect(dc, &all, brush.Get());
+    DrawIconEx(dc, 0, 0, icon.Get(), size, size, 0, nullptr, DI_NORMAL);
     std::vector<COLORREF> pixels;
     const auto* bgra = static_cast<const BYTE*>(bits);
     for (int i = 0; i < size * size; ++i) pixels.push_back(RGB(bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i]));
-    DeleteObject(brush);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     return pixels;
   };
   std::vector<COLORREF> pixels = draw(RGB(0, 0, 0));
   const std::vector<COLORREF> onWhite = draw(RGB(255, 255, 255));
-  DestroyIcon(icon);
   for (size_t i = 0; i < pixels.size(); ++i) {
     if (pixels[i] != onWhite[i]) pixels[i] = kTransparent;
   }

@@ -6,25 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "win32/Handles.h"
+
 namespace e2e {
 
 // A program file loaded for its resources only; nothing of it runs.
 class ResourceFile {
 public:
   explicit ResourceFile(const std::wstring& path);
-  ResourceFile(const ResourceFile&) = delete;
-  ResourceFile& operator=(const ResourceFile&) = delete;
-  ~ResourceFile();
 
   // The resource's bytes; empty when there is none. language 0 takes the first one there is.
   std::vector<BYTE> Bytes(LPCWSTR type, LPCWSTR name, WORD language = 0) const;
   std::vector<WORD> Languages(LPCWSTR type, LPCWSTR name) const;
   // Names (or ordinals, shown as "#n") of the resources of a type, in the file's order.
   std::vector<std::wstring> Names(LPCWSTR type) const;
-  HMODULE Module() const { return module_; }
+  HMODULE Module() const { return module_.Get(); }
 
 private:
-  HMODULE module_;
+  win32::UniqueModule module_;
 };
 
 // A device-independent bitmap as stored in a resource.

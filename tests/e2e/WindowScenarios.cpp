@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "win32/Handles.h"
+
 namespace e2e {
 namespace {
 
@@ -461,13 +463,13 @@ void HomePage(Context& context) {
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   const std::wstring command = Quote(self) + L" " + kRecordAddress + L" \"%1\" " + Quote(record);
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CLASSES_ROOT, L"https\\shell\\open\\command", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS ||
-      RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+  win32::UniqueKey key;
+  if (RegCreateKeyExW(HKEY_CLASSES_ROOT, L"https\\shell\\open\\command", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      key.Put(), nullptr) != ERROR_SUCCESS ||
+      RegSetValueExW(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                      static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
     throw Fatal("cannot register the https handler");
-  RegCloseKey(key);
+  key.Reset();
 
   Editor editor(context, L"");
   Process vorlane = Process::Start(context.vorlane, L"");
@@ -485,10 +487,12 @@ void HomePage(Context& context) {
   if (checks.That(WaitFor(10000, opened), "a double click on the logo opens the home page")) {
     Sleep(200);  // the recorder may still be writing
     std::wstring text(256, L'\0');
-    HANDLE file = CreateFileW(record.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD read = 0;
-    ReadFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr);
-    CloseHandle(file);
+    {
+      const win32::UniqueFileHandle file(
+          CreateFileW(record.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+      ReadFile(file.Get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr);
+    }
     text.resize(read / sizeof(wchar_t));
     checks.Equal("what the shell was asked to open, and the show state", Narrow(text),
                  Narrow(std::wstring(kHomePage) + L" " + std::to_wstring(SW_SHOWNORMAL)));
@@ -506,11 +510,10 @@ int RecordOpenedAddress(const std::wstring& address, const std::wstring& record)
   GetStartupInfoW(&startup);
   const WORD show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
   const std::wstring text = address + L" " + std::to_wstring(show);
-  HANDLE file = CreateFileW(record.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  const win32::UniqueFileHandle file(CreateFileW(record.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   DWORD written = 0;
-  const bool ok = file != INVALID_HANDLE_VALUE &&
-                  WriteFile(file, text.c_str(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  const bool ok =
+      file && WriteFile(file.Get(), text.c_str(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
   return ok ? 0 : 1;
 }
 

@@ -20,10 +20,11 @@
 #include "automation/Attach.h"
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
-#include "rtl/Unique.h"
 #include "simulator/dispatch/Registration.h"
 #include "simulator/edsim/Server.h"
 #include "simulator/model/LevelFile.h"
+#include "win32/ComApartment.h"
+#include "win32/Handles.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void Check(bool ok, const std::string& what) {
   if (!ok) ++failures;
 }
 
-using Handle = rtl::UniqueHandle<HANDLE, CloseHandle>;
+using Handle = win32::UniqueKernelHandle;
 
 // Starts `command`; returns the process.
 Handle Start(const std::string& command) {
@@ -161,10 +162,9 @@ void QuitReachesAnotherDesktop(const std::string& edsim, const std::string& leve
 void NoDisplay(const std::string& edsim, const std::string& level, const std::string& out) {
   const std::string errors = out + "\\edsim-no-display.txt";
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  const HANDLE opened = CreateFileA(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) throw rtl::Exception("cannot write " + errors);
-  const Handle file(opened);
+  const win32::UniqueFileHandle file(CreateFileA(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) throw rtl::Exception("cannot write " + errors);
   std::wstring line = automation::OleFromUtf8("\"" + edsim + "\" \"" + level + "\"");
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -210,7 +210,8 @@ int main(int argc, char** argv) {
     if (scenario == "no-display") {
       NoDisplay(edsim, level, out);
     } else if (scenario == "cross-process") {
-      if (FAILED(CoInitialize(nullptr))) throw rtl::Exception("cannot initialise COM");
+      const win32::ComApartment apartment;
+      if (FAILED(apartment.Result())) throw rtl::Exception("cannot initialise COM");
       Check(Run("\"" + edsim + "\" /register") == 0, "edsim /register");
       ServeARunningEditor(edsim, level, out + "\\edsim-saved.json", out + "\\edsim-saved.svg");
       QuitReachesAnotherDesktop(edsim, level, out + "\\edsim-elsewhere.json");
@@ -223,7 +224,6 @@ int main(int argc, char** argv) {
         code = e.Code();
       }
       Check(code == CO_E_CLASSSTRING, "after /unregister JED.App is unknown");
-      CoUninitialize();
     } else {
       throw rtl::Exception("unknown scenario \"" + scenario + "\" (cross-process, no-display)");
     }

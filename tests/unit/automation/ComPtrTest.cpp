@@ -1,12 +1,12 @@
-// The owning template, through its two handle kinds: COM pointers and BSTRs.
+// The owners of COM interface pointers and BSTRs, on the one owning template.
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
 #include "ScriptedDispatch.h"
+#include "automation/ComPtr.h"
 #include "automation/OleText.h"
-#include "automation/Unique.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using automation::Bstr;
 using automation::ComPtr;
 using testing_support::ScriptedDispatch;
 
-TEST(UniqueTest, ComPtrHoldsExactlyOneReferencePerOwner) {
+TEST(ComPtrTest, ComPtrHoldsExactlyOneReferencePerOwner) {
   ScriptedDispatch a, b;
   {
     ComPtr<IDispatch> first = AddRefTo<IDispatch>(&a);
@@ -47,7 +47,7 @@ TEST(UniqueTest, ComPtrHoldsExactlyOneReferencePerOwner) {
   EXPECT_EQ(b.References(), 1u);
 }
 
-TEST(UniqueTest, BstrIsFreedOnceWhateverPathItTakes) {
+TEST(ComPtrTest, BstrIsFreedOnceWhateverPathItTakes) {
   Bstr text(SysAllocString(OLESTR("one")));
   Bstr other = std::move(text);
   EXPECT_FALSE(text);  // NOLINT(bugprone-use-after-move)

@@ -1,12 +1,12 @@
 #pragma once
-// The toolkit's strings are UTF-8; Win32 speaks UTF-16.
+// Our strings are UTF-8; Win32 speaks UTF-16.
 
 #include <string>
 #include <string_view>
 
-namespace ui::win32 {
+namespace win32 {
 
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
 
-}  // namespace ui::win32
+}  // namespace win32

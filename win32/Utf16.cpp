@@ -1,8 +1,8 @@
-#include "ui/win32/Text.h"
+#include "win32/Utf16.h"
 
 #include <windows.h>
 
-namespace ui::win32 {
+namespace win32 {
 
 std::wstring Widen(std::string_view utf8) {
   if (utf8.empty()) return {};
@@ -22,4 +22,4 @@ std::string Narrow(std::wstring_view utf16) {
   return narrow;
 }
 
-}  // namespace ui::win32
+}  // namespace win32
