@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "Process.h"
 #include "bench/EdsimUnderLoad.h"
 #include "bench/Figures.h"
 #include "bench/Replay.h"
 #include "bench/Servers.h"
 #include "bench/Workload.h"
 #include "simulator/model/LevelFile.h"
+#include "tests/e2e/harness/Process.h"
 #include "win32/ComApartment.h"
 
 namespace {

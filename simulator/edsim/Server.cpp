@@ -3,8 +3,6 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include <tlhelp32.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "automation/OleVariant.h"
 #include "simulator/dispatch/Editor.h"
 #include "simulator/dispatch/FaultPlan.h"
-#include "tests/unit/reliability/Choices.h"
+#include "tests/support/Choices.h"
 
 namespace reliability {
 

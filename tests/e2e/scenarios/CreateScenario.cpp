@@ -4,13 +4,13 @@
 // from that surface to the far plane beyond the selection's extent, adjoined (when the box is ticked)
 // where its faces meet another sector; and against a few figures of the sample room worked out by hand.
 
-#include "Capture.h"
-#include "Editor.h"
-#include "Form.h"
-#include "Remote.h"
-#include "Scenarios.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/SvgPainter.h"
+#include "tests/e2e/harness/Capture.h"
+#include "tests/e2e/harness/Editor.h"
+#include "tests/e2e/harness/Form.h"
+#include "tests/e2e/harness/Remote.h"
+#include "tests/e2e/harness/Scenario.h"
 #include "tests/model/InversionModel.h"
 
 #include <algorithm>
@@ -411,8 +411,7 @@ std::optional<Level> CreateOnTheRoom(Context& context, const Request& request, s
   return outcome.saved;
 }
 
-}  // namespace
-
+// CREATE against the sample level: the saved level holds the inverted sectors and their adjoins.
 void CreateInvertedSectors(Context& context) {
   // The selection reaches from z = -0.5 (under the floor) to 4.5 (over the ceiling). Every face looks
   // into its box: a box's bottom (surface 0, made first) looks up and extends down to -1.0, its top
@@ -433,7 +432,9 @@ void CreateInvertedSectors(Context& context) {
                         "the near faces of sectors 6 and 17 adjoin the floor's bottom and the back wall's top");
   }
 }
+const RegisterScenario kCreateInvertedSectors(L"create", {CreateInvertedSectors});
 
+// CREATE along X with the adjoin box cleared, both set by clicks: X-facing prisms, nothing adjoined.
 void CreateAlongXWithoutAdjoins(Context& context) {
   // The selection reaches from x = -0.5 to 10.5: faces looking along -x (a box's surface 3, at its
   // high x, made first) extend to 10.75, faces looking along +x (surface 5) to -0.75.
@@ -444,8 +445,7 @@ void CreateAlongXWithoutAdjoins(Context& context) {
                       {7, 4, {-0.75, 8.0, -0.5}},  // from the floor's side at x = 0
                   });
 }
-
-namespace {
+const RegisterScenario kCreateAlongXWithoutAdjoins(L"create-x-unadjoined", {CreateAlongXWithoutAdjoins});
 
 // The adjoins of a level. An adjoin links two surfaces, each naming the other, and counts once.
 size_t Adjoins(const Level& level) {
@@ -514,8 +514,8 @@ std::optional<Request> ShownRequest(const Form& form) {
   return Request{*axis, text, LengthValue(text), Ask(form["AdjoinCheckBox"], BM_GETCHECK) == BST_CHECKED};
 }
 
-}  // namespace
-
+// The demo: CREATE once as the choices say (an axis and a length are needed), both windows in the
+// screenshot, pictures of the level before and after, and a summary in plain words.
 void Demo(Context& context) {
   const Choices& choices = context.choices;
   if (!choices.axis || !choices.length) throw BadInput("the demo needs --axis and --length");
@@ -526,7 +526,11 @@ void Demo(Context& context) {
   PrintSummary(context, outcome.given, outcome.saved,
                {outcome.refusal.empty() ? Describe(request) : Said(outcome.refusal, request.lengthText)});
 }
+const RegisterScenario kDemo(L"demo", {Demo, true});
 
+// The demo on a person's display: the window set as far as the choices say, then the person works the
+// tool; closing it ends the demo, which then checks what the runs it saw built, and leaves the same
+// pictures and summary.
 void DemoByHand(Context& context) {
   Checks& checks = context.checks;
   const Choices& choices = context.choices;
@@ -578,7 +582,9 @@ void DemoByHand(Context& context) {
   checks.Equal("Vorlane's exit code", vorlane.WaitExit(10000, "Vorlane.exe"), DWORD{0});
   PrintSummary(context, given, CheckEditorSaved(checks, editor, given, outputs, prisms), events);
 }
+const RegisterScenario kDemoByHand(L"demo-by-hand", {DemoByHand, true});
 
+// Extension lengths the tool refuses, in a locale with the comma as decimal separator.
 void RefusedLengths(Context& context) {
   Checks& checks = context.checks;
   // Wine takes a program's locale from the Unix environment it was started in, so the driver is run in
@@ -630,7 +636,9 @@ void RefusedLengths(Context& context) {
   CloseAndExpectExit(checks, form, vorlane);
   editor.Close(checks);
 }
+const RegisterScenario kRefusedLengths(L"refused-lengths", {RefusedLengths});
 
+// The editor ends in the middle of a run: the error report, and the tool goes on.
 void EditorLostDuringRun(Context& context) {
   Checks& checks = context.checks;
   Level given = ReadLevel(context.level);
@@ -661,5 +669,7 @@ void EditorLostDuringRun(Context& context) {
   checks.That(WaitFor(5000, [&] { return TextOf(create) == L"CREATE"; }), "the button reads CREATE again");
   CloseAndExpectExit(checks, form, vorlane);
 }
+const RegisterScenario kEditorLostDuringRun(L"editor-lost", {EditorLostDuringRun});
 
+}  // namespace
 }  // namespace e2e

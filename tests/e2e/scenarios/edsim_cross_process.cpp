@@ -16,13 +16,13 @@
 #include <functional>
 #include <string>
 
-#include "BoxByCalls.h"
 #include "automation/Attach.h"
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
 #include "simulator/dispatch/Registration.h"
 #include "simulator/edsim/Server.h"
 #include "simulator/model/LevelFile.h"
+#include "tests/e2e/harness/BoxByCalls.h"
 #include "win32/ComApartment.h"
 #include "win32/Handles.h"
 

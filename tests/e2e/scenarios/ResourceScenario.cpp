@@ -1,8 +1,8 @@
 // The program file's resources read back: version block, main icon, logo and manifest.
 
-#include "Process.h"
-#include "Resources.h"
-#include "Scenarios.h"
+#include "tests/e2e/harness/Process.h"
+#include "tests/e2e/harness/Resources.h"
+#include "tests/e2e/harness/Scenario.h"
 
 #include <cstring>
 #include <string_view>
@@ -153,8 +153,7 @@ void CheckManifest(Checks& checks, const ResourceFile& file) {
   checks.That(manifest.find(">true</dpiAware>") != manifest.npos, "the manifest declares the program DPI-aware");
 }
 
-}  // namespace
-
+// The program file's icon, logo, manifest and version block.
 void Resources(Context& context) {
   const ResourceFile file(context.vorlane);
   CheckVersionBlock(context.checks, context.vorlane, file);
@@ -162,5 +161,7 @@ void Resources(Context& context) {
   CheckLogo(context.checks, context.vorlane);
   CheckManifest(context.checks, file);
 }
+const RegisterScenario kResources(L"resources", {Resources});
 
+}  // namespace
 }  // namespace e2e

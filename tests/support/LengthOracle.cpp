@@ -1,4 +1,4 @@
-#include "tests/unit/reliability/LengthOracle.h"
+#include "tests/support/LengthOracle.h"
 
 #include <cerrno>
 #include <cmath>

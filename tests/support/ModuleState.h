@@ -7,7 +7,7 @@
 #include "Main.h"
 #include "ui/headless/Headless.h"
 
-namespace shelltest {
+namespace tooltest {
 
 inline void LetGoOfTheModule(std::unique_ptr<TForm1>& window) {
   ui::headless::Reset();
@@ -18,4 +18,4 @@ inline void LetGoOfTheModule(std::unique_ptr<TForm1>& window) {
   EditorApp.Clear();
 }
 
-}  // namespace shelltest
+}  // namespace tooltest

@@ -1,4 +1,4 @@
-#include "tests/unit/reliability/HeldReferences.h"
+#include "tests/support/HeldReferences.h"
 
 #include <optional>
 #include <vector>

@@ -8,6 +8,8 @@
 
 #include <commctrl.h>
 
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 

@@ -1,14 +1,9 @@
-// The end-to-end driver: starts Vorlane.exe (and edsim.exe, the simulated editor) under Wine and works
-// their windows from outside, as a person would. One scenario a run; the exit code is 0 when every
-// check held, 1 otherwise, 2 for a bad command line or a level or selection the scenario cannot use.
-//
-//   e2e_driver SCENARIO --vorlane EXE --edsim EXE --level FILE --out DIR [--ppi N]
-//              [--select LIST] [--axis X|Y|Z] [--length TEXT] [--no-adjoin]      (the demo scenarios)
-//   e2e_driver record-url ADDRESS FILE     (the home-page scenario's stand-in browser)
+#include "Driver.h"
 
 #include "Process.h"
-#include "Scenarios.h"
+#include "Scenario.h"
 #include "platform/com.h"
+#include "win32/Handles.h"
 
 #include <cerrno>
 #include <climits>
@@ -21,31 +16,18 @@ namespace {
 
 using e2e::Context;
 
-struct Scenario {
-  void (*run)(Context&);
-  // A demo takes the choices and speaks to a person: it prints its own summary in place of the
-  // scenario's name and the count of failed checks.
-  bool demo = false;
-};
-
-const std::map<std::wstring, Scenario> kScenarios = {
-    {L"no-editor", {e2e::NoEditor}},
-    {L"old-editor", {e2e::OldEditor}},
-    {L"version-kinds", {e2e::VersionKinds}},
-    {L"uncomparable-version", {e2e::UncomparableVersion}},
-    {L"attach", {e2e::Attach}},
-    {L"main-window", {e2e::MainWindow}},
-    {L"home-page", {e2e::HomePage}},
-    {L"scaled-window", {e2e::ScaledWindow}},
-    {L"resources", {e2e::Resources}},
-    {L"create", {e2e::CreateInvertedSectors}},
-    {L"create-x-unadjoined", {e2e::CreateAlongXWithoutAdjoins}},
-    {L"refused-lengths", {e2e::RefusedLengths}},
-    {L"editor-lost", {e2e::EditorLostDuringRun}},
-    {L"demo", {e2e::Demo, true}},
-    {L"demo-by-hand", {e2e::DemoByHand, true}},
-    {L"level-view", {e2e::LevelView}},
-};
+// The https handler's stand-in: writes the address and the show state it was started with into record.
+int RecordOpenedAddress(const std::wstring& address, const std::wstring& record) {
+  STARTUPINFOW startup{};
+  GetStartupInfoW(&startup);
+  const WORD show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
+  const std::wstring text = address + L" " + std::to_wstring(show);
+  const win32::UniqueFileHandle file(CreateFileW(record.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  DWORD written = 0;
+  const bool ok =
+      file && WriteFile(file.Get(), text.c_str(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
+  return ok ? 0 : 1;
+}
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr,
@@ -54,7 +36,7 @@ int Usage(const std::string& problem) {
                "                  [--select LIST] [--axis X|Y|Z] [--length TEXT] [--no-adjoin]\n"
                "scenarios:",
                problem.c_str());
-  for (const auto& [name, scenario] : kScenarios) std::fprintf(stderr, " %s", e2e::Narrow(name).c_str());
+  for (const auto& [name, scenario] : e2e::Scenarios()) std::fprintf(stderr, " %s", e2e::Narrow(name).c_str());
   std::fprintf(stderr, "\n");
   return 2;
 }
@@ -77,11 +59,11 @@ std::optional<std::vector<int>> SectorList(const std::wstring& text) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
-  if (argc == 4 && std::wcscmp(argv[1], e2e::kRecordAddress) == 0) return e2e::RecordOpenedAddress(argv[2], argv[3]);
+int e2e::RunDriver(int argc, wchar_t** argv) {
+  if (argc == 4 && std::wcscmp(argv[1], e2e::kRecordAddress) == 0) return RecordOpenedAddress(argv[2], argv[3]);
   if (argc < 2) return Usage("no scenario given");
-  const auto scenario = kScenarios.find(argv[1]);
-  if (scenario == kScenarios.end()) return Usage("no such scenario: " + e2e::Narrow(argv[1]));
+  const auto scenario = e2e::Scenarios().find(argv[1]);
+  if (scenario == e2e::Scenarios().end()) return Usage("no such scenario: " + e2e::Narrow(argv[1]));
 
   // An apartment for the driver's own attach to the editor it starts.
   CoInitialize(nullptr);

@@ -1,26 +1,20 @@
 #pragma once
-// Owned variants of each kind, for tables of cases.
+// Owned variants of each kind, for tables of cases: the plain kinds edsim answers with, and the rest.
 
 #include "automation/OleText.h"
 #include "automation/OleVariant.h"
+#include "simulator/dispatch/VariantText.h"
 
 namespace testing_support {
 
-template <typename Assign>
-automation::OleVariant MakeVariant(VARTYPE vt, Assign assign) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = vt;
-  assign(v);
-  return automation::OleVariant::Adopt(v);
-}
+using simulator::I4Variant;
+using simulator::MakeVariant;
+using simulator::R8Variant;
 
 // clang-format off
 inline automation::OleVariant I2Variant(SHORT x) { return MakeVariant(VT_I2, [&](VARIANT& v) { v.iVal = x; }); }
-inline automation::OleVariant I4Variant(LONG x) { return MakeVariant(VT_I4, [&](VARIANT& v) { v.lVal = x; }); }
 inline automation::OleVariant UI1Variant(BYTE x) { return MakeVariant(VT_UI1, [&](VARIANT& v) { v.bVal = x; }); }
 inline automation::OleVariant R4Variant(float x) { return MakeVariant(VT_R4, [&](VARIANT& v) { v.fltVal = x; }); }
-inline automation::OleVariant R8Variant(double x) { return MakeVariant(VT_R8, [&](VARIANT& v) { v.dblVal = x; }); }
 inline automation::OleVariant DateVariant(double x) { return MakeVariant(VT_DATE, [&](VARIANT& v) { v.date = x; }); }
 inline automation::OleVariant CyVariant(LONGLONG x) { return MakeVariant(VT_CY, [&](VARIANT& v) { v.cyVal.int64 = x; }); }
 inline automation::OleVariant BoolVariant(bool x) {

@@ -2,16 +2,16 @@
 // client adds a sector and when the window is resized, and the status line's counts. The pixels checked
 // are those where nothing painted later lies.
 
-#include "BoxByCalls.h"
-#include "Capture.h"
-#include "Editor.h"
-#include "Remote.h"
-#include "Scenarios.h"
 #include "simulator/dispatch/Registration.h"
 #include "simulator/model/Boxes.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/PictureGeometry.h"
 #include "simulator/picture/win32/GdiPainter.h"
+#include "tests/e2e/harness/BoxByCalls.h"
+#include "tests/e2e/harness/Capture.h"
+#include "tests/e2e/harness/Editor.h"
+#include "tests/e2e/harness/Remote.h"
+#include "tests/e2e/harness/Scenario.h"
 
 #include <algorithm>
 #include <chrono>
@@ -227,8 +227,8 @@ bool ShowsTheFills(HWND window, const Scene& scene, int32_t sector) {
   });
 }
 
-}  // namespace
-
+// edsim's window: the views drawn where the scene puts them, redrawn after a client's change and a
+// resize, and the status line's counts.
 void LevelView(Context& context) {
   Checks& checks = context.checks;
   Document document = simulator::LoadLevelFile(Narrow(context.level));
@@ -276,5 +276,7 @@ void LevelView(Context& context) {
   Capture::Of(OuterRect(window)).SavePng(context.OutFile(context.name + L".png"));
   editor.Close(checks);
 }
+const RegisterScenario kLevelView(L"level-view", {LevelView});
 
+}  // namespace
 }  // namespace e2e

@@ -3,7 +3,7 @@
 // closed so that it saves what the tool built.
 
 #include "Process.h"
-#include "Scenarios.h"
+#include "Scenario.h"
 
 #include <string>
 

@@ -9,13 +9,13 @@
 #include <sstream>
 #include <string>
 
-#include "ShellFixture.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/model/SampleLevels.h"
 #include "simulator/picture/PictureGeometry.h"
 #include "simulator/picture/SvgPainter.h"
+#include "tests/support/ToolFixture.h"
 
-namespace shelltest {
+namespace tooltest {
 namespace {
 
 const std::string kExamples = EDSIM_EXAMPLES;
@@ -59,7 +59,7 @@ TEST(SampleLevels, EverySurfaceFacesIntoItsSector) {
   }
 }
 
-class SampleCreate : public ShellTest {
+class SampleCreate : public ToolTest {
 protected:
   // The sample with every sector selected.
   static simulator::Document AllSelected(const char* file) {
@@ -214,4 +214,4 @@ TEST_F(SampleCreate, ThePictureAfterCreateShowsEveryNewSectorInAColourUnlikeItsN
 }
 
 }  // namespace
-}  // namespace shelltest
+}  // namespace tooltest

@@ -1,10 +1,10 @@
-#include "tests/unit/reliability/HostileValues.h"
+#include "tests/support/HostileValues.h"
 
 #include <bit>
 #include <cstdio>
 #include <limits>
 
-#include "tests/unit/automation/Variants.h"
+#include "tests/support/Variants.h"
 
 namespace reliability {
 

@@ -15,9 +15,9 @@
 #include <iterator>
 #include <string>
 
-#include "Check.h"
-#include "Process.h"
 #include "simulator/edsim/Server.h"
+#include "tests/e2e/harness/Check.h"
+#include "tests/e2e/harness/Process.h"
 #include "win32/Handles.h"
 
 namespace {

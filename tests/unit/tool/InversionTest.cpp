@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ShellFixture.h"
+#include "tests/support/ToolFixture.h"
 
-namespace shelltest {
+namespace tooltest {
 namespace {
 
 using simulator::Reply;
@@ -18,7 +18,7 @@ using ui::headless::Box;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-class Inversion : public ShellTest {
+class Inversion : public ToolTest {
 protected:
   Inversion() : form(ConnectedWindow(editor)) {}
 
@@ -32,17 +32,37 @@ protected:
     ui::headless::Click(*form.CreateButton);
   }
 
-  Shape ShapeOf(int32_t sector) { return shelltest::ShapeOf(Level(), sector); }
+  Shape ShapeOf(int32_t sector) { return tooltest::ShapeOf(Level(), sector); }
 
   // Every GetNormal answers this normal, whatever the geometry.
   void AnswerNormals(Vec3 normal) { editor.Faults().Answer("GetNormal", Reply{{}, {normal.x, normal.y, normal.z}}); }
 
   std::vector<std::string> Invokes() { return editor.Log().Invokes(); }
-  std::string ObjectOf(const OleVariant& reference) { return shelltest::ObjectOf(editor, reference); }
+  std::string ObjectOf(const OleVariant& reference) { return tooltest::ObjectOf(editor, reference); }
   size_t CountOf(const std::string& member) {
     return std::count_if(editor.Log().Calls().begin(), editor.Log().Calls().end(), [&](const auto& call) {
       return call.step == simulator::LoggedCall::Step::Invoke && call.member == member;
     });
+  }
+
+  // The invokes whose text names any of the members, in order.
+  std::vector<std::string> InvokesNaming(std::initializer_list<const char*> members) {
+    std::vector<std::string> naming;
+    for (const std::string& call : Invokes()) {
+      if (std::any_of(members.begin(), members.end(), [&](const char* m) { return call.find(m) != std::string::npos; }))
+        naming.push_back(call);
+    }
+    return naming;
+  }
+
+  // The run ended with the error report, the last of `boxes` boxes so far, before it began a sector: the
+  // level holds `sectors`, the run called AddSector `added` times, and the button reads CREATE again.
+  void ExpectTheRunEndedBeforeASector(size_t boxes, const std::string& error, int32_t sectors, size_t added) {
+    ASSERT_EQ(Boxes().size(), boxes);
+    EXPECT_EQ(Boxes().back(), ErrorReport(error));
+    EXPECT_EQ(Level().SectorCount(), sectors) << "a sector was begun";
+    EXPECT_EQ(CountOf("AddSector"), added);
+    EXPECT_EQ(form.CreateButton->Caption(), "CREATE");
   }
 
   simulator::Editor editor;
@@ -51,41 +71,53 @@ protected:
 
 // A quadrilateral at z = 10 whose sector lists its vertices in another order than the surface does,
 // so that a builder reading the sector's vertices in index order goes wrong.
-int32_t AddScrambledQuad(simulator::Level& level, bool facingUp) {
-  const std::vector<Vec3> vertices = {{4, 3, 10}, {0, 0, 10}, {0, 3, 10}, {4, 0, 10}};
-  return AddSector(level, vertices, {facingUp ? std::vector<int32_t>{1, 3, 0, 2} : std::vector<int32_t>{2, 0, 3, 1}});
+Shape ScrambledQuad(bool facingUp) {
+  return {{{4, 3, 10}, {0, 0, 10}, {0, 3, 10}, {4, 0, 10}},
+          {facingUp ? std::vector<int32_t>{1, 3, 0, 2} : std::vector<int32_t>{2, 0, 3, 1}}};
 }
+
+int32_t AddShape(simulator::Level& level, const Shape& shape) {
+  return AddSector(level, shape.vertices, shape.surfaces);
+}
+int32_t AddScrambledQuad(simulator::Level& level, bool facingUp) { return AddShape(level, ScrambledQuad(facingUp)); }
 
 // --- Geometry ------------------------------------------------------------------------------------------
 
-TEST_F(Inversion, QuadrilateralFacingUpIsPushedDownBelowTheExtent) {
-  MakeCurrent(AddScrambledQuad(Level(), true));
-  Press("0.5");
-  ASSERT_TRUE(Boxes().empty()) << Boxes().front().text;
-  ASSERT_EQ(Level().SectorCount(), 2);
-  // Extents along Z: 0 to 10; the normal is +z, so the far plane is at 0 - 0.5.
-  EXPECT_EQ(
-      ShapeOf(1),
-      (Shape{{{0, 0, 10}, {4, 0, 10}, {4, 3, 10}, {0, 3, 10}, {0, 0, -0.5}, {4, 0, -0.5}, {4, 3, -0.5}, {0, 3, -0.5}},
-             {{3, 2, 1, 0}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}, {4, 5, 6, 7}}}));
-}
+struct PrismCase {
+  const char* label;
+  Shape source;  // a sector of one surface
+  const char* length;
+  Shape prism;
+};
 
-TEST_F(Inversion, QuadrilateralFacingDownIsPushedUpBeyondTheExtent) {
-  MakeCurrent(AddScrambledQuad(Level(), false));
-  Press("0.5");
-  ASSERT_EQ(Level().SectorCount(), 2);
-  EXPECT_EQ(
-      ShapeOf(1).vertices,
-      (std::vector<Vec3>{
-          {0, 3, 10}, {4, 3, 10}, {4, 0, 10}, {0, 0, 10}, {0, 3, 10.5}, {4, 3, 10.5}, {4, 0, 10.5}, {0, 0, 10.5}}));
-}
-
-TEST_F(Inversion, Triangle) {
-  MakeCurrent(AddSector(Level(), {{0, 0, 2}, {2, 0, 2}, {0, 2, 2}}, {{0, 1, 2}}));
-  Press("0.25");
-  ASSERT_EQ(Level().SectorCount(), 2);
-  EXPECT_EQ(ShapeOf(1), (Shape{{{0, 0, 2}, {2, 0, 2}, {0, 2, 2}, {0, 0, -0.25}, {2, 0, -0.25}, {0, 2, -0.25}},
-                               {{2, 1, 0}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}, {3, 4, 5}}}));
+TEST_F(Inversion, AFacingSurfaceMakesThePrismToItsFarPlane) {
+  // Only the current sector is surveyed, so each case's extents along Z run from 0 to its own height.
+  const std::vector<PrismCase> cases = {
+      {"a quadrilateral facing up is pushed down below the extent: its normal is +z, the far plane 0 - 0.5",
+       ScrambledQuad(true),
+       "0.5",
+       {{{0, 0, 10}, {4, 0, 10}, {4, 3, 10}, {0, 3, 10}, {0, 0, -0.5}, {4, 0, -0.5}, {4, 3, -0.5}, {0, 3, -0.5}},
+        {{3, 2, 1, 0}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}, {4, 5, 6, 7}}}},
+      {"a quadrilateral facing down is pushed up beyond the extent",
+       ScrambledQuad(false),
+       "0.5",
+       {{{0, 3, 10}, {4, 3, 10}, {4, 0, 10}, {0, 0, 10}, {0, 3, 10.5}, {4, 3, 10.5}, {4, 0, 10.5}, {0, 0, 10.5}},
+        {{3, 2, 1, 0}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}, {4, 5, 6, 7}}}},
+      {"a triangle",
+       {{{0, 0, 2}, {2, 0, 2}, {0, 2, 2}}, {{0, 1, 2}}},
+       "0.25",
+       {{{0, 0, 2}, {2, 0, 2}, {0, 2, 2}, {0, 0, -0.25}, {2, 0, -0.25}, {0, 2, -0.25}},
+        {{2, 1, 0}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}, {3, 4, 5}}}},
+  };
+  for (const PrismCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    MakeCurrent(AddShape(Level(), c.source));
+    const int32_t prism = Level().SectorCount();
+    Press(c.length);
+    ASSERT_TRUE(Boxes().empty()) << Boxes().front().text;
+    ASSERT_EQ(Level().SectorCount(), prism + 1);
+    EXPECT_EQ(ShapeOf(prism), c.prism);
+  }
 }
 
 struct AxisCase {
@@ -173,10 +205,8 @@ TEST_F(Inversion, ANormalThatIsNotANumberEndsTheRunBeforeASectorIsBegun) {
   MakeCurrent(simulator::AddBox(Level(), {0, 0, 0}, {1, 1, 1}));
   editor.Faults().Answer("GetNormal", Reply{{}, {0, 0, NaN}}, 2);
   Press();
-  EXPECT_EQ(Boxes(), std::vector<Box>{ErrorReport("Invalid floating point operation.")});
-  EXPECT_EQ(Level().SectorCount(), 2) << "the first surface's sector stays, the second is not begun";
-  EXPECT_EQ(CountOf("AddSector"), 1u);
-  EXPECT_EQ(form.CreateButton->Caption(), "CREATE");
+  // The first surface's sector stays.
+  ExpectTheRunEndedBeforeASector(1, "Invalid floating point operation.", 2, 1);
 }
 
 TEST_F(Inversion, ASurfaceWithoutVerticesStillMakesASectorWithTwoEmptySurfaces) {
@@ -349,12 +379,8 @@ TEST_F(Inversion, UntickedAdjoinsNothingYetStillSwitchesTheMapMode) {
   ASSERT_EQ(Level().SectorCount(), 3);
   EXPECT_EQ(CountOf("SetCurSF"), 0u);
   EXPECT_EQ(CountOf("SendKey"), 0u);
-  std::vector<std::string> mapModes;
-  for (const std::string& call : Invokes()) {
-    if (call.find("MapMode") != std::string::npos) mapModes.push_back(call);
-  }
-  EXPECT_EQ(mapModes, (std::vector<std::string>{"P app.MapMode = 1", "P app.MapMode = 0", "P app.MapMode = 1",
-                                                "P app.MapMode = 0"}));
+  EXPECT_EQ(InvokesNaming({"MapMode"}), (std::vector<std::string>{"P app.MapMode = 1", "P app.MapMode = 0",
+                                                                  "P app.MapMode = 1", "P app.MapMode = 0"}));
   EXPECT_EQ(editor.MapMode(), 0);
   EXPECT_FALSE(Level().GetSurface({1, 0}).adjoin.has_value());
 }
@@ -386,11 +412,7 @@ TEST_F(Inversion, IntegersTheEditorWritesBackChangeNothingTheBuilderGoesOnToUse)
   ASSERT_EQ(Level().SectorCount(), 2);
   EXPECT_EQ(ShapeOf(1).surfaces, (std::vector<std::vector<int32_t>>{
                                      {3, 2, 1, 0}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0}, {4, 5, 6, 7}}));
-  std::vector<std::string> adjoins;
-  for (const std::string& call : Invokes()) {
-    if (call.find("SetCurSF") != std::string::npos) adjoins.push_back(call);
-  }
-  EXPECT_EQ(adjoins,
+  EXPECT_EQ(InvokesNaming({"SetCurSF"}),
             (std::vector<std::string>{"M app.SetCurSF(&1, 0)", "M app.SetCurSF(&1, 1)", "M app.SetCurSF(&1, 2)",
                                       "M app.SetCurSF(&1, 3)", "M app.SetCurSF(&1, 4)", "M app.SetCurSF(&1, 5)"}));
 }
@@ -411,11 +433,8 @@ TEST_F(Inversion, AFarPlanePastTheRangeOfADoubleEndsTheRunBeforeASectorIsBegun) 
     editor.Faults().Clear();
     AnswerNormals({0, 0, c.normalZ});
     Press(c.length);
-    ASSERT_EQ(Boxes().size(), i + 1);
-    EXPECT_EQ(Boxes().back(), ErrorReport("Floating point overflow."));
-    EXPECT_EQ(Level().SectorCount(), static_cast<int32_t>(i + 1)) << "no sector is begun";
-    EXPECT_EQ(CountOf("AddSector"), 0u);
-    EXPECT_EQ(form.CreateButton->Caption(), "CREATE");
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectTheRunEndedBeforeASector(i + 1, "Floating point overflow.", static_cast<int32_t>(i + 1), 0));
   }
   // A plane that only just fits is built.
   MakeCurrent(AddSector(Level(), {{0, 0, 1e308}, {4, 0, 1e308}, {4, 3, 1e308}, {0, 3, 1e308}}, {{0, 1, 2, 3}}));
@@ -470,17 +489,11 @@ TEST_F(Survey, AMultiSelectionIsWalkedInSelectionOrderWithoutTheCurrentSector) {
   form.CalculateOffset();
   EXPECT_EQ(MinExtent, -20);
   EXPECT_EQ(MaxExtent, 20);
-  std::vector<std::string> walk;
-  for (const std::string& call : Invokes()) {
-    if (call.find("NMultiSelected") != std::string::npos || call.find("SelectedSC") != std::string::npos ||
-        call.find("CurSC") != std::string::npos || call.find("GetSector") != std::string::npos) {
-      walk.push_back(call);
-    }
-  }
-  EXPECT_EQ(walk, (std::vector<std::string>{"M app.NMultiSelected(0) -> 3", "M app.NMultiSelected(0) -> 3",
-                                            "M app.GetSelectedSC(0) -> 2", "M level.GetSector(&2) -> sector[2]",
-                                            "M app.GetSelectedSC(1) -> 0", "M level.GetSector(&0) -> sector[0]",
-                                            "M app.GetSelectedSC(2) -> 1", "M level.GetSector(&1) -> sector[1]"}));
+  EXPECT_EQ(InvokesNaming({"NMultiSelected", "SelectedSC", "CurSC", "GetSector"}),
+            (std::vector<std::string>{"M app.NMultiSelected(0) -> 3", "M app.NMultiSelected(0) -> 3",
+                                      "M app.GetSelectedSC(0) -> 2", "M level.GetSector(&2) -> sector[2]",
+                                      "M app.GetSelectedSC(1) -> 0", "M level.GetSector(&0) -> sector[0]",
+                                      "M app.GetSelectedSC(2) -> 1", "M level.GetSector(&1) -> sector[1]"}));
 
   Select({3, 2});
   form.CalculateOffset();
@@ -754,4 +767,4 @@ TEST_F(Inversion, EachSelectedSectorIsAskedForAfterTheEarlierTurnsBuilt) {
 }
 
 }  // namespace
-}  // namespace shelltest
+}  // namespace tooltest

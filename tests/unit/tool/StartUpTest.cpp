@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "ShellFixture.h"
 #include "Vorlane.h"
+#include "tests/support/ToolFixture.h"
 
-namespace shelltest {
+namespace tooltest {
 namespace {
 
 using ui::headless::Box;
@@ -97,7 +97,7 @@ const std::vector<ControlRow>& ControlTable() {
   return rows;
 }
 
-using StartState = ShellTest;
+using StartState = ToolTest;
 
 TEST_F(StartState, WindowAndEveryControlAsDescribed) {
   TForm1& form = Window();
@@ -170,7 +170,7 @@ TEST_F(StartState, LogoOpensTheHomePageOnDoubleClickOnly) {
 
 // --- Connection and version check ---------------------------------------------------------------------
 
-using Connection = ShellTest;
+using Connection = ToolTest;
 
 #ifndef _WIN32
 // Natively the stand-ins' registration table plays the registry, so every failure can be staged.
@@ -247,7 +247,7 @@ const std::vector<VersionCase>& VersionCases() {
   return cases;
 }
 
-class VersionCheck : public ShellTest, public ::testing::WithParamInterface<size_t> {};
+class VersionCheck : public ToolTest, public ::testing::WithParamInterface<size_t> {};
 
 TEST_P(VersionCheck, ByKindOfValue) {
   const VersionCase& row = VersionCases()[GetParam()];
@@ -308,7 +308,7 @@ TEST_F(Connection, AFailedVersionReadIsReportedAndTheWindowWorks) {
 // Natively, where the stand-ins tell how deep COM is initialised.
 #ifndef _WIN32
 
-class StartUp : public ShellTest {
+class StartUp : public ToolTest {
 protected:
   struct Release {
     std::string what;
@@ -380,4 +380,4 @@ TEST_F(StartUp, TooOldAnEditorEndsAfterOneBoxWithExitCodeZero) {
 #endif  // !_WIN32
 
 }  // namespace
-}  // namespace shelltest
+}  // namespace tooltest

@@ -1,6 +1,6 @@
 #pragma once
-// What the main window's tests share: a fresh toolkit and COM apartment per test, variants of every
-// kind, and levels built from plain lists.
+// What the tests that drive the tool share (its own suite and the reliability suite): a fresh toolkit and
+// COM apartment per test, variants of every kind, and levels built from plain lists.
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include "simulator/dispatch/Editor.h"
 #include "simulator/dispatch/Registration.h"
 #include "simulator/model/Boxes.h"
-#include "tests/unit/automation/Variants.h"
-#include "tests/unit/shell/ModuleState.h"
+#include "tests/support/ModuleState.h"
+#include "tests/support/Variants.h"
 #include "ui/headless/Headless.h"
 
 #ifndef _WIN32
@@ -31,12 +31,12 @@ namespace simulator {
 inline void PrintTo(const Vec3& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
 }  // namespace simulator
 
-namespace shelltest {
+namespace tooltest {
 
 using automation::OleVariant;
 using simulator::Vec3;
 
-// Variants of every kind come from the automation tests' builders (I4Variant, TextVariant, ...).
+// Variants of every kind (I4Variant, TextVariant, ...).
 using namespace testing_support;
 
 // Adds a sector with these vertices and surfaces (each a list of the sector's vertex indices).
@@ -93,14 +93,14 @@ private:
 };
 
 // A fresh toolkit, COM apartment and module state for every test.
-class ShellTest : public ::testing::Test {
+class ToolTest : public ::testing::Test {
 protected:
-  ShellTest() {
+  ToolTest() {
     ui::headless::Reset();
     ui::App().SetTitle("Vorlane");
     CoInitialize(nullptr);
   }
-  ~ShellTest() override {
+  ~ToolTest() override {
     LetGoOfTheModule(form_);
     server_.reset();
 #ifndef _WIN32
@@ -136,4 +136,4 @@ private:
   std::optional<simulator::InProcessServer> server_;
 };
 
-}  // namespace shelltest
+}  // namespace tooltest

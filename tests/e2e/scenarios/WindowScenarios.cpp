@@ -1,11 +1,11 @@
 // What a person sees of Vorlane.exe: the boxes that end it at start, and the main window.
 
-#include "Capture.h"
-#include "Editor.h"
-#include "Form.h"
-#include "Remote.h"
-#include "Resources.h"
-#include "Scenarios.h"
+#include "tests/e2e/harness/Capture.h"
+#include "tests/e2e/harness/Editor.h"
+#include "tests/e2e/harness/Form.h"
+#include "tests/e2e/harness/Remote.h"
+#include "tests/e2e/harness/Resources.h"
+#include "tests/e2e/harness/Scenario.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,16 +41,22 @@ bool HasMainWindow(DWORD pid) {
   return false;
 }
 
+// Checks a box of the tool's as a person reads it: the caption, the text, an icon or none, and one button, OK.
+// what names the box in the checks ("message box").
+void CheckBox(Checks& checks, const MessageBoxView& view, const std::string& what, const std::wstring& text,
+              bool icon) {
+  checks.Equal(what + " caption", Narrow(view.caption), "Vorlane");
+  checks.Equal(what + " text", Narrow(view.text), Narrow(text));
+  checks.That(view.hasIcon == icon, "the " + what + (icon ? " shows an icon" : " shows no icon"));
+  checks.That(view.buttons == std::vector<std::wstring>{L"OK"}, "the " + what + " has one button, OK");
+}
+
 // Checks the one box a start-up ends with, dismisses it, and checks that the program then ends with 0
 // without showing anything else.
 void ExpectOnlyBox(Context& context, Process& vorlane, const std::wstring& expectedText) {
   Checks& checks = context.checks;
   const HWND box = WaitForTopWindow(vorlane.Id(), L"#32770", 15000, "the message box");
-  const MessageBoxView view = ReadMessageBox(box);
-  checks.Equal("message box caption", Narrow(view.caption), "Vorlane");
-  checks.Equal("message box text", Narrow(view.text), Narrow(expectedText));
-  checks.That(!view.hasIcon, "the message box shows no icon");
-  checks.That(view.buttons == std::vector<std::wstring>{L"OK"}, "the message box has one button, OK");
+  CheckBox(checks, ReadMessageBox(box), "message box", expectedText, false);
   checks.That(!HasMainWindow(vorlane.Id()), "the main window is not shown while the box is up");
 
   const RECT rect = OuterRect(box);
@@ -352,14 +358,15 @@ Form StartAndCheckLayout(Context& context, Process& vorlane) {
   return form;
 }
 
-}  // namespace
-
+// Without the editor: one box asking to start it, then the program ends with 0.
 void NoEditor(Context& context) {
   Editor::Unregister(context);
   Process vorlane = Process::Start(context.vorlane, L"");
   ExpectOnlyBox(context, vorlane, L"START JED (v8.5+) BEFORE USE");
 }
+const RegisterScenario kNoEditor(L"no-editor", {NoEditor});
 
+// An editor below the required version: one box saying so, then the program ends with 0.
 void OldEditor(Context& context) {
   // The double nearest to 0.85 lies below the exact 0.85 the tool requires.
   Editor editor(context, L"--version 0.85");
@@ -367,7 +374,9 @@ void OldEditor(Context& context) {
   ExpectOnlyBox(context, vorlane, L"REQUIRES JED VERSION 8.5 OR HIGHER");
   editor.Close(context.checks);
 }
+const RegisterScenario kOldEditor(L"old-editor", {OldEditor});
 
+// Versions of every kind of value, passing and below, across the process boundary.
 void VersionKinds(Context& context) {
   Checks& checks = context.checks;
   // Each kind of value crosses the process boundary in its own variant type; the exact 0.85 is the
@@ -398,7 +407,9 @@ void VersionKinds(Context& context) {
     editor.Close(checks);
   }
 }
+const RegisterScenario kVersionKinds(L"version-kinds", {VersionKinds});
 
+// The tool attaches to a running editor and opens its window; closing it ends it with 0.
 void Attach(Context& context) {
   Editor editor(context, L"");
   Process vorlane = Process::Start(context.vorlane, L"");
@@ -408,17 +419,15 @@ void Attach(Context& context) {
   CloseAndExpectExit(context.checks, form, vorlane);
   editor.Close(context.checks);
 }
+const RegisterScenario kAttach(L"attach", {Attach});
 
+// An editor whose version cannot be compared: the error report, then the window runs.
 void UncomparableVersion(Context& context) {
   Checks& checks = context.checks;
   Editor editor(context, L"--version empty");
   Process vorlane = Process::Start(context.vorlane, L"");
   const HWND box = WaitForTopWindow(vorlane.Id(), L"#32770", 15000, "the error report");
-  const MessageBoxView view = ReadMessageBox(box);
-  checks.Equal("error report caption", Narrow(view.caption), "Vorlane");
-  checks.Equal("error report text", Narrow(view.text), "Invalid variant operation.");
-  checks.That(view.hasIcon, "the error report shows an icon");
-  checks.That(view.buttons == std::vector<std::wstring>{L"OK"}, "the error report has one button, OK");
+  CheckBox(checks, ReadMessageBox(box), "error report", L"Invalid variant operation.", true);
   Capture::Of(OuterRect(box)).SavePng(context.OutFile(context.name + L".png"));
   PressOk(box);
   WaitFor(kReactionMs, [&] { return !IsWindow(box); });
@@ -428,7 +437,9 @@ void UncomparableVersion(Context& context) {
   CloseAndExpectExit(checks, form, vorlane);
   editor.Close(checks);
 }
+const RegisterScenario kUncomparableVersion(L"uncomparable-version", {UncomparableVersion});
 
+// The main window as a person sees and works it, at 96 pixels per inch.
 void MainWindow(Context& context) {
   Editor editor(context, L"");
   Process vorlane = Process::Start(context.vorlane, L"");
@@ -442,7 +453,9 @@ void MainWindow(Context& context) {
   CloseAndExpectExit(checks, form, vorlane);
   editor.Close(checks);
 }
+const RegisterScenario kMainWindow(L"main-window", {MainWindow});
 
+// The main window's layout at the prefix's other density.
 void ScaledWindow(Context& context) {
   Editor editor(context, L"");
   Process vorlane = Process::Start(context.vorlane, L"");
@@ -453,11 +466,13 @@ void ScaledWindow(Context& context) {
   CloseAndExpectExit(context.checks, form, vorlane);
   editor.Close(context.checks);
 }
+const RegisterScenario kScaledWindow(L"scaled-window", {ScaledWindow});
 
+// The logo: a single click does nothing, a double click has the shell open the home page.
 void HomePage(Context& context) {
   Checks& checks = context.checks;
   // The shell opens https addresses with the command registered for them: here the driver itself,
-  // which writes down what it was given (see RecordOpenedAddress).
+  // which writes down what it was given (its command kRecordAddress).
   const std::wstring record = context.OutFile(context.name + L".txt");
   DeleteFileW(record.c_str());
   wchar_t self[MAX_PATH] = {};
@@ -504,17 +519,7 @@ void HomePage(Context& context) {
   CloseAndExpectExit(checks, form, vorlane);
   editor.Close(checks);
 }
+const RegisterScenario kHomePage(L"home-page", {HomePage});
 
-int RecordOpenedAddress(const std::wstring& address, const std::wstring& record) {
-  STARTUPINFOW startup{};
-  GetStartupInfoW(&startup);
-  const WORD show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
-  const std::wstring text = address + L" " + std::to_wstring(show);
-  const win32::UniqueFileHandle file(CreateFileW(record.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  DWORD written = 0;
-  const bool ok =
-      file && WriteFile(file.Get(), text.c_str(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
-  return ok ? 0 : 1;
-}
-
+}  // namespace
 }  // namespace e2e
