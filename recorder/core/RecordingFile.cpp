@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "recorder/core/ExactNumber.h"
 #include "simulator/dispatch/CallLog.h"
-#include "simulator/dispatch/VariantText.h"
 
 namespace recorder {
 
@@ -73,6 +73,25 @@ Real ReadReal(const Json& json) {
   return value;
 }
 
+// Ten-thousandths from a decimal with at most four places, over the whole range of a currency: "-0.85" is
+// -8500.
+int64_t ReadCurrency(const std::string& text) {
+  const bool negative = text.starts_with('-');
+  const size_t point = text.find('.');
+  const std::string whole = text.substr(negative, point == std::string::npos ? std::string::npos : point - negative);
+  std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+  uint64_t units = 0;
+  const bool digitsOnly =
+      !whole.empty() && fraction.size() <= 4 && (whole + fraction).find_first_not_of("0123456789") == std::string::npos;
+  fraction.resize(4, '0');
+  const std::string digits = whole + fraction;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), units);
+  const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
+  if (!digitsOnly || error != std::errc() || end != digits.data() + digits.size() || units > limit)
+    throw RecordingError("\"" + text + "\" is not a currency value: a decimal with at most four places");
+  return negative ? static_cast<int64_t>(0 - units) : static_cast<int64_t>(units);
+}
+
 VARIANT CurrencyVariant(int64_t units) {
   VARIANT v;
   VariantInit(&v);
@@ -112,11 +131,7 @@ void ReadPayload(const Json& json, Value& v) {
       v.integer = json.is_boolean() ? (json.get<bool>() ? VARIANT_TRUE : VARIANT_FALSE) : json.get<int16_t>();
       break;
     case VT_ERROR: v.integer = static_cast<int32_t>(ReadHex(json, "an error value")); break;
-    case VT_CY: try { v.integer = simulator::ParseVariant("cy:" + json.get<std::string>()).Value().cyVal.int64;
-      } catch (const simulator::VariantTextError& e) {
-        throw RecordingError(e.Message());
-      }
-      break;
+    case VT_CY: v.integer = ReadCurrency(json.get<std::string>()); break;
     case VT_R4: v.single = ReadReal<float>(json); break;
     case VT_R8:
     case VT_DATE: v.real = ReadReal<double>(json); break;
