@@ -1,7 +1,7 @@
 #include "simulator/edsim/Server.h"
 
-#include <tlhelp32.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <chrono>
 #include <cstdio>

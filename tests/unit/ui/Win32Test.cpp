@@ -1,8 +1,8 @@
 // The Win32 backend's real windows, inspected as an outside program would: classes, styles, places,
 // tooltips, and what clicks and keys do. Needs a display (run under Xvfb).
 
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
