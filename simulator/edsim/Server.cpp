@@ -186,10 +186,11 @@ private:
   Scene scene_;
 };
 
-int WriteOnExit(const Options& options, const Document& document) {
+int WriteOnExit(const Options& options, Editor& editor) {
   try {
-    if (!options.svg.empty()) SaveSvgFile(options.svg, document);
-    if (!options.saveOnExit.empty()) SaveLevelFile(options.saveOnExit, document);
+    if (!options.svg.empty()) SaveSvgFile(options.svg, editor.GetDocument());
+    if (!options.saveOnExit.empty()) SaveLevelFile(options.saveOnExit, editor.GetDocument());
+    if (!options.callLog.empty()) WriteTextFile(options.callLog, editor.Log().Text());
     return 0;
   } catch (const rtl::Exception& e) {
     std::fprintf(stderr, "edsim: %s\n", e.Message().c_str());
@@ -262,8 +263,10 @@ int Serve(const Options& options, Document document) {
   const ComApartment apartment;
   const Handle quit = CreateQuitEvent();
   Editor editor(std::move(document));
-  // Nothing reads a server's call log; kept, it would grow with every call for as long as edsim runs.
-  editor.Log().Enable(false);
+  // Kept only when asked for: it grows with every call for as long as edsim runs.
+  editor.Log().Enable(!options.callLog.empty());
+  for (const PlannedFailure& failure : options.failures)
+    editor.Faults().FailCall(failure.member, failure.nth, Fault{DISP_E_EXCEPTION, failure.description});
   if (options.version) editor.SetVersion(ParseVariant(*options.version));
   const std::string title = "edsim - JED.App - " + (options.level.empty() ? std::string("empty level") : options.level);
   const LevelWindow window(editor, automation::OleFromUtf8(title));
@@ -277,7 +280,7 @@ int Serve(const Options& options, Document document) {
   RunMessageLoop(window.Handle(), quit.Get());
   CoRevokeClassObject(cookie);
   editor.OnLastRelease(nullptr);
-  return WriteOnExit(options, editor.GetDocument());
+  return WriteOnExit(options, editor);
 }
 
 int RegisterThisServer() {

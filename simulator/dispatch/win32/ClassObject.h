@@ -1,6 +1,7 @@
 #pragma once
 // Windows only: the editor's class object and the registry entries that lead COM to it.
 
+#include <functional>
 #include <string>
 
 #include "simulator/dispatch/Editor.h"
@@ -12,6 +13,9 @@ namespace simulator {
 // process, CLSCTX_LOCAL_SERVER for edsim). Returns the cookie for CoRevokeClassObject, which must come
 // before the editor goes. Throws automation::AutomationError.
 DWORD RegisterClassObject(Editor& editor, DWORD context);
+// The same for any class: each CreateInstance asks `create` for an object offering riid.
+using Creator = std::function<HRESULT(REFIID riid, void** object)>;
+DWORD RegisterClassObject(const CLSID& clsid, Creator create, DWORD context);
 
 // A class that a local server program offers, as its registry entries name it.
 struct ServerClass {

@@ -1,0 +1,151 @@
+#include "recorder/win32/Server.h"
+
+#include <windows.h>
+
+#include "automation/AutomationError.h"
+#include "automation/OleText.h"
+#include "rtl/Exception.h"
+
+namespace recorder {
+
+const CLSID kRecorderClassId = {0x6d0b3f52, 0x8e4a, 0x4f1c, {0x9b, 0x7d, 0x2a, 0x5e, 0x61, 0xc0, 0xd4, 0xf3}};
+
+namespace {
+
+// Only one jedrec serves at a time, since only one can hold "JED.App": a mutex that it holds while it
+// runs says so to any other (a stop waits on it), and an event asks it to end. Named objects of the
+// session are found from every desktop, a Wine virtual desktop included, unlike windows.
+constexpr const wchar_t* kRunningName = L"Local\\jedrec.running";
+constexpr const wchar_t* kStopName = L"Local\\jedrec.stop";
+constexpr const wchar_t* kWindowClass = L"JedrecWindow";
+constexpr UINT_PTR kStatusTimer = 1;
+constexpr UINT kStatusIntervalMs = 200;
+
+using Handle = rtl::UniqueHandle<HANDLE, CloseHandle>;
+
+std::string LastErrorText() { return automation::ErrorText(HRESULT_FROM_WIN32(GetLastError())); }
+
+std::wstring ModulePath() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0 || length == MAX_PATH) throw rtl::Exception("Cannot find the path of jedrec.exe");
+  return std::wstring(path, length);
+}
+
+// The window: one text that the status function fills a few times a second.
+class StatusWindow {
+public:
+  explicit StatusWindow(const Serving& serving) : serving_(serving) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = &StatusWindow::Procedure;
+    type.hInstance = instance;
+    type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    type.lpszClassName = kWindowClass;
+    RegisterClassExW(&type);
+    window_ = CreateWindowExW(0, kWindowClass, automation::OleFromUtf8(serving.title).c_str(),
+                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
+                              480, 140, nullptr, nullptr, instance, this);
+    if (!window_) throw rtl::Exception("Cannot create jedrec's window (it needs a display): " + LastErrorText());
+    text_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 12, 440, 80, window_, nullptr,
+                            instance, nullptr);
+    SendMessageW(text_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    Refresh();
+    SetTimer(window_, kStatusTimer, kStatusIntervalMs, nullptr);
+    ShowWindow(window_, SW_SHOWNORMAL);
+  }
+  ~StatusWindow() {
+    if (IsWindow(window_)) DestroyWindow(window_);
+  }
+  StatusWindow(const StatusWindow&) = delete;
+  StatusWindow& operator=(const StatusWindow&) = delete;
+
+  HWND Window() const { return window_; }
+
+private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      auto* self = static_cast<StatusWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<StatusWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+      case WM_TIMER:
+        if (self) self->Refresh();
+        return 0;
+      case WM_DESTROY:
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        PostQuitMessage(0);
+        return 0;
+      default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+  }
+
+  void Refresh() {
+    const std::wstring text = automation::OleFromUtf8(serving_.status());
+    if (text != shown_) SetWindowTextW(text_, text.c_str());
+    shown_ = text;
+  }
+
+  const Serving& serving_;
+  HWND window_ = nullptr;
+  HWND text_ = nullptr;
+  std::wstring shown_;
+};
+
+// Serves the window's messages, and closes it when the stop event is signalled, until WM_QUIT.
+void RunMessageLoop(HWND window, HANDLE stop) {
+  for (;;) {
+    const DWORD woken = MsgWaitForMultipleObjectsEx(1, &stop, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woken == WAIT_FAILED) throw rtl::Exception("jedrec's message loop failed: " + LastErrorText());
+    if (woken == WAIT_OBJECT_0) PostMessageW(window, WM_CLOSE, 0, 0);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) return;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
+}  // namespace
+
+RunningRecorder::RunningRecorder() : running_(CreateMutexW(nullptr, TRUE, kRunningName)) {
+  if (!running_) throw rtl::Exception("Cannot create jedrec's mutex: " + LastErrorText());
+  if (GetLastError() == ERROR_ALREADY_EXISTS)
+    throw rtl::Exception("another jedrec is recording or replaying already; jedrec stop ends it");
+  stop_.Reset(CreateEventW(nullptr, FALSE, FALSE, kStopName));
+  if (!stop_) throw rtl::Exception("Cannot create the event that jedrec stop signals: " + LastErrorText());
+}
+
+RunningRecorder::~RunningRecorder() { ReleaseMutex(running_.Get()); }
+
+bool RecorderRunning() { return static_cast<bool>(Handle(OpenMutexW(SYNCHRONIZE, FALSE, kRunningName))); }
+
+simulator::ProgIdTakeover TakeOver() {
+  const simulator::ServerClass server{"JED.App", kRecorderClassId, "JED application, served by jedrec"};
+  return simulator::ProgIdTakeover::Take(server, "\"" + automation::Utf8FromOle(ModulePath()) + "\"", kOwnerName);
+}
+
+void Serve(const RunningRecorder& running, const Serving& serving) {
+  const StatusWindow window(serving);
+  const DWORD cookie = simulator::RegisterClassObject(kRecorderClassId, serving.create, CLSCTX_LOCAL_SERVER);
+  RunMessageLoop(window.Window(), running.StopEvent());
+  CoRevokeClassObject(cookie);
+}
+
+int StopRunningRecorder() {
+  const Handle running(OpenMutexW(SYNCHRONIZE, FALSE, kRunningName));
+  const Handle stop(OpenEventW(EVENT_MODIFY_STATE, FALSE, kStopName));
+  if (!running || !stop) return 1;
+  SetEvent(stop.Get());
+  // The mutex comes free when the running jedrec has given "JED.App" back and printed its last words.
+  const DWORD waited = WaitForSingleObject(running.Get(), 30000);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return 2;
+  ReleaseMutex(running.Get());
+  return 0;
+}
+
+}  // namespace recorder
