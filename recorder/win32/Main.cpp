@@ -62,8 +62,8 @@ int Record(const std::string& file) {
   CallRecorder calls([&writer](const Call& call) { writer.Add(call); });
   const auto create = [&](REFIID riid, void** object) {
     automation::ComPtr<IDispatch> app;
-    const HRESULT hr = CoCreateInstance(editor, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                                        reinterpret_cast<void**>(app.Put()));
+    const HRESULT hr =
+        CoCreateInstance(editor, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(app.Put()));
     if (FAILED(hr)) return hr;
     return calls.Wrap(app.Get())->QueryInterface(riid, object);
   };

@@ -45,6 +45,9 @@ const std::map<std::wstring, Scenario> kScenarios = {
     {L"demo", {e2e::Demo, true}},
     {L"demo-by-hand", {e2e::DemoByHand, true}},
     {L"level-view", {e2e::LevelView}},
+    {L"recorder-create", {e2e::RecorderCreate}},
+    {L"recordings", {e2e::Recordings}},
+    {L"recorder-registration", {e2e::RecorderRegistration}},
 };
 
 int Usage(const std::string& problem) {

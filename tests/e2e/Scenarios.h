@@ -66,6 +66,13 @@ void EditorLostDuringRun(Context& context);
 void LevelView(Context& context);
 // Extension lengths the tool refuses, in a locale with the comma as decimal separator.
 void RefusedLengths(Context& context);
+// CREATE through jedrec record, against CREATE directly: the same calls, level and window, and a recording
+// of them; replayed with the same inputs and with another length.
+void RecorderCreate(Context& context);
+// The recordings of tests/recordings, made through jedrec record and held against edsim's own log.
+void Recordings(Context& context);
+// A registry holding another "JED.App" holds it again after jedrec, whether it ended or was killed.
+void RecorderRegistration(Context& context);
 
 // The driver started as the shell's handler of https addresses: `e2e_driver record-url ADDRESS FILE`
 // writes the address and the show state it was started with into FILE.
