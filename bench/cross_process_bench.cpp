@@ -97,6 +97,7 @@ int Step(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     if (FAILED(CoInitialize(nullptr))) throw rtl::Exception("cannot initialise COM");
+    simulator::GiveBackInterruptedTakeover(bench::kRegistrationOwner);
     const int status = Step(argc, argv);
     CoUninitialize();
     return status;

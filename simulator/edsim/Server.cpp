@@ -12,8 +12,11 @@
 #include "automation/OleText.h"
 #include "rtl/Unique.h"
 #include "simulator/dispatch/Editor.h"
+#include "simulator/dispatch/ProgIdTakeover.h"
+#include "simulator/dispatch/Registration.h"
 #include "simulator/dispatch/VariantText.h"
 #include "simulator/dispatch/win32/ClassObject.h"
+#include "simulator/dispatch/win32/SystemRegistry.h"
 #include "simulator/edsim/RefreshPacer.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/Scene.h"
@@ -31,6 +34,9 @@ constexpr auto kRefreshInterval = std::chrono::milliseconds(100);
 constexpr int kRefreshCostFactor = 20;
 
 using Handle = rtl::UniqueHandle<HANDLE, CloseHandle>;
+
+// The owner of the takeover that /register makes and /unregister gives back.
+constexpr const char* kRegistrationOwner = "edsim";
 
 // Under Wine a window needs an X display; without one CreateWindow fails, and a Wine started that way
 // keeps failing until its wineserver ends.
@@ -284,15 +290,27 @@ int Serve(const Options& options, Document document) {
 }
 
 int RegisterThisServer() {
-  const std::wstring path = ModulePath();
-  RegisterLocalServer(path);
-  std::printf("edsim: registered %s as JED.App\n", automation::Utf8FromOle(path).c_str());
+  const std::string path = automation::Utf8FromOle(ModulePath());
+  // What an earlier /register took over is given back first, so that the journal keeps what was there
+  // before edsim.
+  if (GiveBackInterruptedTakeover(kRegistrationOwner))
+    std::printf("edsim: gave back the takeover of JED.App of an earlier edsim /register\n");
+  ProgIdTakeover takeover = ProgIdTakeover::Take(kEditorClass, "\"" + path + "\"", kRegistrationOwner);
+  takeover.Keep();
+  if (!takeover.PreviousOwner().empty())
+    std::printf("edsim: %s Run edsim /unregister for that.\n", takeover.PreviousOwner().c_str());
+  std::printf("edsim: registered %s as JED.App\n", path.c_str());
   return 0;
 }
 
 int UnregisterThisServer() {
-  UnregisterLocalServer();
-  std::printf("edsim: JED.App is no longer registered to edsim\n");
+  if (GiveBackInterruptedTakeover(kRegistrationOwner)) {
+    std::printf("edsim: gave JED.App back: it is registered as it was before edsim /register\n");
+  } else if (RemoveUnjournaledRegistration(kEditorClass, SystemRegistry())) {
+    std::printf("edsim: no takeover of JED.App to give back; removed the entries that name edsim's class\n");
+  } else {
+    std::printf("edsim: no takeover of JED.App to give back, and no entry names edsim's class: nothing changed\n");
+  }
   return 0;
 }
 
