@@ -224,7 +224,7 @@ void Recordings(Context& context) {
        6,
        {2, L"0.5", true},
        L"--fail \"AddSector:3:The level is locked\"",
-       L"The level is locked"},
+       L"The level is locked."},
   };
   const std::wstring folder = context.OutFile(L"recordings");
   std::filesystem::create_directories(std::filesystem::path(folder));

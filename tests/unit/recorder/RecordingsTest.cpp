@@ -62,7 +62,6 @@ TEST(Recordings, EachReplaysAgainstTheToolWithItsInputs) {
     EXPECT_EQ(RunVorlane(), 0);
     standin::ClearRegistrations();
     EXPECT_TRUE(replayer.AllMatched()) << replayer.Verdict();
-    for (const ui::headless::Box& box : ui::headless::Boxes()) std::cout << "  the tool showed: " << box << "\n";
   }
 }
 
