@@ -10,21 +10,6 @@ namespace recorder {
 
 namespace {
 
-std::string Hex(uint32_t bits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(bits));
-  return text;
-}
-
-std::string Flags(WORD flags) {
-  std::string text;
-  if (flags & DISPATCH_METHOD) text += 'M';
-  if (flags & DISPATCH_PROPERTYGET) text += 'G';
-  if (flags & DISPATCH_PROPERTYPUT) text += 'P';
-  if (flags & DISPATCH_PROPERTYPUTREF) text += 'R';
-  return text.empty() ? Hex(flags) : text;
-}
-
 std::string ArgText(const Arg& arg) { return (arg.byRef ? "&" : "") + ValueText(arg.in); }
 
 }  // namespace
@@ -50,7 +35,7 @@ std::string ValueText(const Value& value) {
 std::string CallText(const Call& call) {
   const std::string target = "#" + std::to_string(call.object) + "." + call.member;
   if (!call.invoked) return "lookup " + target;
-  std::string text = Flags(call.flags) + " " + target;
+  std::string text = simulator::FlagsText(call.flags) + " " + target;
   const bool put = call.named.size() == 1 && call.named[0] == DISPID_PROPERTYPUT && !call.args.empty();
   const size_t listed = put ? call.args.size() - 1 : call.args.size();
   if (listed > 0) {
@@ -65,7 +50,7 @@ std::string CallText(const Call& call) {
 std::string AnswerText(const Call& call) {
   const HRESULT hr = call.invoked ? call.hresult : call.lookup;
   if (FAILED(hr)) {
-    std::string text = "-> error " + Hex(static_cast<uint32_t>(hr));
+    std::string text = "-> error " + HexText(static_cast<uint32_t>(hr));
     if (call.exception) text += " (" + call.exception->source + ": " + call.exception->description + ")";
     return text;
   }

@@ -19,12 +19,6 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kFormat = "jedrec recording";
 constexpr int kVersion = 1;
 
-std::string Hex(uint32_t bits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(bits));
-  return text;
-}
-
 uint32_t ReadHex(const Json& json, const char* what) {
   const std::string text = json.get<std::string>();
   uint32_t bits = 0;
@@ -36,22 +30,12 @@ uint32_t ReadHex(const Json& json, const char* what) {
   return bits;
 }
 
-// Flags are letters, as in the editor's call log: M method, G property get, P property put, R property put
-// by reference; other bits follow as "+0x...".
+// Flags are written as the editor's call log writes them (simulator::FlagsText).
 constexpr std::pair<WORD, char> kFlagLetters[] = {
     {DISPATCH_METHOD, 'M'}, {DISPATCH_PROPERTYGET, 'G'}, {DISPATCH_PROPERTYPUT, 'P'}, {DISPATCH_PROPERTYPUTREF, 'R'}};
 
-std::string FlagsText(WORD flags) {
-  std::string text;
-  for (const auto& [bit, letter] : kFlagLetters)
-    if (flags & bit) text += letter;
-  WORD other = flags;
-  for (const auto& [bit, letter] : kFlagLetters) other &= static_cast<WORD>(~bit);
-  if (other || text.empty()) text += "+" + Hex(other);
-  return text;
-}
-
 WORD ReadFlags(const std::string& text) {
+  if (text.starts_with("0x")) return static_cast<WORD>(ReadHex(Json(text), "flags"));
   WORD flags = 0;
   size_t i = 0;
   for (; i < text.size() && text[i] != '+'; ++i) {
@@ -109,7 +93,7 @@ Json Payload(const Value& v) {
     case VT_BOOL:
       if (v.integer == VARIANT_TRUE || v.integer == VARIANT_FALSE) return v.integer == VARIANT_TRUE;
       return v.integer;
-    case VT_ERROR: return Hex(static_cast<uint32_t>(v.integer));
+    case VT_ERROR: return HexText(static_cast<uint32_t>(v.integer));
     case VT_CY: return simulator::DescribeVariant(CurrencyVariant(v.integer)).substr(std::strlen("cy "));
     case VT_R4: return ExactText(v.single);
     case VT_R8:
@@ -186,7 +170,7 @@ Json ExceptionJson(const Exception& e) {
   Json json;
   json["source"] = e.source;
   json["description"] = e.description;
-  json["scode"] = Hex(static_cast<uint32_t>(e.scode));
+  json["scode"] = HexText(static_cast<uint32_t>(e.scode));
   if (e.code) json["code"] = e.code;
   return json;
 }
@@ -211,18 +195,18 @@ std::string CallLine(const Call& call, size_t position) {
   json["object"] = call.object;
   json["member"] = call.member;
   if (FAILED(call.lookup)) {
-    json["lookup"] = Hex(static_cast<uint32_t>(call.lookup));
+    json["lookup"] = HexText(static_cast<uint32_t>(call.lookup));
   } else {
     json["dispid"] = call.dispid;
   }
   if (!call.lookedUp) json["lookedUp"] = false;
   if (call.invoked) {
-    json["flags"] = FlagsText(call.flags);
+    json["flags"] = simulator::FlagsText(call.flags);
     if (!call.named.empty()) json["named"] = call.named;
     json["args"] = Json::array();
     for (const Arg& arg : call.args) json["args"].push_back(ArgJson(arg));
     if (call.resultWanted) json["result"] = call.result ? ValueJson(*call.result) : ValueJson(Value{});
-    json["hresult"] = Hex(static_cast<uint32_t>(call.hresult));
+    json["hresult"] = HexText(static_cast<uint32_t>(call.hresult));
     if (call.exception) json["exception"] = ExceptionJson(*call.exception);
     if (call.argError) json["argError"] = *call.argError;
   }

@@ -8,31 +8,14 @@
 #include <limits>
 
 #include "recorder/core/Matching.h"
+#include "tests/unit/recorder/Values.h"
 
 namespace recorder {
 namespace {
 
-Value R8(double x) {
-  Value v;
-  v.kind = VT_R8;
-  v.real = x;
-  return v;
-}
-Value I4(int32_t n) {
-  Value v;
-  v.kind = VT_I4;
-  v.integer = n;
-  return v;
-}
-
 // M #3.AddVertex(&1.0, &-0.0, &nan), as the tool makes it.
 Call AddVertex() {
-  Call call;
-  call.object = 3;
-  call.member = "AddVertex";
-  call.dispid = 5;
-  call.invoked = true;
-  call.flags = DISPATCH_METHOD;
+  Call call = Invoked(3, "AddVertex", 5);
   for (double x : {1.0, -0.0, std::numeric_limits<double>::quiet_NaN()}) call.args.push_back({R8(x), true, R8(x)});
   call.resultWanted = true;
   call.result = I4(8);

@@ -10,6 +10,7 @@
 
 #include "recorder/core/ExactNumber.h"
 #include "recorder/core/RecordingFile.h"
+#include "tests/unit/recorder/Values.h"
 
 namespace recorder {
 namespace {
@@ -19,12 +20,6 @@ Value Make(VARTYPE kind, auto fill) {
   v.kind = kind;
   fill(v);
   return v;
-}
-Value Integer(VARTYPE kind, int64_t n) {
-  return Make(kind, [&](Value& v) { v.integer = n; });
-}
-Value Real(VARTYPE kind, double x) {
-  return Make(kind, [&](Value& v) { v.real = x; });
 }
 Value Single(float x) {
   return Make(VT_R4, [&](Value& v) { v.single = x; });
@@ -98,12 +93,7 @@ Call RoundTrip(const Call& call) { return ParseCallLine(CallLine(call, 1)); }
 TEST(RecordingFile, EveryKindOfValueReadsBackToTheBitAsResultAndAsArgument) {
   for (const ValueCase& c : AwkwardValues()) {
     SCOPED_TRACE(c.label);
-    Call call;
-    call.object = 3;
-    call.member = "GetVertex";
-    call.dispid = 4;
-    call.invoked = true;
-    call.flags = DISPATCH_METHOD;
+    Call call = Invoked(3, "GetVertex", 4);
     call.resultWanted = true;
     call.result = c.value;
     call.args = {{c.value, false, std::nullopt}};
@@ -126,21 +116,11 @@ TEST(RecordingFile, EveryShapeOfCallReadsBack) {
   lookupAlone.member = "GetSector";
   lookupAlone.dispid = 1;
 
-  Call withoutLookup;
-  withoutLookup.object = 2;
-  withoutLookup.member = "GetSector";
+  Call withoutLookup = Invoked(2, "GetSector", 1);
   withoutLookup.lookedUp = false;
-  withoutLookup.dispid = 1;
-  withoutLookup.invoked = true;
-  withoutLookup.flags = DISPATCH_METHOD;
   withoutLookup.args = {{Integer(VT_I4, 0), false, std::nullopt}};
 
-  Call put;
-  put.object = 1;
-  put.member = "MapMode";
-  put.dispid = 8;
-  put.invoked = true;
-  put.flags = DISPATCH_PROPERTYPUT;
+  Call put = Invoked(1, "MapMode", 8, DISPATCH_PROPERTYPUT);
   put.named = {DISPID_PROPERTYPUT};
   put.args = {{Integer(VT_I4, 1), false, std::nullopt}};
 
@@ -157,6 +137,8 @@ TEST(RecordingFile, EveryShapeOfCallReadsBack) {
 
   Call otherFlags = withoutLookup;
   otherFlags.flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET | 0x20;
+  Call noFlags = withoutLookup;
+  noFlags.flags = 0;
 
   const std::pair<const char*, Call> cases[] = {
       {"a failed lookup", lookupFailed},
@@ -174,12 +156,7 @@ TEST(RecordingFile, EveryShapeOfCallReadsBack) {
 }
 
 TEST(RecordingFile, ALineIsReadableJsonInTheCallLogsWords) {
-  Call call;
-  call.object = 3;
-  call.member = "GetVertex";
-  call.dispid = 4;
-  call.invoked = true;
-  call.flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+  Call call = Invoked(3, "GetVertex", 4, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
   call.args = {{Integer(VT_I4, 0), false, std::nullopt}, {Real(VT_R8, 0.0), true, Real(VT_R8, -1.5)}};
   call.resultWanted = true;
   call.result = Integer(VT_CY, 8500);

@@ -3,17 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "recorder/core/Summary.h"
+#include "tests/unit/recorder/Values.h"
 
 namespace recorder {
 namespace {
 
 Call Made(uint32_t object, const char* member, uint64_t micros, HRESULT hr = S_OK) {
-  Call call;
-  call.object = object;
-  call.member = member;
-  call.dispid = 1;
-  call.invoked = true;
-  call.flags = DISPATCH_METHOD;
+  Call call = Invoked(object, member, 1);
   call.hresult = hr;
   call.editorMicroseconds = micros;
   return call;
