@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "Process.h"
-#include "Remote.h"
 #include "bench/Figures.h"
 #include "bench/Servers.h"
 #include "bench/Workload.h"
 #include "recorder/core/RecordingFile.h"
 #include "simulator/dispatch/Registration.h"
 #include "simulator/model/LevelFile.h"
+#include "tests/e2e/harness/Process.h"
+#include "tests/e2e/harness/Remote.h"
 
 namespace bench {
 

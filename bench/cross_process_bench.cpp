@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "Process.h"
 #include "bench/EdsimUnderLoad.h"
 #include "bench/Figures.h"
 #include "bench/RecorderOverhead.h"
@@ -26,6 +25,8 @@
 #include "bench/Servers.h"
 #include "bench/Workload.h"
 #include "simulator/model/LevelFile.h"
+#include "tests/e2e/harness/Process.h"
+#include "win32/ComApartment.h"
 
 namespace {
 
@@ -96,11 +97,10 @@ int Step(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    if (FAILED(CoInitialize(nullptr))) throw rtl::Exception("cannot initialise COM");
+    const win32::ComApartment apartment;
+    if (FAILED(apartment.Result())) throw rtl::Exception("cannot initialise COM");
     simulator::GiveBackInterruptedTakeover(bench::kRegistrationOwner);
-    const int status = Step(argc, argv);
-    CoUninitialize();
-    return status;
+    return Step(argc, argv);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cross_process_bench: %s\n", e.what());
     return 1;

@@ -25,13 +25,13 @@
 #include "bench/Figures.h"
 #include "bench/Replay.h"
 #include "bench/Workload.h"
-#include "platform/com.h"
 #include "simulator/dispatch/Editor.h"
 #include "simulator/model/Boxes.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/model/SampleLevels.h"
 #include "simulator/picture/Scene.h"
 #include "simulator/picture/SvgPainter.h"
+#include "win32/ComApartment.h"
 
 extern char** environ;
 
@@ -43,11 +43,6 @@ using bench::Fixed;
 using bench::Row;
 
 bool failed = false;
-
-struct Apartment {
-  Apartment() { CoInitialize(nullptr); }
-  ~Apartment() { CoUninitialize(); }
-};
 
 // --- 1. Calls per new sector ---------------------------------------------------------------------
 
@@ -231,7 +226,7 @@ void Adjoin() {
 int MemoryProbe(const std::string& kind, int32_t boxes) {
   if (kind != "level" && kind != "final" && kind != "create") return 2;
   {
-    Apartment apartment;
+    const win32::ComApartment apartment;
     simulator::Document document = bench::BoxRow(boxes);
     // As many boxes again as CREATE adds sectors, added after the selection's as CREATE adds its own.
     for (int32_t i = 0; kind == "final" && i < 2 * boxes; ++i)
@@ -353,7 +348,7 @@ int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::strcmp(argv[1], "--memory-probe") == 0) return MemoryProbe(argv[2], std::stoi(argv[3]));
     {
-      Apartment apartment;
+      const win32::ComApartment apartment;
       CallsPerNewSector();
       ToolAgainstReplay();
       Growth();

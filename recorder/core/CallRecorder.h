@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "automation/Unique.h"
+#include "automation/ComPtr.h"
 #include "platform/com.h"
 #include "recorder/core/Recording.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "automation/Unique.h"
+#include "automation/ComPtr.h"
 #include "platform/com.h"
 #include "recorder/core/Recording.h"
 #include "rtl/Exception.h"

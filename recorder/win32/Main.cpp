@@ -9,28 +9,18 @@
 #include <vector>
 
 #include "automation/AutomationError.h"
-#include "automation/OleText.h"
 #include "recorder/core/CallRecorder.h"
 #include "recorder/core/Options.h"
 #include "recorder/core/RecordingFile.h"
 #include "recorder/core/Replayer.h"
 #include "recorder/core/Summary.h"
 #include "recorder/win32/Server.h"
+#include "win32/ComApartment.h"
+#include "win32/Utf16.h"
 
 namespace recorder {
 
 namespace {
-
-class ComApartment {
-public:
-  ComApartment() {
-    const HRESULT hr = CoInitialize(nullptr);
-    if (FAILED(hr)) throw automation::AutomationError("Cannot initialise COM: " + automation::ErrorText(hr), hr);
-  }
-  ~ComApartment() { CoUninitialize(); }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-};
 
 void Say(const std::string& text) {
   std::printf("jedrec: %s\n", text.c_str());
@@ -47,7 +37,7 @@ void GiveBackWhatAKilledRecorderLeft() {
 CLSID EditorClass(const simulator::ProgIdTakeover& takeover) {
   const std::optional<simulator::ProgIdOwner>& previous = takeover.Previous();
   CLSID editor{};
-  if (!previous || FAILED(CLSIDFromString(automation::OleFromUtf8(previous->classId).c_str(), &editor)) ||
+  if (!previous || FAILED(CLSIDFromString(win32::Widen(previous->classId).c_str(), &editor)) ||
       IsEqualCLSID(editor, kRecorderClassId))
     throw rtl::Exception("\"JED.App\" names no editor to record: start or register the editor first");
   return editor;
@@ -111,7 +101,10 @@ int Run(const Options& options) {
     if (stopped == 2) std::fprintf(stderr, "jedrec: the running jedrec did not end in time\n");
     return stopped;
   }
-  const ComApartment apartment;
+  const win32::ComApartment apartment;
+  if (FAILED(apartment.Result()))
+    throw automation::AutomationError("Cannot initialise COM: " + automation::ErrorText(apartment.Result()),
+                                      apartment.Result());
   GiveBackWhatAKilledRecorderLeft();
   switch (options.command) {
     case Options::Command::Record: return Record(options.file);
@@ -130,7 +123,7 @@ int Run(const Options& options) {
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(automation::Utf8FromOle(reinterpret_cast<const OLECHAR*>(argv[i])));
+  for (int i = 1; i < argc; ++i) args.push_back(win32::Narrow(argv[i]));
   try {
     const recorder::Options options = recorder::ParseOptions(args);
     if (options.command == recorder::Options::Command::Help) {

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include "automation/AutomationError.h"
-#include "automation/OleText.h"
 #include "rtl/Exception.h"
+#include "win32/Handles.h"
+#include "win32/Utf16.h"
+#include "win32/WindowProcedure.h"
 
 namespace recorder {
 
@@ -21,7 +23,7 @@ constexpr const wchar_t* kWindowClass = L"JedrecWindow";
 constexpr UINT_PTR kStatusTimer = 1;
 constexpr UINT kStatusIntervalMs = 200;
 
-using Handle = rtl::UniqueHandle<HANDLE, CloseHandle>;
+using Handle = win32::UniqueKernelHandle;
 
 std::string LastErrorText() { return automation::ErrorText(HRESULT_FROM_WIN32(GetLastError())); }
 
@@ -39,13 +41,13 @@ public:
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW type{};
     type.cbSize = sizeof type;
-    type.lpfnWndProc = &StatusWindow::Procedure;
+    type.lpfnWndProc = &win32::WindowProcedure<StatusWindow>;
     type.hInstance = instance;
     type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     type.lpszClassName = kWindowClass;
     RegisterClassExW(&type);
-    window_ = CreateWindowExW(0, kWindowClass, automation::OleFromUtf8(serving.title).c_str(),
+    window_ = CreateWindowExW(0, kWindowClass, win32::Widen(serving.title).c_str(),
                               WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
                               480, 140, nullptr, nullptr, instance, this);
     if (!window_) throw rtl::Exception("Cannot create jedrec's window (it needs a display): " + LastErrorText());
@@ -64,27 +66,27 @@ public:
 
   HWND Window() const { return window_; }
 
-private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-      auto* self = static_cast<StatusWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<StatusWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  bool Handle(HWND window, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
     switch (message) {
       case WM_TIMER:
-        if (self) self->Refresh();
-        return 0;
+        if (wParam != kStatusTimer) return false;
+        Refresh();
+        result = 0;
+        return true;
       case WM_DESTROY:
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         PostQuitMessage(0);
-        return 0;
-      default: return DefWindowProcW(window, message, wParam, lParam);
+        result = 0;
+        return true;
+      default: return false;
     }
   }
+  // What the status function throws leaves the window as it was.
+  void Failed(const std::exception&) noexcept {}
 
+private:
   void Refresh() {
-    const std::wstring text = automation::OleFromUtf8(serving_.status());
+    const std::wstring text = win32::Widen(serving_.status());
     if (text != shown_) SetWindowTextW(text_, text.c_str());
     shown_ = text;
   }
@@ -126,7 +128,7 @@ bool RecorderRunning() { return static_cast<bool>(Handle(OpenMutexW(SYNCHRONIZE,
 
 simulator::ProgIdTakeover TakeOver() {
   const simulator::ServerClass server{"JED.App", kRecorderClassId, "JED application, served by jedrec"};
-  return simulator::ProgIdTakeover::Take(server, "\"" + automation::Utf8FromOle(ModulePath()) + "\"", kOwnerName);
+  return simulator::ProgIdTakeover::Take(server, "\"" + win32::Narrow(ModulePath()) + "\"", kOwnerName);
 }
 
 void Serve(const RunningRecorder& running, const Serving& serving) {

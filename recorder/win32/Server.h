@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/com.h"
-#include "rtl/Unique.h"
 #include "simulator/dispatch/ProgIdTakeover.h"
 #include "simulator/dispatch/win32/ClassObject.h"
+#include "win32/Handles.h"
 
 namespace recorder {
 
@@ -36,9 +36,8 @@ public:
   HANDLE StopEvent() const { return stop_.Get(); }
 
 private:
-  using Handle = rtl::UniqueHandle<HANDLE, CloseHandle>;
-  Handle running_;
-  Handle stop_;
+  win32::UniqueKernelHandle running_;
+  win32::UniqueKernelHandle stop_;
 };
 
 // Whether a jedrec serves now, in this session.

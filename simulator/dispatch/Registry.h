@@ -53,6 +53,7 @@ enum class Hive {
   // The classes as COM reads them: on Windows the per-user ones over the machine's, and a new key written
   // here lands in the machine's; under Wine the machine's alone.
   ClassesRoot,
+  // The takeover never writes here; tests arrange machine-wide entries in it.
   LocalMachine,
 };
 

@@ -3,15 +3,15 @@
 #include <windows.h>
 
 #include "automation/AutomationError.h"
-#include "automation/OleText.h"
-#include "rtl/Unique.h"
 #include "simulator/dispatch/ProgIdTakeover.h"
+#include "win32/Handles.h"
+#include "win32/Utf16.h"
 
 namespace simulator {
 
 namespace {
 
-using Key = rtl::UniqueHandle<HKEY, RegCloseKey>;
+using Key = win32::UniqueKey;
 
 HKEY RootOf(Hive hive) {
   switch (hive) {
@@ -49,7 +49,7 @@ RegistryKey ReadOpen(HKEY key, const std::string& where) {
     RegistryValue value;
     value.data.resize(largestData);
     Check(RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, value.data.data(), &size), "read", where);
-    value.name = automation::Utf8FromOle(std::wstring_view(name.data(), nameLength));
+    value.name = win32::Narrow(std::wstring_view(name.data(), nameLength));
     value.type = type;
     value.data.resize(size);
     tree.values.push_back(std::move(value));
@@ -58,24 +58,24 @@ RegistryKey ReadOpen(HKEY key, const std::string& where) {
     DWORD nameLength = static_cast<DWORD>(name.size());
     Check(RegEnumKeyExW(key, i, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr), "read", where);
     const std::wstring subkeyName(name.data(), nameLength);
-    const std::string subkeyWhere = where + "\\" + automation::Utf8FromOle(subkeyName);
+    const std::string subkeyWhere = where + "\\" + win32::Narrow(subkeyName);
     Key subkey;
     Check(RegOpenKeyExW(key, subkeyName.c_str(), 0, KEY_READ, subkey.Put()), "read", subkeyWhere);
-    tree.subkeys.push_back({automation::Utf8FromOle(subkeyName), ReadOpen(subkey.Get(), subkeyWhere)});
+    tree.subkeys.push_back({win32::Narrow(subkeyName), ReadOpen(subkey.Get(), subkeyWhere)});
   }
   return tree;
 }
 
 void WriteOpen(HKEY key, const RegistryKey& tree, const std::string& where) {
   for (const RegistryValue& value : tree.values)
-    Check(RegSetValueExW(key, automation::OleFromUtf8(value.name).c_str(), 0, value.type, value.data.data(),
+    Check(RegSetValueExW(key, win32::Widen(value.name).c_str(), 0, value.type, value.data.data(),
                          static_cast<DWORD>(value.data.size())),
           "write", where);
   for (const RegistrySubkey& subkey : tree.subkeys) {
     const std::string subkeyWhere = where + "\\" + subkey.name;
     Key created;
-    Check(RegCreateKeyExW(key, automation::OleFromUtf8(subkey.name).c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
-                          nullptr, created.Put(), nullptr),
+    Check(RegCreateKeyExW(key, win32::Widen(subkey.name).c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                          created.Put(), nullptr),
           "write", subkeyWhere);
     WriteOpen(created.Get(), subkey.key, subkeyWhere);
   }
@@ -93,20 +93,20 @@ public:
 
   void Write(Hive hive, std::string_view path, const RegistryKey& key) override {
     Key created;
-    Check(RegCreateKeyExW(RootOf(hive), automation::OleFromUtf8(path).c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
-                          nullptr, created.Put(), nullptr),
+    Check(RegCreateKeyExW(RootOf(hive), win32::Widen(path).c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                          created.Put(), nullptr),
           "write", Where(hive, path));
     WriteOpen(created.Get(), key, Where(hive, path));
   }
 
   void Remove(Hive hive, std::string_view path) override {
-    const LSTATUS status = RegDeleteTreeW(RootOf(hive), automation::OleFromUtf8(path).c_str());
+    const LSTATUS status = RegDeleteTreeW(RootOf(hive), win32::Widen(path).c_str());
     if (status != ERROR_FILE_NOT_FOUND) Check(status, "remove", Where(hive, path));
   }
 
   std::optional<std::string> ClassOf(std::string_view progId) const override {
     CLSID found{};
-    if (FAILED(CLSIDFromProgID(automation::OleFromUtf8(progId).c_str(), &found))) return std::nullopt;
+    if (FAILED(CLSIDFromProgID(win32::Widen(progId).c_str(), &found))) return std::nullopt;
     return ClassIdText(found);
   }
 
@@ -114,7 +114,7 @@ private:
   // The key open for reading; none when it does not exist.
   static Key Open(Hive hive, std::string_view path) {
     Key key;
-    const LSTATUS status = RegOpenKeyExW(RootOf(hive), automation::OleFromUtf8(path).c_str(), 0, KEY_READ, key.Put());
+    const LSTATUS status = RegOpenKeyExW(RootOf(hive), win32::Widen(path).c_str(), 0, KEY_READ, key.Put());
     if (status != ERROR_FILE_NOT_FOUND) Check(status, "read", Where(hive, path));
     return key;
   }

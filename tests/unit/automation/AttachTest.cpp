@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "ScriptedDispatch.h"
-#include "SystemText.h"
+#include "tests/support/ScriptedDispatch.h"
 #include "automation/Attach.h"
 #include "automation/OleText.h"
+#include "tests/support/SystemText.h"
 
 #ifdef _WIN32
 #include <cstdio>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedDispatch.h"
-#include "SystemText.h"
+#include "tests/support/ScriptedDispatch.h"
 #include "automation/OleVariant.h"
+#include "tests/support/SystemText.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedDispatch.h"
-#include "Variants.h"
+#include "tests/support/ScriptedDispatch.h"
 #include "automation/OleText.h"
 #include "automation/OleVariant.h"
 #include "rtl/Errors.h"
+#include "tests/support/Variants.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "../automation/Variants.h"
 #include "automation/OleText.h"
 #include "automation/OleVariant.h"
+#include "tests/support/Variants.h"
 
 namespace {
 

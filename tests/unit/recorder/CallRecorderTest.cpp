@@ -12,10 +12,10 @@
 #include "recorder/core/RecordingFile.h"
 #include "simulator/dispatch/Editor.h"
 #include "simulator/model/LevelFile.h"
-#include "tests/unit/automation/ScriptedDispatch.h"
+#include "tests/support/ModuleState.h"
+#include "tests/support/ScriptedDispatch.h"
 #include "tests/unit/recorder/CallLogWords.h"
 #include "tests/unit/recorder/ToolRun.h"
-#include "tests/unit/shell/ModuleState.h"
 
 namespace recorder {
 namespace {
@@ -35,13 +35,13 @@ protected:
     CoInitialize(nullptr);
   }
   ~ThroughTheRecorder() override {
-    shelltest::LetGoOfTheModule(form_);
+    tooltest::LetGoOfTheModule(form_);
     CoUninitialize();
   }
 
   // One CREATE in a fresh window of the tool attached to `app`.
   void Create(OleVariant app, const Inputs& inputs) {
-    shelltest::LetGoOfTheModule(form_);
+    tooltest::LetGoOfTheModule(form_);
     form_ = std::make_unique<TForm1>();
     Form1 = form_.get();
     EditorApp = std::move(app);
@@ -72,7 +72,7 @@ TEST_F(ThroughTheRecorder, TheToolMakesTheSameCallsAndBuildsTheSameAndTheRecordi
       kept.calls.push_back(call);
     });
     Create(OleVariant(calls.Wrap(recorded.Application().Dispatch())), inputs);
-    shelltest::LetGoOfTheModule(form_);
+    tooltest::LetGoOfTheModule(form_);
     EXPECT_EQ(calls.Calls(), kept.calls.size());
     EXPECT_FALSE(calls.Failure());
   }

@@ -13,8 +13,8 @@
 #include "platform/com/StandIn.h"
 #include "recorder/core/RecordingFile.h"
 #include "recorder/core/Replayer.h"
+#include "tests/support/ModuleState.h"
 #include "tests/unit/recorder/ToolRun.h"
-#include "tests/unit/shell/ModuleState.h"
 
 namespace recorder {
 namespace {

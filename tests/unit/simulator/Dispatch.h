@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "automation/ComPtr.h"
 #include "automation/OleText.h"
 #include "automation/OleVariant.h"
-#include "automation/Unique.h"
 
 namespace simulator::testing {
 

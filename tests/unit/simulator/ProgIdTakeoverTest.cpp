@@ -1,10 +1,8 @@
 // Taking a ProgID over and giving it back, from a table of registry states before it: in memory as
 // Windows and as Wine 8 show the classes and, in the Windows build, on the registry it runs on.
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -18,7 +16,6 @@
 namespace simulator {
 namespace {
 
-using ::testing::HasSubstr;
 using testing::MemoryRegistry;
 
 // {5EC0AD01-7A4E-4B6F-9C1D-2E3F40516273}
@@ -50,17 +47,17 @@ RegistryKey OtherClassKey(const std::string& server) {
   return {{StringValue("", "JED Application")}, {{"LocalServer32", {{StringValue("", server)}, {}}}}};
 }
 
-const std::string kUserClasses = "Software\\Classes\\";
-const std::string kMachineClasses = "Software\\Classes\\";
+// Where the classes live in either hive.
+const std::string kClasses = "Software\\Classes\\";
 
 void ArrangePerUserEditor(Registry& registry) {
-  registry.Write(Hive::CurrentUser, kUserClasses + kServer.progId, OtherProgIdKey(kUserClass));
-  registry.Write(Hive::CurrentUser, kUserClasses + "CLSID\\" + kUserClass, OtherClassKey(kUserServer));
+  registry.Write(Hive::CurrentUser, kClasses + kServer.progId, OtherProgIdKey(kUserClass));
+  registry.Write(Hive::CurrentUser, kClasses + "CLSID\\" + kUserClass, OtherClassKey(kUserServer));
 }
 
 void ArrangeMachineEditor(Registry& registry) {
-  registry.Write(Hive::LocalMachine, kMachineClasses + kServer.progId, OtherProgIdKey(kMachineClass));
-  registry.Write(Hive::LocalMachine, kMachineClasses + "CLSID\\" + kMachineClass, OtherClassKey(kMachineServer));
+  registry.Write(Hive::LocalMachine, kClasses + kServer.progId, OtherProgIdKey(kMachineClass));
+  registry.Write(Hive::LocalMachine, kClasses + "CLSID\\" + kMachineClass, OtherClassKey(kMachineServer));
 }
 
 // Every key the tests look at, as text that shows what differs.
@@ -83,9 +80,9 @@ struct Place {
 
 const std::vector<Place> kPerUserPlaces = {{Hive::CurrentUser, "Software\\Classes"},
                                            {Hive::CurrentUser, "Software\\Vorlane"}};
-const std::vector<Place> kMachinePlaces = {{Hive::LocalMachine, kMachineClasses + kServer.progId},
-                                           {Hive::LocalMachine, kMachineClasses + "CLSID\\" + kOurClassId},
-                                           {Hive::LocalMachine, kMachineClasses + "CLSID\\" + kMachineClass}};
+const std::vector<Place> kMachinePlaces = {{Hive::LocalMachine, kClasses + kServer.progId},
+                                           {Hive::LocalMachine, kClasses + "CLSID\\" + kOurClassId},
+                                           {Hive::LocalMachine, kClasses + "CLSID\\" + kMachineClass}};
 
 std::string Snapshot(const Registry& registry, const std::vector<Place>& places) {
   std::string text;
@@ -97,8 +94,8 @@ std::string Snapshot(const Registry& registry, const std::vector<Place>& places)
   return text;
 }
 
-const std::vector<Place> kOtherClassPlaces = {{Hive::CurrentUser, kUserClasses + "CLSID\\" + kUserClass},
-                                              {Hive::LocalMachine, kMachineClasses + "CLSID\\" + kMachineClass}};
+const std::vector<Place> kOtherClassPlaces = {{Hive::CurrentUser, kClasses + "CLSID\\" + kUserClass},
+                                              {Hive::LocalMachine, kClasses + "CLSID\\" + kMachineClass}};
 
 std::string Snapshot(const Registry& registry) {
   return Snapshot(registry, kPerUserPlaces) + Snapshot(registry, kMachinePlaces);
@@ -106,7 +103,7 @@ std::string Snapshot(const Registry& registry) {
 
 // Whether CLSIDFromProgID reads a ProgID written per user.
 bool SeesPerUserClasses(Registry& registry) {
-  const std::string probe = kUserClasses + "VorlaneTest.Probe";
+  const std::string probe = kClasses + "VorlaneTest.Probe";
   const bool hadClasses = registry.Exists(Hive::CurrentUser, "Software\\Classes");
   registry.Write(Hive::CurrentUser, probe, {{}, {{"CLSID", {{StringValue("", kUserClass)}, {}}}}});
   const bool seen = registry.ClassOf("VorlaneTest.Probe") == kUserClass;
@@ -150,10 +147,10 @@ protected:
 private:
   static void Clear(Registry& registry) {
     for (const std::string& path : {kServer.progId, "CLSID\\" + kOurClassId, "CLSID\\" + kUserClass}) {
-      registry.Remove(Hive::CurrentUser, kUserClasses + path);
-      registry.Remove(Hive::LocalMachine, kMachineClasses + path);
+      registry.Remove(Hive::CurrentUser, kClasses + path);
+      registry.Remove(Hive::LocalMachine, kClasses + path);
     }
-    registry.Remove(Hive::LocalMachine, kMachineClasses + "CLSID\\" + kMachineClass);
+    registry.Remove(Hive::LocalMachine, kClasses + "CLSID\\" + kMachineClass);
     registry.Remove(Hive::CurrentUser, std::string("Software\\Vorlane\\Takeovers\\") + kOwner);
   }
 
@@ -236,8 +233,7 @@ TEST_P(Takeover, GivesBackWhenItEnds) {
 // A registration that no journal describes, as edsim /register wrote it before takeovers were journaled:
 // per user, and under the classes' root where per-user classes are not seen.
 void ArrangeUnjournaled(Registry& registry, bool progIdToo, bool classesRootToo) {
-  for (const auto& [hive, prefix] :
-       {std::pair{Hive::CurrentUser, kUserClasses}, {Hive::LocalMachine, kMachineClasses}}) {
+  for (const auto& [hive, prefix] : {std::pair{Hive::CurrentUser, kClasses}, {Hive::LocalMachine, kClasses}}) {
     if (hive == Hive::LocalMachine && !classesRootToo) break;
     if (progIdToo)
       registry.Write(hive, prefix + kServer.progId,
@@ -263,7 +259,7 @@ TEST_P(Takeover, RemovesAnUnjournaledRegistrationOfItsOwnClassAlone) {
     const bool perUserSeen = SeesPerUserClasses(registry);
     if (row.editor) ArrangePerUserEditor(registry), ArrangeMachineEditor(registry);
     // Keys above ours that were there before, and stay.
-    registry.Write(Hive::CurrentUser, kUserClasses + "CLSID", {});
+    registry.Write(Hive::CurrentUser, kClasses + "CLSID", {});
     const std::string withoutOurs = Snapshot(registry);
     if (row.ours) ArrangeUnjournaled(registry, row.oursNamed, row.oursNamed && !perUserSeen);
     const std::string withOurs = Snapshot(registry);

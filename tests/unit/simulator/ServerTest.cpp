@@ -10,6 +10,7 @@
 #include "simulator/dispatch/Registration.h"
 #include "simulator/dispatch/VariantText.h"
 #include "simulator/edsim/Options.h"
+#include "win32/ComApartment.h"
 #ifdef _WIN32
 #include "simulator/dispatch/win32/SystemRegistry.h"
 #endif
@@ -21,14 +22,9 @@ using automation::OleVariant;
 using automation::ToInt32;
 using testing::ErrorOf;
 
-class ComApartment {
-public:
-  ComApartment() { EXPECT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
-  ~ComApartment() { CoUninitialize(); }
-};
-
 TEST(InProcessServer, AttachingToTheProgIdGivesTheEditor) {
-  const ComApartment com;
+  const win32::ComApartment com;
+  EXPECT_TRUE(SUCCEEDED(com.Result()));
   Editor editor(testing::TwoBoxes());
 #ifdef _WIN32
   const auto entries = [] {

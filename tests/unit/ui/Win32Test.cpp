@@ -4,6 +4,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <commctrl.h>
+
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include "SampleForm.h"
 #include "ui/Toolkit.h"
 #include "ui/win32/WindowClasses.h"
+#include "win32/Handles.h"
 
 namespace {
 
@@ -237,14 +242,13 @@ struct Measured {
 };
 
 Measured Measure(HWND window, const wchar_t* text) {
-  HDC dc = GetDC(window);
-  const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+  const win32::WindowDc windowDc(window);
+  const HDC dc = windowDc.Get();
+  const win32::SelectedObject font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   Measured measured{GetDeviceCaps(dc, LOGPIXELSY), metrics.tmHeight - metrics.tmInternalLeading, {}};
   GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &measured.extent);
-  SelectObject(dc, previous);
-  ReleaseDC(window, dc);
   return measured;
 }
 
