@@ -5,6 +5,7 @@
 #include "automation/AutomationError.h"
 #include "rtl/Exception.h"
 #include "win32/Handles.h"
+#include "win32/MessageLoop.h"
 #include "win32/Utf16.h"
 #include "win32/WindowProcedure.h"
 
@@ -97,21 +98,6 @@ private:
   std::wstring shown_;
 };
 
-// Serves the window's messages, and closes it when the stop event is signalled, until WM_QUIT.
-void RunMessageLoop(HWND window, HANDLE stop) {
-  for (;;) {
-    const DWORD woken = MsgWaitForMultipleObjectsEx(1, &stop, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (woken == WAIT_FAILED) throw rtl::Exception("jedrec's message loop failed: " + LastErrorText());
-    if (woken == WAIT_OBJECT_0) PostMessageW(window, WM_CLOSE, 0, 0);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) return;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-}
-
 }  // namespace
 
 RunningRecorder::RunningRecorder() : running_(CreateMutexW(nullptr, TRUE, kRunningName)) {
@@ -134,7 +120,8 @@ simulator::ProgIdTakeover TakeOver() {
 void Serve(const RunningRecorder& running, const Serving& serving) {
   const StatusWindow window(serving);
   const DWORD cookie = simulator::RegisterClassObject(kRecorderClassId, serving.create, CLSCTX_LOCAL_SERVER);
-  RunMessageLoop(window.Window(), running.StopEvent());
+  if (!win32::RunMessageLoop(window.Window(), running.StopEvent()))
+    throw rtl::Exception("jedrec's message loop failed: " + LastErrorText());
   CoRevokeClassObject(cookie);
 }
 

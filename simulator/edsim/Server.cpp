@@ -20,6 +20,7 @@
 #include "simulator/picture/SvgPainter.h"
 #include "win32/ComApartment.h"
 #include "win32/Handles.h"
+#include "win32/MessageLoop.h"
 
 namespace simulator {
 
@@ -52,21 +53,6 @@ win32::UniqueKernelHandle CreateQuitEvent() {
   win32::UniqueKernelHandle event(CreateEventW(nullptr, FALSE, FALSE, QuitEventName(GetCurrentProcessId()).c_str()));
   if (!event) throw rtl::Exception("Cannot create the event that edsim --quit signals: " + LastErrorText());
   return event;
-}
-
-// Serves the window's messages, and closes it when the quit event is signalled, until WM_QUIT.
-void RunMessageLoop(HWND window, HANDLE quit) {
-  for (;;) {
-    const DWORD woken = MsgWaitForMultipleObjectsEx(1, &quit, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (woken == WAIT_FAILED) throw rtl::Exception("edsim's message loop failed: " + LastErrorText());
-    if (woken == WAIT_OBJECT_0) PostMessageW(window, WM_CLOSE, 0, 0);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) return;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
 }
 
 // A running edsim as --quit finds it: its process, to wait on, and its quit event.
@@ -123,7 +109,8 @@ int Serve(const Options& options, Document document) {
   // Clients may attach as soon as the window shows: a driver waits for it.
   const DWORD cookie = RegisterClassObject(editor, CLSCTX_LOCAL_SERVER);
   window.Show();
-  RunMessageLoop(window.Hwnd(), quit.Get());
+  if (!win32::RunMessageLoop(window.Hwnd(), quit.Get()))
+    throw rtl::Exception("edsim's message loop failed: " + LastErrorText());
   CoRevokeClassObject(cookie);
   editor.OnLastRelease(nullptr);
   return WriteOnExit(options, editor);
