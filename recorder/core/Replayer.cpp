@@ -118,8 +118,9 @@ public:
         (params->cNamedArgs && !params->rgdispidNamedArgs))
       return E_INVALIDARG;
     Replayer::State& s = *state_;
-    if (!s.difference) Answer(id, flags, *params, result, exception, argError);
-    if (!s.difference) return s.recording.calls[s.next - 1].hresult;
+    if (!s.difference)
+      if (const std::optional<HRESULT> answered = Answer(id, flags, *params, result, exception, argError))
+        return *answered;
     if (exception) {
       *exception = EXCEPINFO{};
       exception->bstrSource = SysAllocString(automation::OleFromUtf8(kSource).c_str());
@@ -148,8 +149,10 @@ private:
     return *number_;
   }
 
-  // Answers the Invoke as recorded when it is the call expected; otherwise records the difference.
-  void Answer(DISPID id, WORD flags, const DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception, UINT* argError) {
+  // Answers the Invoke as recorded when it is the call expected, with the recorded HRESULT; otherwise
+  // records the difference and answers nothing.
+  std::optional<HRESULT> Answer(DISPID id, WORD flags, const DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception,
+                                UINT* argError) {
     Replayer::State& s = *state_;
     Call came;
     came.invoked = true;
@@ -168,7 +171,7 @@ private:
     const Call* expected = s.Expected();
     if (const std::optional<std::string> reason = expected ? Difference(*expected, came) : "") {
       s.Differ(came, *reason);
-      return;
+      return std::nullopt;
     }
     try {
       const auto objectFor = [this](uint32_t number) { return state_->ObjectFor(state_, number); };
@@ -182,7 +185,7 @@ private:
       }
     } catch (const ValueError& e) {
       s.Differ(came, e.Message());
-      return;
+      return std::nullopt;
     }
     if (exception && expected->exception) {
       const Exception& e = *expected->exception;
@@ -194,6 +197,7 @@ private:
     }
     if (argError && expected->argError) *argError = *expected->argError;
     s.Advance();
+    return expected->hresult;
   }
 
   std::optional<uint32_t> NumberOf(IDispatch* object) const {
