@@ -171,9 +171,10 @@ TEST_F(ScriptedEditor, FailuresPassBackUnchangedAndAreRecorded) {
 TEST_F(ScriptedEditor, WhatTheSinkThrowsIsKeptAndTheCallsStillPass) {
   CallRecorder failing([](const Call&) { throw RecordingError("the disk is full"); });
   const OleVariant app(failing.Wrap(&app_));
-  EXPECT_NO_THROW(app.Get("Level"));
-  EXPECT_NO_THROW(app.Get("Level"));
+  EXPECT_NE(app.Get("Level").Dispatch(), nullptr);
+  EXPECT_NE(app.Get("Level").Dispatch(), nullptr) << "a call after the sink failed";
   EXPECT_EQ(failing.Failure(), "the disk is full");
+  EXPECT_EQ(failing.Calls(), 2u);
 }
 
 }  // namespace
