@@ -135,10 +135,8 @@ void GiveBackEntry(Registry& registry, const std::string& journal, const Registr
   registry.Remove(hive, path);
   const auto saved = std::find_if(entry.subkeys.begin(), entry.subkeys.end(),
                                   [](const RegistrySubkey& subkey) { return SameName(subkey.name, "Saved"); });
-  if (saved != entry.subkeys.end())
-    registry.Write(hive, path, saved->key);
-  else
-    RemoveWhileEmpty(registry, hive, path, JournalText(entry, "CreatedFrom", journal));
+  if (saved != entry.subkeys.end()) registry.Write(hive, path, saved->key);
+  else RemoveWhileEmpty(registry, hive, path, JournalText(entry, "CreatedFrom", journal));
 }
 
 // Gives back what one journal holds, the last key written first, and removes the journal. Returns whether

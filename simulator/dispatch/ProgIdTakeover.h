@@ -86,8 +86,8 @@ private:
   bool held_ = true;
 };
 
-// Gives back every takeover of the owner that its journal still holds, the last taken first. Returns
-// whether there was any. Throws rtl::Exception as GiveBack does.
+// Gives back every takeover of the owner, of any ProgID, that a journal still holds. Returns whether
+// there was any. Throws rtl::Exception as GiveBack does.
 bool GiveBackInterruptedTakeover(const std::string& ownerName, Registry& registry);
 #ifdef _WIN32
 bool GiveBackInterruptedTakeover(const std::string& ownerName);

@@ -1,10 +1,10 @@
 #include "tests/support/LengthOracle.h"
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "ui/headless/Headless.h"
@@ -24,7 +24,7 @@ ui::headless::Box MessageBox(const char* text) { return {ui::backend::BoxKind::M
 }  // namespace
 
 bool Judgement::operator==(const Judgement& other) const {
-  return verdict == other.verdict && std::memcmp(&value, &other.value, sizeof value) == 0;
+  return verdict == other.verdict && std::bit_cast<uint64_t>(value) == std::bit_cast<uint64_t>(other.value);
 }
 
 std::string Describe(const Judgement& j) {

@@ -56,7 +56,7 @@ public:
     Use(selectedPen_, pen.Get());
   }
 
-  void UseFill(const Shape& shape) {
+  void UseFill(const Polygon& shape) {
     if (!shape.fill) {
       Use(selectedBrush_, GetStockObject(NULL_BRUSH));
       return;
@@ -92,7 +92,7 @@ private:
   UniqueGdiObject regular_, bold_;
 };
 
-void DrawText(HDC dc, Tools& tools, const Text& text) {
+void DrawText(HDC dc, Tools& tools, const Label& text) {
   tools.UseFont(text.bold);
   SetTextAlign(dc, TA_BASELINE | (text.centred ? TA_CENTER : TA_LEFT) | TA_NOUPDATECP);
   const std::wstring wide = win32::Widen(text.text);
@@ -109,7 +109,7 @@ void DrawText(HDC dc, Tools& tools, const Text& text) {
 }
 
 // Whether the shape is an outline drawn with the same pen as the other and fills nothing.
-bool SameOutline(const Shape& shape, const Shape& other) {
+bool SameOutline(const Polygon& shape, const Polygon& other) {
   return !shape.fill && !other.fill && shape.points.size() >= 2 && shape.line == other.line &&
          shape.lineWidth == other.lineWidth && shape.dashed == other.dashed;
 }
@@ -123,12 +123,12 @@ struct Polygons {
 void DrawView(HDC dc, Tools& tools, const View& view, Polygons& polygons) {
   DrawText(dc, tools, view.title);
   tools.UseLine(look::kFrame, look::kLineWidth, false);
-  tools.UseFill(Shape{});
+  tools.UseFill(Polygon{});
   Rectangle(dc, Pixel(view.frame.left), Pixel(view.frame.top), Pixel(view.frame.left + view.frame.width),
             Pixel(view.frame.top + view.frame.height));
-  const std::vector<Shape>& shapes = view.shapes;
+  const std::vector<Polygon>& shapes = view.polygons;
   for (size_t i = 0; i < shapes.size();) {
-    const Shape& shape = shapes[i];
+    const Polygon& shape = shapes[i];
     if (shape.points.size() < 2) {  // a single corner encloses nothing and has no edge
       ++i;
       continue;
@@ -147,7 +147,7 @@ void DrawView(HDC dc, Tools& tools, const View& view, Polygons& polygons) {
     } while (i < shapes.size() && SameOutline(shapes[i], shape));
     PolyPolygon(dc, polygons.points.data(), polygons.counts.data(), static_cast<int>(polygons.counts.size()));
   }
-  for (const Text& label : view.labels) DrawText(dc, tools, label);
+  for (const Label& label : view.labels) DrawText(dc, tools, label);
 }
 
 void DrawViews(HDC dc, const Scene& scene) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "automation/OleVariant.h"
-#include "simulator/model/CornerIndex.h"
+#include "simulator/model/Geometry.h"
 
 namespace e2e {
 

@@ -68,12 +68,12 @@ bool ShowsNear(const Capture& capture, const RECT& client, Point2 at, COLORREF c
 // Whether something painted after the view's shape `index` may change the pixel at p: a fill over it,
 // an edge within a few pixels, a number near it.
 bool Disturbed(const simulator::View& view, size_t index, Point2 p, double fontSize) {
-  for (size_t j = index + 1; j < view.shapes.size(); ++j) {
-    const simulator::Shape& later = view.shapes[j];
+  for (size_t j = index + 1; j < view.polygons.size(); ++j) {
+    const simulator::Polygon& later = view.polygons[j];
     if (later.points.size() < 2) continue;
     if ((later.fill && Covers(later.points, p)) || DistanceToEdges(later.points, p) < 4) return true;
   }
-  for (const simulator::Text& label : view.labels) {
+  for (const simulator::Label& label : view.labels) {
     const double half = label.text.size() * 0.4 * fontSize + 4;
     if (std::abs(p.x - label.at.x) < half && p.y > label.at.y - 1.2 * fontSize && p.y < label.at.y + 0.5 * fontSize)
       return true;
@@ -84,7 +84,7 @@ bool Disturbed(const simulator::View& view, size_t index, Point2 p, double fontS
 // A point where the view's shape shows its own paint: on an edge of its outline, or well inside its
 // fill; none when everything of it lies under what is painted later.
 std::optional<Point2> ClearPoint(const simulator::View& view, size_t index, bool onEdge, double fontSize) {
-  const std::vector<Point2>& points = view.shapes[index].points;
+  const std::vector<Point2>& points = view.polygons[index].points;
   Point2 middle;
   for (const Point2& p : points) middle = {middle.x + p.x / points.size(), middle.y + p.y / points.size()};
   std::vector<Point2> tries;
@@ -113,11 +113,12 @@ void CheckOutlines(Checks& checks, const Scene& scene, const Capture& capture, c
   for (const simulator::View* view : ViewsOf(scene)) {
     std::optional<Point2> at;
     size_t index = 0;
-    for (; index < view->shapes.size() && !at; ++index)
-      if (view->shapes[index].line && !view->shapes[index].dashed) at = ClearPoint(*view, index, true, scene.fontSize);
+    for (; index < view->polygons.size() && !at; ++index)
+      if (view->polygons[index].line && !view->polygons[index].dashed)
+        at = ClearPoint(*view, index, true, scene.fontSize);
     if (!checks.That(at.has_value(), "the " + view->title.text + " view has an outline clear of the rest " + when))
       continue;
-    const COLORREF line = ColourOf(*view->shapes[index - 1].line);
+    const COLORREF line = ColourOf(*view->polygons[index - 1].line);
     checks.That(ShowsNear(capture, client, *at, line), "the " + view->title.text + " view shows an outline in " +
                                                            Hex(line) + " where the scene has it " + when);
   }
@@ -129,8 +130,8 @@ struct Shown {
   COLORREF colour;
 };
 std::optional<Shown> FillOf(const simulator::View& view, int32_t sector, double fontSize) {
-  for (size_t i = view.shapes.size(); i-- > 0;) {
-    const simulator::Shape& shape = view.shapes[i];
+  for (size_t i = view.polygons.size(); i-- > 0;) {
+    const simulator::Polygon& shape = view.polygons[i];
     if (shape.sector != sector || !shape.fill || shape.hatched) continue;
     if (const std::optional<Point2> at = ClearPoint(view, i, false, fontSize))
       return Shown{*at, ColourOf(simulator::ShownFill(shape))};
@@ -140,7 +141,7 @@ std::optional<Shown> FillOf(const simulator::View& view, int32_t sector, double 
 
 // How many pixels of the colour lie in a row across the middle of the upright edge at the outline's
 // left end, found by position whichever way round the surface lists its corners.
-int LeftEndThickness(const Capture& capture, const RECT& client, const simulator::Shape& outline, COLORREF colour) {
+int LeftEndThickness(const Capture& capture, const RECT& client, const simulator::Polygon& outline, COLORREF colour) {
   const std::vector<Point2>& p = outline.points;
   if (p.empty()) throw Fatal("an outline without points");
   const double left =
@@ -156,10 +157,10 @@ int LeftEndThickness(const Capture& capture, const RECT& client, const simulator
   throw Fatal("the outline has no upright edge at its left end");
 }
 
-const simulator::Shape& FirstOf(const simulator::View& view, int32_t sector) {
+const simulator::Polygon& FirstOf(const simulator::View& view, int32_t sector) {
   const auto shape =
-      std::find_if(view.shapes.begin(), view.shapes.end(), [&](const auto& s) { return s.sector == sector; });
-  if (shape == view.shapes.end()) throw Fatal(view.title.text + " draws nothing of sector " + std::to_string(sector));
+      std::find_if(view.polygons.begin(), view.polygons.end(), [&](const auto& s) { return s.sector == sector; });
+  if (shape == view.polygons.end()) throw Fatal(view.title.text + " draws nothing of sector " + std::to_string(sector));
   return *shape;
 }
 
@@ -170,7 +171,7 @@ const simulator::Shape& FirstOf(const simulator::View& view, int32_t sector) {
 void CheckMarks(Checks& checks, const Scene& scene, const Capture& capture, const RECT& client) {
   const simulator::View& top = scene.orthographic[0];
   const COLORREF line = ColourOf(simulator::look::kLoadedLine), current = ColourOf(simulator::look::kCurrent);
-  const simulator::Shape &floor = FirstOf(top, 0), &wall = FirstOf(top, 4), &right = FirstOf(top, 3);
+  const simulator::Polygon &floor = FirstOf(top, 0), &wall = FirstOf(top, 4), &right = FirstOf(top, 3);
   checks.That(LeftEndThickness(capture, client, floor, line) >= 3,
               "the selected floor's outline is at least 3 pixels wide in the top view");
   checks.Equal("the width in pixels of the front wall's outline (not selected) in the top view",
@@ -180,7 +181,7 @@ void CheckMarks(Checks& checks, const Scene& scene, const Capture& capture, cons
                 {(right.points[1].x + right.points[2].x) / 2, (right.points[1].y + right.points[2].y) / 2}, current),
       "the current sector's outline is drawn in " + Hex(current) + " in the top view");
   const auto label = std::find_if(scene.axonometric.labels.begin(), scene.axonometric.labels.end(),
-                                  [](const simulator::Text& text) { return text.text == "3"; });
+                                  [](const simulator::Label& text) { return text.text == "3"; });
   if (checks.That(label != scene.axonometric.labels.end(), "the 3D view has the current sector's number")) {
     bool marked = false;
     for (LONG dy = -14; dy <= 2 && !marked; ++dy)

@@ -16,7 +16,6 @@
 
 namespace {
 
-using automation::OleFromUtf8;
 using automation::OleVariant;
 using automation::Utf8FromBstr;
 using namespace testing_support;

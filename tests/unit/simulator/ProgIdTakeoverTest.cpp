@@ -111,6 +111,12 @@ bool SeesPerUserClasses(Registry& registry) {
   return seen;
 }
 
+// What PreviousOwner() says of the program that the test server's ProgID named.
+std::string NamesAnotherProgram(const std::string& classId, const std::string& server) {
+  return "\"VorlaneTest.Takeover\" names another program: class " + classId + ", server " + server +
+         ". takeover test takes it over for this user and will give it back.";
+}
+
 enum class Kind { WindowsInMemory, WineInMemory, ThisMachine };
 
 std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
@@ -204,9 +210,7 @@ TEST_P(Takeover, GivesBackEveryStateItFound) {
       ASSERT_TRUE(takeover.Previous());
       EXPECT_EQ(takeover.Previous()->classId, classId);
       EXPECT_EQ(takeover.Previous()->localServer, server);
-      EXPECT_EQ(takeover.PreviousOwner(), "\"VorlaneTest.Takeover\" names another program: class " + classId +
-                                              ", server " + server +
-                                              ". takeover test takes it over for this user and will give it back.");
+      EXPECT_EQ(takeover.PreviousOwner(), NamesAnotherProgram(classId, server));
     } else {
       EXPECT_FALSE(takeover.Previous());
       EXPECT_EQ(takeover.PreviousOwner(), "");
@@ -233,12 +237,14 @@ TEST_P(Takeover, GivesBackWhenItEnds) {
 // A registration that no journal describes, as edsim /register wrote it before takeovers were journaled:
 // per user, and under the classes' root where per-user classes are not seen.
 void ArrangeUnjournaled(Registry& registry, bool progIdToo, bool classesRootToo) {
-  for (const auto& [hive, prefix] : {std::pair{Hive::CurrentUser, kClasses}, {Hive::LocalMachine, kClasses}}) {
+  const RegistryKey progIdKey{{StringValue("", kServer.description)},
+                              {{"CLSID", {{StringValue("", kOurClassId)}, {}}}}};
+  const std::string progIdPath = kClasses + kServer.progId;
+  const std::string classPath = kClasses + "CLSID\\" + kOurClassId;
+  for (const Hive hive : {Hive::CurrentUser, Hive::LocalMachine}) {
     if (hive == Hive::LocalMachine && !classesRootToo) break;
-    if (progIdToo)
-      registry.Write(hive, prefix + kServer.progId,
-                     {{StringValue("", kServer.description)}, {{"CLSID", {{StringValue("", kOurClassId)}, {}}}}});
-    registry.Write(hive, prefix + "CLSID\\" + kOurClassId, OtherClassKey(kCommandLine));
+    if (progIdToo) registry.Write(hive, progIdPath, progIdKey);
+    registry.Write(hive, classPath, OtherClassKey(kCommandLine));
   }
 }
 

@@ -610,7 +610,7 @@ TEST_F(Inversion, TheExtensionLengthIsCheckedBeforeAnyEditorCall) {
     const WithDecimalSeparator locale(c.separator);
     if (!locale.Applies()) continue;
     ++applied;
-    const size_t boxesBefore = Boxes().size();
+    const ptrdiff_t boxesBefore = std::ssize(Boxes());
     editor.Log().Clear();
     OffsetValue = 12345;
     Press(c.text);

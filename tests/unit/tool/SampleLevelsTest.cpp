@@ -12,6 +12,7 @@
 #include "simulator/model/LevelFile.h"
 #include "simulator/model/SampleLevels.h"
 #include "simulator/picture/PictureGeometry.h"
+#include "simulator/picture/Scene.h"
 #include "simulator/picture/SvgPainter.h"
 #include "tests/support/ToolFixture.h"
 
@@ -182,6 +183,7 @@ TEST_F(SampleCreate, ThePictureAfterCreateShowsEveryNewSectorInAColourUnlikeItsN
     }
     // Neighbours: some face of one overlaps or comes within a unit of some face of the other.
     std::vector<simulator::ConvexOutline> outlines;
+    outlines.reserve(faces.size());
     for (const PaintedFace& face : faces) outlines.emplace_back(face.corners);
     const auto neighbours = [&](int32_t a, int32_t b) {
       for (const PaintedFace* fa : facesOf[static_cast<size_t>(a)])

@@ -316,7 +316,7 @@ protected:
     bool windowAlive;
     friend bool operator==(const Release&, const Release&) = default;
   };
-  void WatchLastRelease(simulator::Editor& editor, std::string what) {
+  void WatchLastRelease(simulator::Editor& editor, const std::string& what) {
     editor.OnLastRelease([this, what] {
       releases_.push_back({what, standin::CoInitializeDepth(), ui::App().MainForm() != nullptr});
     });

@@ -27,12 +27,12 @@ struct Extent {
   double Height() const { return bottom - top; }
 };
 
-// Where a view's shapes reach; only those of one sector when `sector` is given.
+// Where a view's polygons reach; only those of one sector when `sector` is given.
 Extent ExtentOf(const View& view, int32_t sector = -1) {
   Extent e;
-  for (const Shape& shape : view.shapes)
-    if (sector < 0 || shape.sector == sector)
-      for (const Point2& p : shape.points)
+  for (const Polygon& polygon : view.polygons)
+    if (sector < 0 || polygon.sector == sector)
+      for (const Point2& p : polygon.points)
         e = {std::min(e.left, p.x), std::min(e.top, p.y), std::max(e.right, p.x), std::max(e.bottom, p.y)};
   return e;
 }
@@ -50,9 +50,9 @@ std::vector<const View*> AllViews(const Scene& scene) {
 void ExpectContained(const Scene& scene) {
   for (const View* view : AllViews(scene)) {
     SCOPED_TRACE(view->title.text);
-    for (const Shape& shape : view->shapes)
-      for (const Point2& p : shape.points) ASSERT_TRUE(Inside(p, view->frame)) << p.x << ", " << p.y;
-    for (const Text& label : view->labels) ASSERT_TRUE(Inside(label.at, view->frame)) << label.text;
+    for (const Polygon& polygon : view->polygons)
+      for (const Point2& p : polygon.points) ASSERT_TRUE(Inside(p, view->frame)) << p.x << ", " << p.y;
+    for (const Label& label : view->labels) ASSERT_TRUE(Inside(label.at, view->frame)) << label.text;
   }
   EXPECT_TRUE(std::isfinite(scene.scale) && scene.scale >= 0) << scene.scale;
 }
@@ -73,7 +73,7 @@ SceneRequest Sized(double width, double height, Vec3 from = kIsometric) {
   return request;
 }
 
-TEST(LevelScene, TheOrthographicViewsShareOneScaleKeepTheAspectAndTheLimitingViewFillsItsFrame) {
+TEST(Scene, TheOrthographicViewsShareOneScaleKeepTheAspectAndTheLimitingViewFillsItsFrame) {
   // The room reaches 11 along x, 9 along y and 5 along z.
   for (const auto& [width, height] : {std::pair{1260.0, 460.0}, std::pair{300.0, 1000.0}, std::pair{700.0, 700.0}}) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
@@ -119,7 +119,7 @@ TEST(LevelScene, TheOrthographicViewsShareOneScaleKeepTheAspectAndTheLimitingVie
   }
 }
 
-TEST(LevelScene, ViewsLookAlongTheirAxesWithUpwardsUp) {
+TEST(Scene, ViewsLookAlongTheirAxesWithUpwardsUp) {
   Document d;
   AddBox(d.level, {0, 0, 0}, {1, 1, 1});
   AddBox(d.level, {3, 5, 7}, {4, 6, 8});  // further along every axis
@@ -151,7 +151,7 @@ TEST(LevelScene, ViewsLookAlongTheirAxesWithUpwardsUp) {
   EXPECT_EQ(LayOutScene(d, Sized(900, 300, {2, -1, 0.5})).axonometric.title.text, "view from (2, -1, 0.5)");
 }
 
-TEST(LevelScene, TheViewAxesAreAnUprightRightHandedFrame) {
+TEST(Scene, TheViewAxesAreAnUprightRightHandedFrame) {
   for (const Vec3 from : {kIsometric, Vec3{2, -1, 0.5}, Vec3{0, 0, 3}, Vec3{0, 0, -1}, Vec3{1, 1, -1}, Vec3{},
                           Vec3{kNaN, 1, 1}, Vec3{kInf, 0, 0}, Vec3{1e300, 1e300, 1e300}}) {
     SCOPED_TRACE(std::to_string(from.x) + ", " + std::to_string(from.y) + ", " + std::to_string(from.z));
@@ -177,7 +177,7 @@ TEST(LevelScene, TheViewAxesAreAnUprightRightHandedFrame) {
 
 // How near the viewer the face is at a point of the picture: the plane through its corners' picture
 // positions and depths, solved at the point.
-double DepthAt(const Shape& face, const std::vector<double>& depths, Point2 p) {
+double DepthAt(const Polygon& face, const std::vector<double>& depths, Point2 p) {
   // Newell's normal of the polygon (x, y, depth).
   double nx = 0, ny = 0, nz = 0;
   for (size_t i = 0; i < face.points.size(); ++i) {
@@ -193,11 +193,12 @@ double DepthAt(const Shape& face, const std::vector<double>& depths, Point2 p) {
 // The painter's rule holds when, wherever opaque faces overlap in the picture, the one painted last is
 // the nearest there. Every sector here is new, so every face is opaque; the scenes avoid what the rule
 // cannot do (faces that pierce each other, a small box near the far end of a wide slab).
-TEST(LevelScene, WhereOpaqueFacesOverlapTheNearestIsPaintedLast) {
+TEST(Scene, WhereOpaqueFacesOverlapTheNearestIsPaintedLast) {
   const auto grid = [] {
     Document d;
     for (int i = 0; i < 9; ++i) {
-      const double x = 2.0 * (i % 3), y = 2.0 * (i / 3);
+      const int column = i % 3, row = i / 3;
+      const double x = 2.0 * column, y = 2.0 * row;
       AddBox(d.level, {x, y, 0}, {x + 2, y + 2, 1.0 + 0.5 * ((i * 5) % 4)});  // touching, of unequal heights
     }
     return d;
@@ -245,14 +246,14 @@ TEST(LevelScene, WhereOpaqueFacesOverlapTheNearestIsPaintedLast) {
     }
     const Scene scene = LayOutScene(d, Sized(800, 600, c.from));
     const ViewAxes axes = AxonometricAxes(c.from);
-    std::vector<const Shape*> faces;
+    std::vector<const Polygon*> faces;
     std::vector<std::vector<double>> depths;
-    for (const Shape& shape : scene.axonometric.shapes) {
-      if (!shape.fill || shape.hatched || Area(shape.points) < 1) continue;  // seen edge on: covers nothing
-      ASSERT_EQ(shape.fillOpacity, 1.0);
-      faces.push_back(&shape);
+    for (const Polygon& polygon : scene.axonometric.polygons) {
+      if (!polygon.fill || polygon.hatched || Area(polygon.points) < 1) continue;  // seen edge on: covers nothing
+      ASSERT_EQ(polygon.fillOpacity, 1.0);
+      faces.push_back(&polygon);
       depths.emplace_back();
-      for (const Vec3& p : d.level.Corners({shape.sector, shape.surface}))
+      for (const Vec3& p : d.level.Corners({polygon.sector, polygon.surface}))
         depths.back().push_back(p.x * axes.towards.x + p.y * axes.towards.y + p.z * axes.towards.z);
     }
     ASSERT_FALSE(faces.empty());
@@ -286,14 +287,14 @@ TEST(LevelScene, WhereOpaqueFacesOverlapTheNearestIsPaintedLast) {
   }
 }
 
-TEST(LevelScene, FacesOfEachOrientationDifferInShadeAndKeepTheirSectorsHue) {
+TEST(Scene, FacesOfEachOrientationDifferInShadeAndKeepTheirSectorsHue) {
   for (const Vec3 from : {kIsometric, Vec3{1, 1, 1}, Vec3{2, -1, 0.5}, Vec3{-1, 1, -1}}) {
     SCOPED_TRACE(std::to_string(from.x) + ", " + std::to_string(from.y) + ", " + std::to_string(from.z));
     const Scene scene = LayOutScene(Box({0, 0, 0}, {1, 2, 3}), Sized(800, 600, from));  // new: opaque
     std::vector<Rgb> seen;  // the fills of the faces turned towards the viewer: painted last
-    for (auto shape = scene.axonometric.shapes.rbegin(); shape != scene.axonometric.shapes.rend() && seen.size() < 3;
-         ++shape)
-      if (shape->fill && !shape->hatched) seen.push_back(*shape->fill);
+    for (auto polygon = scene.axonometric.polygons.rbegin();
+         polygon != scene.axonometric.polygons.rend() && seen.size() < 3; ++polygon)
+      if (polygon->fill && !polygon->hatched) seen.push_back(*polygon->fill);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_NE(seen[0], seen[1]);
     EXPECT_NE(seen[1], seen[2]);
@@ -307,58 +308,60 @@ TEST(LevelScene, FacesOfEachOrientationDifferInShadeAndKeepTheirSectorsHue) {
   }
 }
 
-TEST(LevelScene, TheLevelsOwnSectorsAreSeeThroughNewOnesOpaqueAndEveryMarkIsDrawn) {
+TEST(Scene, TheLevelsOwnSectorsAreSeeThroughNewOnesOpaqueAndEveryMarkIsDrawn) {
   Document d = ParseLevel(FormatLevel(testing::TwoBoxes()), "two.json");         // loaded: sectors 0 and 1
   const int32_t made = AddBox(d.level, {0.25, 0.25, 0.25}, {0.75, 0.75, 0.75});  // inside sector 0
   d.level.Adjoin({0, testing::kRightFace});
   d.selection = {made, 0};
   d.currentSector = 1;
   const Scene scene = LayOutScene(d, {1200, 600, 11, 1});
-  const std::vector<Shape>& shapes = scene.axonometric.shapes;
+  const std::vector<Polygon>& polygons = scene.axonometric.polygons;
   // The outline colour of a sector that is not current: a darker shade of a new one's fill.
   const auto marks = [&](int32_t s) {
     if (s < made) return look::kLoadedLine;
-    const auto face =
-        std::find_if(shapes.begin(), shapes.end(), [&](const Shape& shape) { return shape.sector == s && shape.line; });
+    const auto face = std::find_if(polygons.begin(), polygons.end(),
+                                   [&](const Polygon& polygon) { return polygon.sector == s && polygon.line; });
     return *face->line;
   };
   // The see-through fills of the loaded boxes' three faces towards the viewer come first, under everything
   // else; the faces turned away lie under those.
-  for (size_t i = 0; i < shapes.size(); ++i) {
+  for (size_t i = 0; i < polygons.size(); ++i) {
     SCOPED_TRACE(i);
-    const Shape& shape = shapes[i];
-    ASSERT_GE(shape.sector, 0);
+    const Polygon& polygon = polygons[i];
+    ASSERT_GE(polygon.sector, 0);
     if (i < 6) {
-      EXPECT_TRUE(shape.sector < made && shape.fill && !shape.line && shape.fillOpacity == look::kLoadedOpacity);
+      EXPECT_TRUE(polygon.sector < made && polygon.fill && !polygon.line &&
+                  polygon.fillOpacity == look::kLoadedOpacity);
       continue;
     }
-    ASSERT_FALSE(shape.fill && shape.fillOpacity < 1) << "only the loaded sectors' fills are see-through";
-    if (shape.hatched) {
-      EXPECT_EQ(shape.fill, look::kAdjoin);
-      EXPECT_TRUE(shape.sector == 1 && shape.surface == testing::kLeftFace)
+    ASSERT_FALSE(polygon.fill && polygon.fillOpacity < 1) << "only the loaded sectors' fills are see-through";
+    if (polygon.hatched) {
+      EXPECT_EQ(polygon.fill, look::kAdjoin);
+      EXPECT_TRUE(polygon.sector == 1 && polygon.surface == testing::kLeftFace)
           << "one mark for the two surfaces of an adjoin";
-      EXPECT_EQ(shapes[i - 1].sector, shape.sector) << "the hatching follows its face";
-      EXPECT_EQ(shapes[i - 1].surface, shape.surface);
-    } else if (shape.dashed) {
-      EXPECT_TRUE(shape.sector == 0) << "only the selection's edges are drawn over the new sector";
-      EXPECT_EQ(shape.line, look::kText);
-    } else if (shape.sector == made) {
-      EXPECT_TRUE(shape.fill.has_value()) << "new sectors are opaque";
-      EXPECT_EQ(shape.lineWidth, look::kSelectedLineWidth);
+      EXPECT_EQ(polygons[i - 1].sector, polygon.sector) << "the hatching follows its face";
+      EXPECT_EQ(polygons[i - 1].surface, polygon.surface);
+    } else if (polygon.dashed) {
+      EXPECT_TRUE(polygon.sector == 0) << "only the selection's edges are drawn over the new sector";
+      EXPECT_EQ(polygon.line, look::kText);
+    } else if (polygon.sector == made) {
+      EXPECT_TRUE(polygon.fill.has_value()) << "new sectors are opaque";
+      EXPECT_EQ(polygon.lineWidth, look::kSelectedLineWidth);
     } else {
-      EXPECT_FALSE(shape.fill.has_value());
-      EXPECT_EQ(shape.line, shape.sector == 1 ? look::kCurrent : look::kLoadedLine);
-      EXPECT_EQ(shape.lineWidth, look::kSelectedLineWidth) << "sector 0 is selected, sector 1 current";
+      EXPECT_FALSE(polygon.fill.has_value());
+      EXPECT_EQ(polygon.line, polygon.sector == 1 ? look::kCurrent : look::kLoadedLine);
+      EXPECT_EQ(polygon.lineWidth, look::kSelectedLineWidth) << "sector 0 is selected, sector 1 current";
     }
   }
-  EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.hatched; }), 1);
-  EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.sector == made && s.fill; }), 3)
+  EXPECT_EQ(std::count_if(polygons.begin(), polygons.end(), [](const Polygon& s) { return s.hatched; }), 1);
+  EXPECT_EQ(
+      std::count_if(polygons.begin(), polygons.end(), [&](const Polygon& s) { return s.sector == made && s.fill; }), 3)
       << "of the opaque new box, only the faces towards the viewer";
-  EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(),
-                          [&](const Shape& s) { return s.sector < made && s.line && !s.dashed; }),
+  EXPECT_EQ(std::count_if(polygons.begin(), polygons.end(),
+                          [&](const Polygon& s) { return s.sector < made && s.line && !s.dashed; }),
             12)
       << "every edge of the see-through boxes";
-  EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.dashed; }), 6);
+  EXPECT_EQ(std::count_if(polygons.begin(), polygons.end(), [](const Polygon& s) { return s.dashed; }), 6);
   ASSERT_EQ(scene.axonometric.labels.size(), 3u);
   EXPECT_EQ(scene.axonometric.labels[0].text, "1") << "the current sector's number first";
   EXPECT_EQ(scene.axonometric.labels[0].colour, look::kCurrent);
@@ -370,15 +373,18 @@ TEST(LevelScene, TheLevelsOwnSectorsAreSeeThroughNewOnesOpaqueAndEveryMarkIsDraw
     EXPECT_TRUE(view.labels.empty());
     // Painting order: the new sector's tint, the loaded outlines, the new ones, the adjoins. Each box
     // shows two surfaces face on; the other four, edge on, lie along their outlines and are left out.
-    ASSERT_EQ(view.shapes.size(), 1u + 4 + 2 + 1);
-    EXPECT_TRUE(view.shapes[0].sector == made && view.shapes[0].fill && !view.shapes[0].line);
-    EXPECT_EQ(view.shapes[0].points.size(), 4u) << "the box's outline";
-    for (size_t i = 1; i < view.shapes.size(); ++i) {
-      const Shape& shape = view.shapes[i];
-      EXPECT_FALSE(shape.fill.has_value());
-      EXPECT_EQ(shape.sector < made, i < 5 || i == 7) << i;  // the adjoin is between the loaded boxes
-      EXPECT_EQ(shape.dashed, i == 7) << i;
-      EXPECT_EQ(shape.line, i == 7 ? look::kAdjoin : shape.sector == 1 ? look::kCurrent : marks(shape.sector)) << i;
+    ASSERT_EQ(view.polygons.size(), 1u + 4 + 2 + 1);
+    EXPECT_TRUE(view.polygons[0].sector == made && view.polygons[0].fill && !view.polygons[0].line);
+    EXPECT_EQ(view.polygons[0].points.size(), 4u) << "the box's outline";
+    for (size_t i = 1; i < view.polygons.size(); ++i) {
+      const Polygon& polygon = view.polygons[i];
+      EXPECT_FALSE(polygon.fill.has_value());
+      EXPECT_EQ(polygon.sector < made, i < 5 || i == 7) << i;  // the adjoin is between the loaded boxes
+      EXPECT_EQ(polygon.dashed, i == 7) << i;
+      EXPECT_EQ(polygon.line, i == 7                ? look::kAdjoin
+                              : polygon.sector == 1 ? look::kCurrent
+                                                    : marks(polygon.sector))
+          << i;
     }
   }
   EXPECT_EQ(scene.status.text,
@@ -399,7 +405,7 @@ bool SameHue(Rgb a, Rgb b) {
   return std::abs(share(a, 16) - share(b, 16)) < 0.02 && std::abs(share(a, 8) - share(b, 8)) < 0.02;
 }
 
-TEST(LevelScene, NewSectorsNextToEachOtherInThePictureHaveDifferentColoursThatStayPut) {
+TEST(Scene, NewSectorsNextToEachOtherInThePictureHaveDifferentColoursThatStayPut) {
   Document d;
   // Fourteen slabs crossing one another in a star: every one overlaps every other in the picture, more
   // than the palette has colours.
@@ -420,8 +426,8 @@ TEST(LevelScene, NewSectorsNextToEachOtherInThePictureHaveDifferentColoursThatSt
   const auto colours = [](const Document& document) {
     std::vector<Rgb> fills(static_cast<size_t>(document.level.SectorCount()), 0);
     const Scene scene = LayOutScene(document, Sized(800, 600));
-    for (const Shape& shape : scene.axonometric.shapes)
-      if (shape.fill && !shape.hatched) fills[static_cast<size_t>(shape.sector)] = *shape.fill;
+    for (const Polygon& polygon : scene.axonometric.polygons)
+      if (polygon.fill && !polygon.hatched) fills[static_cast<size_t>(polygon.sector)] = *polygon.fill;
     return fills;
   };
   const std::vector<Rgb> star = colours(d);
@@ -444,12 +450,12 @@ TEST(LevelScene, NewSectorsNextToEachOtherInThePictureHaveDifferentColoursThatSt
 
 // The room a number's digits take in the picture, at 0.64 font heights a digit (the widest in the
 // painters' fonts are about 0.64), from the baseline to the digits' height.
-Rect2 DigitsOf(const Text& label, double fontSize) {
+Rect2 DigitsOf(const Label& label, double fontSize) {
   const double width = static_cast<double>(label.text.size()) * (label.bold ? 0.7 : 0.64) * fontSize;
   return {label.at.x - width / 2, label.at.y - 0.73 * fontSize, width, 0.73 * fontSize};
 }
 
-TEST(LevelScene, NumbersNeverOverlapStayInTheirViewAndThoseLeftOutAreCounted) {
+TEST(Scene, NumbersNeverOverlapStayInTheirViewAndThoseLeftOutAreCounted) {
   std::mt19937 random(11);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (const int sectors : {1, 2, 5, 20, 60, 150, 300, 700, 1500}) {
@@ -468,7 +474,7 @@ TEST(LevelScene, NumbersNeverOverlapStayInTheirViewAndThoseLeftOutAreCounted) {
       SCOPED_TRACE(std::to_string(sectors) + " sectors, " + std::to_string(request.width) + " x " +
                    std::to_string(request.height));
       const Scene scene = LayOutScene(d, request);
-      const std::vector<Text>& labels = scene.axonometric.labels;
+      const std::vector<Label>& labels = scene.axonometric.labels;
       for (size_t i = 0; i < labels.size(); ++i) {
         const Rect2 box = DigitsOf(labels[i], scene.fontSize);
         const Rect2& frame = scene.axonometric.frame;
@@ -480,7 +486,7 @@ TEST(LevelScene, NumbersNeverOverlapStayInTheirViewAndThoseLeftOutAreCounted) {
       }
       EXPECT_EQ(static_cast<int32_t>(labels.size()) + scene.labelsLeftOut, sectors);
       const auto current = std::find_if(labels.begin(), labels.end(),
-                                        [&](const Text& t) { return t.text == std::to_string(sectors - 1); });
+                                        [&](const Label& t) { return t.text == std::to_string(sectors - 1); });
       EXPECT_TRUE(current == labels.end() || current == labels.begin())
           << "the current sector's number has the first place";
       EXPECT_NE(scene.status.text.find(scene.labelsLeftOut
@@ -496,7 +502,7 @@ TEST(LevelScene, NumbersNeverOverlapStayInTheirViewAndThoseLeftOutAreCounted) {
 }
 
 // Levels that are hard to draw: the scene is still finite, inside its frames, and fitted to what can be drawn.
-TEST(LevelScene, HardLevelsNeitherCrashNorPoisonTheScale) {
+TEST(Scene, HardLevelsNeitherCrashNorPoisonTheScale) {
   const Scene unitBox = LayOutScene(Box({0, 0, 0}, {1, 1, 1}), Sized(900, 300));
   const struct {
     const char* label;
@@ -556,23 +562,23 @@ TEST(LevelScene, HardLevelsNeitherCrashNorPoisonTheScale) {
     SCOPED_TRACE(c.label);
     for (const bool loaded : {true, false}) {
       Document document = c.document;
-      if (loaded) document.level.MarkUnedited();  // outlines only: one shape a drawn surface
+      if (loaded) document.level.MarkUnedited();  // outlines only: one polygon a drawn surface
       for (const SceneRequest& request : {Sized(900, 300), Sized(0, 0), Sized(40, 20), Sized(300, 900, {0, 0, 1})}) {
         SCOPED_TRACE(std::to_string(request.width) + " x " + std::to_string(request.height) +
                      (loaded ? ", loaded" : ", new"));
         const Scene scene = LayOutScene(document, request);
         ExpectContained(scene);
         if (!loaded) continue;
-        const auto& shapes = scene.axonometric.shapes;
-        EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.line.has_value(); }),
+        const auto& polygons = scene.axonometric.polygons;
+        EXPECT_EQ(std::count_if(polygons.begin(), polygons.end(), [](const Polygon& s) { return s.line.has_value(); }),
                   c.surfaces)
             << "an outline a surface";
         const auto fills = static_cast<size_t>(
-            std::count_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.fill.has_value(); }));
+            std::count_if(polygons.begin(), polygons.end(), [](const Polygon& s) { return s.fill.has_value(); }));
         EXPECT_TRUE(fills <= c.surfaces && (fills > 0) == (c.surfaces > 0)) << fills << " see-through fills";
         for (const View& view : scene.orthographic) {
-          EXPECT_LE(view.shapes.size(), c.surfaces) << "an outline a surface, edge on or not";
-          EXPECT_EQ(view.shapes.empty(), c.surfaces == 0) << view.title.text;
+          EXPECT_LE(view.polygons.size(), c.surfaces) << "an outline a surface, edge on or not";
+          EXPECT_EQ(view.polygons.empty(), c.surfaces == 0) << view.title.text;
         }
       }
     }
@@ -584,56 +590,6 @@ TEST(LevelScene, HardLevelsNeitherCrashNorPoisonTheScale) {
     }
     EXPECT_GT(scene.scale, 0.0);
   }
-}
-
-TEST(PictureGeometry, HullsOverlapsGridsAndRasters) {
-  const std::vector<Point2> square = ConvexHull({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 1}, {1, 0}, {0, 0}});
-  EXPECT_EQ(square.size(), 4u) << "inner, repeated and collinear points dropped";
-  EXPECT_DOUBLE_EQ(Area(square), 4.0);
-  EXPECT_TRUE(Covers(square, {1, 1}));
-  EXPECT_FALSE(Covers(square, {2.1, 1}));
-  EXPECT_DOUBLE_EQ(DistanceToEdges(square, {1, 0.5}), 0.5);
-  EXPECT_DOUBLE_EQ(DistanceToEdges(square, {5, 6}), 5.0) << "from the nearest corner";
-
-  const ConvexOutline box({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
-  const ConvexOutline diamond({{3, 0}, {4, 1}, {3, 2}, {2.5, 1}});  // its left corner 0.5 off the square
-  const ConvexOutline leaning({{1.4, 3.2}, {3.2, 1.4}, {4, 4}});    // apart only along a diagonal
-  EXPECT_TRUE(box.Near(diamond, 0.6));
-  EXPECT_FALSE(box.Near(diamond, 0.4));
-  EXPECT_FALSE(diamond.Near(box, 0.4));
-  EXPECT_FALSE(box.Near(leaning, 0.2)) << "an edge's normal separates them, neither x nor y does";
-  EXPECT_FALSE(leaning.Near(box, 0.2));
-  EXPECT_TRUE(box.Near(ConvexOutline({{2, 2}}), 0)) << "a corner touching";
-  EXPECT_TRUE(box.Near(ConvexOutline({{1, 1}, {5, 5}}), 0)) << "a segment through it";
-  EXPECT_FALSE(box.Near(ConvexOutline({}), 100)) << "nothing is near nothing";
-
-  BoxGrid grid({0, 0, 100, 100}, 10);
-  grid.Insert({5, 5, 30, 2});
-  grid.Insert({-50, 90, 300, 40});  // reaching out of the area
-  EXPECT_TRUE(grid.Collides({30, 0, 3, 10}));
-  EXPECT_FALSE(grid.Collides({35.5, 0, 3, 10}));
-  EXPECT_FALSE(grid.Collides({5, 7, 30, 5})) << "only touching";
-  EXPECT_TRUE(grid.Collides({-45, 100, 5, 5}));
-  EXPECT_TRUE(grid.Collides({240, 120, 5, 5}));
-  EXPECT_EQ(grid.Near({0, 0, 100, 100}, 0), (std::vector<int32_t>{0, 1})) << "each once";
-  EXPECT_EQ(grid.Near({5, 7, 30, 5}, 0), (std::vector<int32_t>{0})) << "touching is near";
-  EXPECT_TRUE(grid.Near({50, 40, 1, 1}, 5).empty());
-
-  CoverageRaster raster({0, 0, 10, 10}, 1);
-  raster.Paint({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1);
-  raster.Paint({{2, 2}, {5, 2}, {5, 5}, {2, 5}}, 2);  // later: over the first
-  raster.Paint({{8, 8}, {8.3, 8}, {8.3, 8.3}}, 3);    // covers no cell's centre
-  int first = 0, second = 0;
-  raster.ForEachOwned([&](Point2 centre, int32_t owner) {
-    EXPECT_NE(owner, 3);
-    if (owner == 2) {
-      ++second;
-      EXPECT_TRUE(centre.x > 2 && centre.x < 5 && centre.y > 2 && centre.y < 5);
-    }
-    first += owner == 1;
-  });
-  EXPECT_EQ(second, 9);
-  EXPECT_EQ(first, 91);
 }
 
 }  // namespace
