@@ -55,7 +55,7 @@ Options ParseOptions(std::span<const std::string> args) {
     } else if (options.command == Options::Command::Replay || options.command == Options::Command::Summary) {
       files.push_back(arg);
     } else {
-      throw OptionsError(word + " takes no " + arg);
+      throw OptionsError(std::string(word).append(" takes no ").append(arg));
     }
   }
   const bool takesFile = options.command == Options::Command::Record || options.command == Options::Command::Replay ||

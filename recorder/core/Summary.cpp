@@ -62,6 +62,7 @@ std::string Summarize(const Recording& recording) {
   }
 
   std::vector<uint64_t> times;
+  times.reserve(calls.size());
   for (const Call& call : calls) times.push_back(call.editorMicroseconds);
   std::vector<uint64_t> sorted = times;
   std::sort(sorted.begin(), sorted.end());

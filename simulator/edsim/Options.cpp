@@ -67,8 +67,8 @@ std::string Next(std::span<const std::string> args, size_t& i) {
 
 // The options of the Windows server alone: the Linux edsim refuses them, saying where they belong.
 void RefuseServerOptionHere(const std::string& arg) {
-  static constexpr std::string_view kServerOptions[] = {"/register", "--register", "/unregister", "--unregister",
-                                                        "--quit",    "--version",  "-Embedding",  "/Embedding",
+  static constexpr std::string_view kServerOptions[] = {"/register",  "--register", "/unregister", "--unregister",
+                                                        "--quit",     "--version",  "-Embedding",  "/Embedding",
                                                         "--call-log", "--fail"};
   if (!kIsServer && std::find(std::begin(kServerOptions), std::end(kServerOptions), arg) != std::end(kServerOptions))
     throw OptionsError(arg + " is an option of the Windows edsim.exe, the server that Vorlane talks to");
@@ -122,9 +122,10 @@ Options ParseOptions(std::span<const std::string> args) {
       const size_t first = plan.find(':'), second = plan.find(':', first + 1);
       if (first == 0 || second == std::string::npos)
         throw OptionsError("--fail takes MEMBER:N:TEXT, such as AddSector:2:The level is locked");
-      options.failures.push_back({plan.substr(0, first),
-                                  Number<uint64_t>(std::string_view(plan).substr(first + 1, second - first - 1), "--fail"),
-                                  plan.substr(second + 1)});
+      options.failures.push_back(
+          {plan.substr(0, first),
+           Number<uint64_t>(std::string_view(plan).substr(first + 1, second - first - 1), "--fail"),
+           plan.substr(second + 1)});
     } else if (arg.starts_with('-')) {
       throw OptionsError("unknown option: " + arg);
     } else if (!options.level.empty()) {

@@ -29,7 +29,8 @@ private:
 
 DWORD RegisterClassObject(Editor& editor, DWORD context) {
   return RegisterClassObject(
-      kEditorClassId, [&editor](REFIID riid, void** object) { return editor.CreateApplication(riid, object); }, context);
+      kEditorClassId, [&editor](REFIID riid, void** object) { return editor.CreateApplication(riid, object); },
+      context);
 }
 
 DWORD RegisterClassObject(const CLSID& clsid, Creator create, DWORD context) {

@@ -80,7 +80,7 @@ std::vector<ValueCase> AwkwardValues() {
       {"r4 denormal", Single(std::numeric_limits<float>::denorm_min())},
       {"str empty", Text("")},
       {"str outside ASCII", Text("Größe ½ → 東京 🙂")},
-      {"str with quotes, a backslash, a line end and a null", Text(std::string("a\"b\\c\nd\0e", 10))},
+      {"str with quotes, a backslash, a line end and a null", Text(std::string("a\"b\\c\nd\0e", 9))},
       {"dispatch", Object(7)},
       {"dispatch nothing", Object(std::nullopt)},
       {"unknown", Make(VT_UNKNOWN, [](Value&) {})},
