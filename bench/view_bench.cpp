@@ -24,7 +24,7 @@ int main() {
     if (!window) throw rtl::Exception("cannot make a window: is there a display?");
     const win32::WindowDc dc(window.Get());
     simulator::ScenePicture picture;
-    bench::DragRows("9. drag step, under Wine (GDI)", [&](const simulator::Scene& scene, bool whole) {
+    bench::DragRows("11. drag step, under Wine (GDI)", [&](const simulator::Scene& scene, bool whole) {
       if (whole) {
         picture.Paint(dc.Get(), scene);
       } else {

@@ -1,10 +1,10 @@
 # The Windows release: Vorlane-<version>-win.zip holding, under a top folder of the same name,
-# x86_64/Vorlane.exe, i686/Vorlane.exe, edsim.exe, README.md, LICENSE and docs/: the level format, the
+# x86_64/Vorlane.exe and x86_64/jedrec.exe, the same two under i686/, edsim.exe, README.md, LICENSE and docs/: the level format, the
 # sample levels with their README, and the README's pictures. docs/ keeps its place in the source tree,
 # so that the README and the documents link each other the same way in the zip as in the repository.
 #
 # One build tree makes one architecture, so the zip gathers two trees. Each tree installs its own
-# program through its own install rules (component "program", into a folder named after its
+# programs through its own install rules (component "program", into a folder named after its
 # architecture); the x86_64 tree also installs the rest (component "bundle"). CPack, configured in the
 # x86_64 tree, runs the install of both trees through CPACK_INSTALL_CMAKE_PROJECTS, CPack's own way to
 # pack several projects: no tree reaches into another's files, and each program keeps its tree's own
@@ -17,7 +17,7 @@ else()
   set(vorlane_architecture i686)
 endif()
 
-install(TARGETS Vorlane RUNTIME DESTINATION ${vorlane_architecture} COMPONENT program)
+install(TARGETS Vorlane jedrec RUNTIME DESTINATION ${vorlane_architecture} COMPONENT program)
 install(TARGETS edsim RUNTIME DESTINATION . COMPONENT bundle)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs COMPONENT bundle)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT bundle)

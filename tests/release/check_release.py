@@ -22,10 +22,13 @@ MACHINE_I386, MACHINE_AMD64 = 0x014C, 0x8664
 RT_ICON, RT_GROUP_ICON, RT_VERSION = 3, 14, 16
 FIXED_FILE_INFO_SIGNATURE = 0xFEEF04BD
 
-# What each program's version block says of it, beside the entries both share.
+JEDREC = "jedrec - records and replays what Vorlane and JED say to each other"
+# What each program's version block says of it, beside the entries they all share.
 PROGRAMS = {
     "x86_64/Vorlane.exe": (MACHINE_AMD64, "Vorlane - A Plug-In for JED (v8.5+)", "Vorlane.exe"),
     "i686/Vorlane.exe": (MACHINE_I386, "Vorlane - A Plug-In for JED (v8.5+)", "Vorlane.exe"),
+    "x86_64/jedrec.exe": (MACHINE_AMD64, JEDREC, "jedrec.exe"),
+    "i686/jedrec.exe": (MACHINE_I386, JEDREC, "jedrec.exe"),
     "edsim.exe": (MACHINE_AMD64, "edsim - a simulated JED automation server for trying Vorlane", "edsim.exe"),
 }
 PRODUCT_NAME = "Vorlane"

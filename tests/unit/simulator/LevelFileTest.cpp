@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include "Fixtures.h"
 #include "simulator/model/LevelFile.h"
+#include "simulator/model/SampleLevels.h"
 
 namespace simulator {
 namespace {
@@ -103,6 +106,11 @@ TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
       {"not JSON", "{\n  \"sectors\": [,]\n}",
        "bad.json: parse error at line 2, column 15: syntax error while parsing value - unexpected ','; expected '[', "
        "'{', or a literal"},
+      {"cut short", R"({"sectors": [)" + box,
+       "bad.json: parse error at line 1, column 92: syntax error while parsing array - unexpected end of input; "
+       "expected ']'"},
+      {"a NUL, and more after it", std::string("{\"sectors\": []}\n") + '\0' + "}",
+       "bad.json: parse error at line 2, column 1: a NUL character"},
       {"a number beyond a double", R"({"sectors": [{"vertices": [[0, 0, 3.01e308]], "surfaces": []}]})",
        "bad.json: number overflow parsing '3.01e308'"},
       {"not an object", "[]", "bad.json: expected an object"},
@@ -162,6 +170,65 @@ TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
   }
   EXPECT_EQ(ParseLevel(adjoined("[1, 0]", R"(, "adjoin": [0, 0])"), "good.json").level.GetSurface({1, 0}).adjoin,
             (SurfaceRef{0, 0}));
+}
+
+// Adjoins declared far apart in the file, from either side first, several to a sector and to surfaces of
+// the same index in other sectors: each loads with the partner its file names, and with no other.
+TEST(LevelFile, ManyAdjoinsLoadAsTheFileDeclaresThem) {
+  Document d = RoomGrid(30, 20);  // neighbours in a row adjoined, as the editor would
+  std::vector<SurfaceRef> loose;
+  for (int32_t b = 0; b < 200; ++b) {
+    const int32_t box = AddBox(d.level, {3.0 * b, -10, 0}, {3.0 * b + 1, -9, 1});
+    for (int32_t f = 0; f < 6; ++f) loose.push_back({box, f});
+  }
+  std::shuffle(loose.begin(), loose.end(), std::mt19937(21));
+  size_t linked = 0;
+  for (size_t i = 0; i + 1 < loose.size(); i += 2) {
+    if (loose[i].sector == loose[i + 1].sector) continue;
+    d.level.Link(loose[i], loose[i + 1]);
+    ++linked;
+  }
+  ASSERT_GT(linked, 500u);
+
+  const Document loaded = ParseLevel(FormatLevel(d), "many.json");
+  ASSERT_EQ(loaded.level.SectorCount(), d.level.SectorCount());
+  for (int32_t s = 0; s < d.level.SectorCount(); ++s)
+    for (int32_t f = 0; f < 6; ++f)
+      ASSERT_EQ(loaded.level.GetSurface({s, f}).adjoin, d.level.GetSurface({s, f}).adjoin)
+          << "sector " << s << " surface " << f;
+}
+
+// A surface that names another back: another surface of the same sector, or a surface of a third sector.
+TEST(LevelFile, AnAdjoinNamedBackByAnotherSurfaceIsRefused) {
+  const std::string triangle = R"("vertices": [[0,0,0],[1,0,0],[1,1,0]], "surfaces": [)";
+  const struct {
+    const char* label;
+    std::string text;
+  } cases[] = {
+      {"a sibling surface", R"({"sectors": [{)" + triangle + R"({"vertices": [0, 1, 2], "adjoin": [1, 0]}]}, {)" +
+                                triangle + R"({"vertices": [0, 2, 1]}, {"vertices": [0, 2, 1], "adjoin": [0, 0]}]}]})"},
+      {"a third sector", R"({"sectors": [{)" + triangle + R"({"vertices": [0, 1, 2], "adjoin": [1, 0]}]}, {)" +
+                             triangle + R"({"vertices": [0, 2, 1], "adjoin": [2, 0]}]}, {)" + triangle +
+                             R"({"vertices": [0, 1, 2], "adjoin": [1, 0]}]}]})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(ErrorOf([&] { ParseLevel(c.text, "bad.json"); }),
+              "bad.json: sectors[0].surfaces[0].adjoin: sector 1 surface 0 does not adjoin sector 0 surface 0 back");
+  }
+}
+
+// A file that lacks any one of the brackets and braces that close what it opens, or that ends before one
+// of them, is refused rather than read as if it were whole.
+TEST(LevelFile, IncompleteFilesAreRefused) {
+  const std::string whole = FormatLevel(Assorted());
+  for (size_t at = 0; at < whole.size(); ++at) {
+    if (whole[at] != ']' && whole[at] != '}') continue;
+    std::string without = whole;
+    without.erase(at, 1);
+    EXPECT_THROW(ParseLevel(without, "bad.json"), LevelFileError) << "without the " << whole[at] << " at " << at;
+    EXPECT_THROW(ParseLevel(whole.substr(0, at), "bad.json"), LevelFileError) << "ending before " << at;
+  }
 }
 
 TEST(LevelFile, SavesAndLoadsFiles) {
