@@ -323,11 +323,12 @@ int32_t Axonometric::DashHiddenEdges(const Marks& marks, View& view, double cell
   return inside;
 }
 
-View Axonometric::Build(Marks& marks, int32_t& labelsLeftOut, int32_t& inside, std::vector<Facet>& facets) {
+View Axonometric::Build(Marks& marks, bool coloured, int32_t& labelsLeftOut, int32_t& inside,
+                        std::vector<Facet>& facets) {
   View view;
   view.frame = frame_;
   view.title = TitleOver(frame_, Title(), fontSize_);
-  Colour(marks);
+  if (!(request_.draft && coloured)) Colour(marks);  // the full view uses what the colouring learns
   if (request_.draft) {
     DraftOutlines(marks, view);
     return view;

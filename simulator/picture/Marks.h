@@ -31,6 +31,14 @@ public:
   bool ShowsNew() const { return shown_ != Shown::Loaded; }
   Rgb Colour(int32_t s) const { return colours_[static_cast<size_t>(s - made_)]; }
   void SetColour(int32_t s, Rgb colour) { colours_[static_cast<size_t>(s - made_)] = colour; }
+  // The new sectors' colours, from Made() on; and those of a layout before, taken over when they are as
+  // many as the new sectors, whether they were.
+  const std::vector<Rgb>& Colours() const { return colours_; }
+  bool TakeColours(const std::vector<Rgb>& colours) {
+    if (colours.size() != colours_.size()) return false;
+    colours_ = colours;
+    return true;
+  }
 
   // The outline of the sector's surfaces: the current sector's red, a new one's a darker shade of its colour.
   Polygon Outlined(int32_t s, int32_t surface) const;

@@ -58,7 +58,8 @@ Scene LayOutScene(const Document& document, const SceneRequest& request) {
   scene.mainArea = arrangement.main;
   layout::Marks marks(document, request.shown);
   scene.axonometric = layout::Axonometric(document, request, layout::FrameIn(arrangement.main, f))
-                          .Build(marks, scene.labelsLeftOut, scene.inside, scene.facets);
+                          .Build(marks, false, scene.labelsLeftOut, scene.inside, scene.facets);
+  scene.colours = marks.Colours();
   const layout::Orthographic orthographic(document, arrangement.strip, f);
   scene.scale = orthographic.Scale();
   for (int v = 0; v < 3; ++v) scene.orthographic[static_cast<size_t>(v)] = orthographic.Build(v, marks);
@@ -79,8 +80,8 @@ Figure LayOutFigure(const Document& document, const std::vector<SceneRequest>& r
     const Rect2 cell{figure.width, 0, std::max(request.width, 0.0), arrangement.status.top};
     int32_t leftOut = 0, insideHere = 0;
     std::vector<Facet> facets;
-    figure.views.push_back(
-        layout::Axonometric(document, request, layout::FrameIn(cell, f)).Build(marks, leftOut, insideHere, facets));
+    figure.views.push_back(layout::Axonometric(document, request, layout::FrameIn(cell, f))
+                               .Build(marks, false, leftOut, insideHere, facets));
     labelsLeftOut += leftOut;               // in all the views together
     inside = std::max(inside, insideHere);  // a sector drawn as inside in one view, in another not
     figure.width += cell.width;
@@ -93,10 +94,12 @@ Figure LayOutFigure(const Document& document, const std::vector<SceneRequest>& r
 
 void LayOutMainView(Scene& scene, const Document& document, const SceneRequest& request) {
   layout::Marks marks(document, request.shown);
+  const bool coloured = marks.TakeColours(scene.colours);
   int32_t labelsLeftOut = 0, inside = 0;
   scene.facets.clear();
-  scene.axonometric =
-      layout::Axonometric(document, request, scene.axonometric.frame).Build(marks, labelsLeftOut, inside, scene.facets);
+  scene.axonometric = layout::Axonometric(document, request, scene.axonometric.frame)
+                          .Build(marks, coloured, labelsLeftOut, inside, scene.facets);
+  scene.colours = marks.Colours();
   if (!request.draft) {
     scene.labelsLeftOut = labelsLeftOut;
     scene.inside = inside;

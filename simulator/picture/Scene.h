@@ -114,6 +114,7 @@ struct Scene {
   int32_t labelsLeftOut = 0;  // sector numbers that found no place
   int32_t inside = 0;         // new sectors drawn as lying inside others
   std::vector<Facet> facets;  // every face the main view fills or outlines; none in a draft
+  std::vector<Rgb> colours;   // of the new sectors, in order: those a draft of the same level takes over
 };
 
 // Looking at the level from (-1, -1, 1) towards the origin: x runs to the right and towards the viewer,

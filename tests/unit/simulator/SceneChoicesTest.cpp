@@ -12,10 +12,13 @@
 #include "Fixtures.h"
 #include "simulator/model/Boxes.h"
 #include "simulator/model/LevelFile.h"
+#include "simulator/picture/Colours.h"
 #include "simulator/picture/ViewState.h"
 
 namespace simulator {
 namespace {
+
+using layout::OutlineColour;
 
 // Two loaded boxes, 0 selected and 1 current, and two new ones, one touching box 1 and adjoined to it.
 Document LoadedAndNew() {
@@ -126,6 +129,13 @@ TEST(SceneChoices, ADraftOutlinesEveryFaceShownAndTheMainViewIsLaidOutAgainAlone
   scene.labelsLeftOut = 7;
   LayOutMainView(scene, d, turned);
   EXPECT_EQ(scene.axonometric.polygons.size(), surfaces);
+  for (const Polygon& polygon : scene.axonometric.polygons)
+    if (polygon.sector >= d.level.SectorsBeforeEdit() && polygon.sector != d.currentSector) {
+      EXPECT_EQ(*polygon.line,
+                OutlineColour(before.colours.at(static_cast<size_t>(polygon.sector - d.level.SectorsBeforeEdit()))))
+          << "the draft keeps the colours of the layout before it, sector " << polygon.sector;
+    }
+  EXPECT_EQ(scene.colours, before.colours);
   EXPECT_EQ(scene.axonometric.frame.width, before.axonometric.frame.width);
   EXPECT_EQ(scene.orthographic[1].polygons.size(), before.orthographic[1].polygons.size());
   EXPECT_EQ(scene.orthographic[1].polygons[0].points[0].x, before.orthographic[1].polygons[0].points[0].x);
