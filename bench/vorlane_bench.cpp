@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -109,25 +110,41 @@ double ReplaySeconds(const simulator::Document& document, const bench::RecordedC
   return seconds;
 }
 
+// The tool against the replay in runs that take turns one by one, each going first in every other pair, so
+// that a slow stretch of a shared machine falls on both and neither always runs in the other's wake. The
+// ratio of the fastest runs is the figure: a loaded machine only ever adds time, so the fastest of many
+// runs is what each costs, where the medians move with the load.
 void ToolAgainstReplay() {
   constexpr int32_t kBoxes = 1000;
-  constexpr int kRuns = 7;
+  constexpr int kRuns = 51;
   const simulator::Document document = bench::BoxRow(kBoxes);
   const bench::RecordedCreate recorded = bench::RecordCreate(document);
   bool same = true;
+  // One pair first, not counted: the first runs pay for the memory the later ones reuse.
+  ToolSeconds(document);
+  ReplaySeconds(document, recorded, same);
   std::vector<double> tool, replay;
-  for (int i = 0; i < kRuns; ++i) {  // in turns, so that neither has the machine's quieter moments
-    tool.push_back(ToolSeconds(document));
-    replay.push_back(ReplaySeconds(document, recorded, same));
+  const auto runTool = [&] { tool.push_back(ToolSeconds(document)); };
+  const auto runReplay = [&] { replay.push_back(ReplaySeconds(document, recorded, same)); };
+  for (int i = 0; i < kRuns; ++i) {
+    if (i % 2 == 0) {
+      runTool();
+      runReplay();
+    } else {
+      runReplay();
+      runTool();
+    }
   }
-  const double t = bench::Median(tool), r = bench::Median(replay);
+  const double fastestTool = *std::min_element(tool.begin(), tool.end());
+  const double fastestReplay = *std::min_element(replay.begin(), replay.end());
   failed |= !same;
   Row("2. tool / bare replay, in process",
       Count(kBoxes) + " boxes selected, " + Count(2LL * kBoxes) + " new sectors, " +
           Count(static_cast<long long>(recorded.script.calls.size())) + " calls",
-      "tool " + Duration(t) + ", replay " + Duration(r) + ": **ratio " + Fixed(t / r, 2) + "**" +
-          (same ? "" : " **REPLAY BUILT ANOTHER LEVEL**"),
-      "median of " + std::to_string(kRuns) + " runs (tool " + bench::RunRange(tool) + ", replay " +
+      "fastest runs: tool " + Duration(fastestTool) + ", replay " + Duration(fastestReplay) + ": **ratio " +
+          Fixed(fastestTool / fastestReplay, 2) + "**; ratio of the medians " +
+          Fixed(bench::Median(tool) / bench::Median(replay), 2) + (same ? "" : " **REPLAY BUILT ANOTHER LEVEL**"),
+      std::to_string(kRuns) + " runs each, taking turns (tool " + bench::RunRange(tool) + ", replay " +
           bench::RunRange(replay) + "); the replay leaves the same level");
 }
 
