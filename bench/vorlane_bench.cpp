@@ -111,12 +111,13 @@ double ReplaySeconds(const simulator::Document& document, const bench::RecordedC
 }
 
 // The tool against the replay in runs that take turns one by one, each going first in every other pair, so
-// that a slow stretch of a shared machine falls on both and neither always runs in the other's wake. The
-// ratio of the fastest runs is the figure: a loaded machine only ever adds time, so the fastest of many
-// runs is what each costs, where the medians move with the load.
+// that the two runs of a pair meet the machine alike. The figure is the median of the pairs' ratios: on a
+// shared machine the speed of a run changes by a factor of two within seconds, so that one fast run of
+// either side can move the ratio of the fastest runs (shown beside it, with that of the medians) by a
+// quarter, where it moves a pair's ratio not at all.
 void ToolAgainstReplay() {
   constexpr int32_t kBoxes = 1000;
-  constexpr int kRuns = 51;
+  constexpr int kRuns = 101;
   const simulator::Document document = bench::BoxRow(kBoxes);
   const bench::RecordedCreate recorded = bench::RecordCreate(document);
   bool same = true;
@@ -135,16 +136,19 @@ void ToolAgainstReplay() {
       runTool();
     }
   }
+  std::vector<double> pairRatios;
+  for (size_t i = 0; i < tool.size(); ++i) pairRatios.push_back(tool[i] / replay[i]);
   const double fastestTool = *std::min_element(tool.begin(), tool.end());
   const double fastestReplay = *std::min_element(replay.begin(), replay.end());
   failed |= !same;
   Row("2. tool / bare replay, in process",
       Count(kBoxes) + " boxes selected, " + Count(2LL * kBoxes) + " new sectors, " +
           Count(static_cast<long long>(recorded.script.calls.size())) + " calls",
-      "fastest runs: tool " + Duration(fastestTool) + ", replay " + Duration(fastestReplay) + ": **ratio " +
-          Fixed(fastestTool / fastestReplay, 2) + "**; ratio of the medians " +
-          Fixed(bench::Median(tool) / bench::Median(replay), 2) + (same ? "" : " **REPLAY BUILT ANOTHER LEVEL**"),
-      std::to_string(kRuns) + " runs each, taking turns (tool " + bench::RunRange(tool) + ", replay " +
+      "**ratio " + Fixed(bench::Median(pairRatios), 2) + "**, the median of the pairs' ratios; of the fastest runs " +
+          Fixed(fastestTool / fastestReplay, 2) + " (tool " + Duration(fastestTool) + ", replay " +
+          Duration(fastestReplay) + "), of the medians " + Fixed(bench::Median(tool) / bench::Median(replay), 2) +
+          (same ? "" : " **REPLAY BUILT ANOTHER LEVEL**"),
+      std::to_string(kRuns) + " pairs of runs, taking turns (tool " + bench::RunRange(tool) + ", replay " +
           bench::RunRange(replay) + "); the replay leaves the same level");
 }
 

@@ -41,8 +41,8 @@ TREES = {
     "sanitizers": Tree("native-clang", "natively with clang, ASan + UBSan"),
     "wine": Tree("mingw-x64", "the x86_64 Windows tree, under Wine", under_wine=True),
 }
-# The Windows tree's scenarios across the 32/64-bit boundary start the i686 edsim of the tree itself, not of
-# the scratch copy: a fault is made in one tree at a time.
+# The Windows tree's scenarios across the 32/64-bit boundary start the i686 edsim of the tree's own
+# build/mingw-x86, which no fault reaches: the faults are made in the x86_64 tree alone.
 PEER_PRESET = "mingw-x86"
 
 
@@ -54,7 +54,7 @@ class Fault:
     text: str
     becomes: str
     caught_by: tuple
-    needs: str = None
+    needs: str | None = None
 
 
 class RunError(Exception):
@@ -165,7 +165,7 @@ def sync_tree(root, copy):
                 (here / name).unlink()
 
 
-def minutes(seconds):
+def duration(seconds):
     return f"{seconds:.0f} s" if seconds < 90 else f"{int(seconds // 60)} min {seconds % 60:.0f} s"
 
 
@@ -189,15 +189,16 @@ class Runner:
             return subprocess.run([*wrapper, *command], cwd=cwd or self.copy, stdin=subprocess.DEVNULL, stdout=out,
                                   stderr=subprocess.STDOUT).returncode == 0
 
-    def prefix(self, tree):
-        return self.copy / "build" / tree.preset / "wineprefix"
-
     def stop_wineserver(self, tree):
-        subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=str(self.prefix(tree))),
+        """Stops the wineserver of the tree's prefix, when one runs: one left from another display would make
+        later windows fail."""
+        prefix = self.copy / "build" / tree.preset / "wineprefix"
+        subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=str(prefix)),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
 
     def prepare(self, tree, log):
-        """Configures and builds the tree; with Wine, first the edsim of the other bitness, in the tree itself."""
+        """Configures and builds the tree; for the Windows tree, first the i686 edsim in the tree's own
+        build/mingw-x86."""
         options = list(tree.cache)
         if tree.under_wine:
             peer = self.root / "build" / PEER_PRESET
@@ -218,7 +219,7 @@ class Runner:
         return [test["name"] for test in json.loads(listed)["tests"]]
 
     def failing(self, tree, patterns, log):
-        """Runs the entries the patterns pick; the names of those that did not pass."""
+        """Runs the entries the patterns pick: how many ran, and the names of those that did not pass."""
         picked = {name for pattern in patterns for name in self.entries(tree, pattern)}
         results = self.work / "results.xml"
         results.unlink(missing_ok=True)
@@ -235,7 +236,8 @@ class Runner:
         cases = list(ElementTree.parse(results).getroot().iter("testcase"))
         if {case.get("name") for case in cases} != picked:
             raise RunError(f"ctest ran {len(cases)} entries, where the expressions pick {len(picked)}: see {log}")
-        return {case.get("name") for case in cases if case.get("status") != "run" or case.find("failure") is not None}
+        return len(cases), {case.get("name") for case in cases
+                            if case.get("status") != "run" or case.find("failure") is not None}
 
 
 def by_tree(faults):
@@ -254,11 +256,10 @@ def try_fault(runner, tree, fault, log):
     try:
         if not runner.build(tree, log):
             return None
-        failed = runner.failing(tree, fault.caught_by, log)
+        ran, failed = runner.failing(tree, fault.caught_by, log)
         # The entries as the fault left them: one that takes an expression's entries away is not caught by them.
-        picks = {pattern: runner.entries(tree, pattern) for pattern in fault.caught_by}
-        blind = [pattern for pattern, names in picks.items() if not failed.intersection(names)]
-        return len(set().union(*picks.values())), len(failed), blind
+        blind = [pattern for pattern in fault.caught_by if not failed.intersection(runner.entries(tree, pattern))]
+        return ran, len(failed), blind
     finally:
         path.write_bytes(original)
 
@@ -274,7 +275,7 @@ def check(runner, faults):
             log.unlink(missing_ok=True)
             started = time.monotonic()
             outcome = try_fault(runner, tree, fault, log)
-            line = f"{fault.name:<{width}}  {minutes(time.monotonic() - started):>9}"
+            line = f"{fault.name:<{width}}  {duration(time.monotonic() - started):>9}"
             if outcome is None:
                 unbuilt.append(fault.name)
                 print(f"UNBUILT {line}  the fault does not build: {log}", flush=True)
@@ -306,9 +307,9 @@ def clean_tree_problems(runner, faults):
         if problems:
             continue
         started = time.monotonic()
-        failed = runner.failing(tree, patterns, log)
-        runner.say(f"the clean tree, {tree.what}: {len(patterns)} expressions' entries run in "
-                   f"{minutes(time.monotonic() - started)}")
+        ran, failed = runner.failing(tree, patterns, log)
+        runner.say(f"the clean tree, {tree.what}: the {ran} entries the faults name run in "
+                   f"{duration(time.monotonic() - started)}, {ran - len(failed)} pass")
         for fault in group:
             for pattern in fault.caught_by:
                 problems += [f"{fault.name}: {name} fails on the clean tree" for name in
@@ -370,7 +371,7 @@ def main():
         summary += f"; missed: {', '.join(missed)}"
     if unbuilt:
         summary += f"; not built: {', '.join(unbuilt)}"
-    runner.say(f"{summary} ({minutes(time.monotonic() - started)} in all)")
+    runner.say(f"{summary} ({duration(time.monotonic() - started)} in all)")
     return 0 if caught == len(chosen) else 1
 
 
