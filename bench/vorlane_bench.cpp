@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,25 +114,45 @@ double ReplaySeconds(const simulator::Document& document, const bench::RecordedC
   return seconds;
 }
 
+// The tool against the replay in runs that take turns one by one, each going first in every other pair, so
+// that the two runs of a pair meet the machine alike. The figure is the median of the pairs' ratios: on a
+// shared machine the speed of a run changes by a factor of two within seconds, so that one fast run of
+// either side can move the ratio of the fastest runs (shown beside it, with that of the medians) by a
+// quarter, where it moves a pair's ratio not at all.
 void ToolAgainstReplay() {
   constexpr int32_t kBoxes = 1000;
-  constexpr int kRuns = 7;
+  constexpr int kRuns = 101;
   const simulator::Document document = bench::BoxRow(kBoxes);
   const bench::RecordedCreate recorded = bench::RecordCreate(document);
   bool same = true;
+  // One pair first, not counted: the first runs pay for the memory the later ones reuse.
+  ToolSeconds(document);
+  ReplaySeconds(document, recorded, same);
   std::vector<double> tool, replay;
-  for (int i = 0; i < kRuns; ++i) {  // in turns, so that neither has the machine's quieter moments
-    tool.push_back(ToolSeconds(document));
-    replay.push_back(ReplaySeconds(document, recorded, same));
+  const auto runTool = [&] { tool.push_back(ToolSeconds(document)); };
+  const auto runReplay = [&] { replay.push_back(ReplaySeconds(document, recorded, same)); };
+  for (int i = 0; i < kRuns; ++i) {
+    if (i % 2 == 0) {
+      runTool();
+      runReplay();
+    } else {
+      runReplay();
+      runTool();
+    }
   }
-  const double t = bench::Median(tool), r = bench::Median(replay);
+  std::vector<double> pairRatios;
+  for (size_t i = 0; i < tool.size(); ++i) pairRatios.push_back(tool[i] / replay[i]);
+  const double fastestTool = *std::min_element(tool.begin(), tool.end());
+  const double fastestReplay = *std::min_element(replay.begin(), replay.end());
   failed |= !same;
   Row("2. tool / bare replay, in process",
       Count(kBoxes) + " boxes selected, " + Count(2LL * kBoxes) + " new sectors, " +
           Count(static_cast<long long>(recorded.script.calls.size())) + " calls",
-      "tool " + Duration(t) + ", replay " + Duration(r) + ": **ratio " + Fixed(t / r, 2) + "**" +
+      "**ratio " + Fixed(bench::Median(pairRatios), 2) + "**, the median of the pairs' ratios; of the fastest runs " +
+          Fixed(fastestTool / fastestReplay, 2) + " (tool " + Duration(fastestTool) + ", replay " +
+          Duration(fastestReplay) + "), of the medians " + Fixed(bench::Median(tool) / bench::Median(replay), 2) +
           (same ? "" : " **REPLAY BUILT ANOTHER LEVEL**"),
-      "median of " + std::to_string(kRuns) + " runs (tool " + bench::RunRange(tool) + ", replay " +
+      std::to_string(kRuns) + " pairs of runs, taking turns (tool " + bench::RunRange(tool) + ", replay " +
           bench::RunRange(replay) + "); the replay leaves the same level");
 }
 

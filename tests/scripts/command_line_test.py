@@ -22,7 +22,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 COMMANDS = ["scripts/setup", "scripts/test", "scripts/demo", "scripts/release", "scripts/bench", "scripts/soak",
-            "scripts/fuzz", "scripts/lint", "scripts/wine-run", "tests/e2e/run-case"]
+            "scripts/fuzz", "scripts/lint", "scripts/mutate", "scripts/wine-run", "tests/e2e/run-case"]
 WORKERS = ["cmake", "ctest", "cpack", "ninja", "apt-get", "sudo", "dpkg", "dpkg-query", "wine", "wine64", "wineboot",
            "wineserver", "xvfb-run", "Xvfb", "import", "python3"]
 # A level whose path has spaces, quotes, an ampersand, brackets and a letter outside ASCII.
@@ -125,6 +125,7 @@ class CommandLines(unittest.TestCase):
     def test_other_command_lines_the_commands_cannot_follow(self):
         cases = [
             ("scripts/test", ["native"], "test: unexpected argument: native\n\nusage: scripts/test"),
+            ("scripts/mutate", ["--fault"], "mutate: --fault needs a value\n\nusage: scripts/mutate"),
             ("scripts/wine-run", [], "wine-run: no program given\n\nusage: scripts/wine-run"),
             ("tests/e2e/run-case", ["demo"], "run-case: --state, --driver, --out and a scenario are needed\n\nusage:"),
             ("tests/e2e/run-case", ["--state", "s", "--driver", "d.exe", "--out", "o", "--ppi", "$(false)", "demo"],
