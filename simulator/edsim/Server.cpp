@@ -1,7 +1,9 @@
 #include "simulator/edsim/Server.h"
 
-#include <tlhelp32.h>
+// windows.h first: the headers below build on its types.
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <chrono>
 #include <cstdio>

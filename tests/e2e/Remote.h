@@ -3,8 +3,10 @@
 // every read is a message or a query of the window manager, never a look at the program's memory,
 // except for the tooltip control's tool list, which is read through a buffer placed in the target.
 
-#include <commctrl.h>
+// windows.h first: the headers below build on its types.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <string>
 #include <vector>

@@ -1,9 +1,11 @@
 // The Win32 backend: forms are top-level windows of our own class, controls are the system's standard
 // controls (see WindowClasses.h for what an outside program can rely on).
 
+// windows.h first: the headers below build on its types.
+#include <windows.h>
+
 #include <commctrl.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <memory>

@@ -1,8 +1,10 @@
 // The Win32 backend's real windows, inspected as an outside program would: classes, styles, places,
 // tooltips, and what clicks and keys do. Needs a display (run under Xvfb).
 
-#include <commctrl.h>
+// windows.h first: the headers below build on its types.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
