@@ -6,7 +6,6 @@
 #include <tlhelp32.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "simulator/dispatch/Editor.h"
 #include "simulator/dispatch/VariantText.h"
 #include "simulator/dispatch/win32/ClassObject.h"
+#include "simulator/edsim/Console.h"
 #include "simulator/edsim/RefreshPacer.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/Scene.h"
@@ -194,7 +194,7 @@ int WriteOnExit(const Options& options, const Document& document) {
     if (!options.saveOnExit.empty()) SaveLevelFile(options.saveOnExit, document);
     return 0;
   } catch (const rtl::Exception& e) {
-    std::fprintf(stderr, "edsim: %s\n", e.Message().c_str());
+    console::Fail("edsim: " + e.Message() + "\n");
     return 1;
   }
 }
@@ -285,20 +285,20 @@ int Serve(const Options& options, Document document) {
 int RegisterThisServer() {
   const std::wstring path = ModulePath();
   RegisterLocalServer(path);
-  std::printf("edsim: registered %s as JED.App\n", automation::Utf8FromOle(path).c_str());
+  console::Print("edsim: registered " + automation::Utf8FromOle(path) + " as JED.App\n");
   return 0;
 }
 
 int UnregisterThisServer() {
   UnregisterLocalServer();
-  std::printf("edsim: JED.App is no longer registered to edsim\n");
+  console::Print("edsim: JED.App is no longer registered to edsim\n");
   return 0;
 }
 
 int QuitRunningServer() {
   const std::vector<RunningServer> servers = FindRunningServers();
   if (servers.empty()) {
-    std::fprintf(stderr, "edsim: no edsim is running\n");
+    console::Fail("edsim: no edsim is running\n");
     return 1;
   }
   for (const RunningServer& server : servers) SetEvent(server.quit.Get());
@@ -307,7 +307,7 @@ int QuitRunningServer() {
     const DWORD now = GetTickCount();
     if (server.process &&
         WaitForSingleObject(server.process.Get(), now < deadline ? deadline - now : 0) != WAIT_OBJECT_0) {
-      std::fprintf(stderr, "edsim: a running edsim did not end in time\n");
+      console::Fail("edsim: a running edsim did not end in time\n");
       return 2;
     }
   }

@@ -45,6 +45,7 @@ const std::map<std::wstring, Scenario> kScenarios = {
     {L"demo", {e2e::Demo, true}},
     {L"demo-by-hand", {e2e::DemoByHand, true}},
     {L"level-view", {e2e::LevelView}},
+    {L"edsim-program", {e2e::EdsimProgram}},
 };
 
 int Usage(const std::string& problem) {

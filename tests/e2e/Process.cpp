@@ -23,14 +23,20 @@ Handle::~Handle() {
 
 HANDLE Handle::release() { return std::exchange(h_, nullptr); }
 
-Process Process::Start(const std::wstring& exe, const std::wstring& args) {
+Process Process::Start(const std::wstring& exe, const std::wstring& args, const Launch& launch) {
   std::wstring line = Quote(exe) + L" " + args;
   std::vector<wchar_t> buffer(line.begin(), line.end());
   buffer.push_back(L'\0');
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  if (launch.ownHandles) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = launch.output;
+    startup.hStdError = launch.error;
+  }
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  if (!CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, launch.ownHandles, launch.flags, nullptr, nullptr,
+                      &startup, &info)) {
     throw Fatal("cannot start " + Narrow(line) + " (error " + std::to_string(GetLastError()) + ")");
   }
   Handle thread(info.hThread);

@@ -26,12 +26,22 @@ private:
   HANDLE h_ = nullptr;
 };
 
+// How a program is started. By default as from this driver: sharing its console and its standard handles.
+struct Launch {
+  DWORD flags = 0;  // CreateProcess's creation flags, such as CREATE_NEW_CONSOLE
+  // The standard handles given instead, inheritable ones; null ones leave the program without that
+  // handle, as a program that the shell starts has none.
+  bool ownHandles = false;
+  HANDLE output = nullptr;
+  HANDLE error = nullptr;
+};
+
 // A started program. A process that is still running when its Process goes away is terminated, so a
 // scenario that fails half-way leaves nothing behind.
 class Process {
 public:
   // Starts exe with the command-line arguments args (already quoted as needed); throws Fatal.
-  static Process Start(const std::wstring& exe, const std::wstring& args);
+  static Process Start(const std::wstring& exe, const std::wstring& args, const Launch& launch = {});
 
   Process(Process&&) = default;
   Process& operator=(Process&&) = default;

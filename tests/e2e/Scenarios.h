@@ -64,6 +64,9 @@ void EditorLostDuringRun(Context& context);
 // edsim's window: the views drawn where the scene puts them, redrawn after a client's change and a
 // resize, and the status line's counts.
 void LevelView(Context& context);
+// edsim.exe as a Windows program: no console window of its own, its output where it was sent, an error
+// with nowhere to go in a message box, and a level, its picture and the saved level under a CJK path.
+void EdsimProgram(Context& context);
 // Extension lengths the tool refuses, in a locale with the comma as decimal separator.
 void RefusedLengths(Context& context);
 
