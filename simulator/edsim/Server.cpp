@@ -66,14 +66,14 @@ int ScreenDpi() {
 // The window: the level's three views drawn to fit the client area, and a status line with the counts
 // under them. The scene is laid out and painted again at every resize, and while clients change the
 // level as the pacer allows; only while the window shows: hidden or minimised, it costs nothing.
-// WM_PAINT only draws the scene laid out last.
+// WM_PAINT only draws the scene laid out last. Its manifest makes it aware of each monitor's density:
+// it opens at the screen's, and takes a monitor's when moved there (WM_DPICHANGED).
 class LevelWindow {
 public:
   LevelWindow(Editor& editor, const std::wstring& title)
-      : editor_(editor),
-        fontPixels_(SceneFontPixels(ScreenDpi())),
-        font_(CreateSceneFont(fontPixels_, false)),
-        pacer_(kRefreshInterval, kRefreshCostFactor) {
+      : editor_(editor), pacer_(kRefreshInterval, kRefreshCostFactor) {
+    const int dpi = ScreenDpi();
+    UseDpi(dpi);
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW type{};
     type.cbSize = sizeof type;
@@ -82,8 +82,9 @@ public:
     type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     type.lpszClassName = kServerWindowClass;  // no background brush: the painting covers the whole client area
     RegisterClassExW(&type);
-    window_ = CreateWindowExW(0, kServerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                              CW_USEDEFAULT, CW_USEDEFAULT, 720, 480, nullptr, nullptr, instance, this);
+    window_ =
+        CreateWindowExW(0, kServerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                        CW_USEDEFAULT, MulDiv(720, dpi, 96), MulDiv(480, dpi, 96), nullptr, nullptr, instance, this);
     if (!window_) throw rtl::Exception(kNoWindow);
     editor_.OnChange([this] { Changed(); });
   }
@@ -116,6 +117,16 @@ private:
         if (wParam) Changed();  // what changed while it was hidden
         break;
       case WM_SIZE: Refresh(); return 0;
+      case WM_DPICHANGED: {
+        const Font previous = std::move(font_);  // the status line lets go of it below
+        UseDpi(HIWORD(wParam));                  // the vertical density, which text heights follow
+        SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        Refresh();  // also when the suggested size is the size it has
+        return 0;
+      }
       case WM_TIMER:
         if (wParam != kRefreshTimer) break;
         switch (pacer_.Tick(RefreshPacer::Clock::now())) {
@@ -152,6 +163,11 @@ private:
     if (pacer_.Changed()) SetTimer(window_, kRefreshTimer, interval, nullptr);
   }
 
+  void UseDpi(int dpi) {
+    fontPixels_ = SceneFontPixels(dpi);
+    font_ = Font(CreateSceneFont(fontPixels_, false));
+  }
+
   bool Showing() const { return IsWindowVisible(window_) && !IsIconic(window_); }
 
   // Lays the scene out and paints it at once, so that the pacer learns what the whole refresh costs.
@@ -180,8 +196,8 @@ private:
   }
 
   Editor& editor_;
-  const double fontPixels_;
-  const Font font_;
+  double fontPixels_ = 0;
+  Font font_;
   HWND window_ = nullptr;
   HWND status_ = nullptr;
   RefreshPacer pacer_;
