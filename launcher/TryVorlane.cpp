@@ -50,6 +50,14 @@ std::wstring ThisFolder() {
   }
 }
 
+// The path without its "..", as edsim's title shows it.
+std::wstring FullPath(const std::wstring& path) {
+  std::vector<wchar_t> full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr));
+  if (full.empty() || !GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr))
+    throw Failure(L"Cannot make a full path of " + path + L": " + LastErrorText());
+  return full.data();
+}
+
 // Quotes one argument as the C run-time reads it back; enough for paths, which hold no quotes.
 std::wstring Quoted(const std::wstring& path) {
   std::wstring quoted = L"\"" + path;
@@ -143,7 +151,7 @@ void Try() {
   const std::wstring folder = ThisFolder();
   const std::wstring edsim = folder + L"\\edsim.exe";
   const std::wstring vorlane = folder + L"\\Vorlane.exe";
-  const std::wstring level = folder + L"\\..\\docs\\examples\\room.json";
+  const std::wstring level = FullPath(folder + L"\\..\\docs\\examples\\room.json");
   for (const std::wstring& needed : {edsim, vorlane, level}) {
     if (GetFileAttributesW(needed.c_str()) == INVALID_FILE_ATTRIBUTES)
       throw Failure(needed + L" is missing: Try Vorlane runs in the folder where the zip put it.");

@@ -46,6 +46,7 @@ const std::map<std::wstring, Scenario> kScenarios = {
     {L"demo-by-hand", {e2e::DemoByHand, true}},
     {L"level-view", {e2e::LevelView}},
     {L"edsim-program", {e2e::EdsimProgram}},
+    {L"try-vorlane", {e2e::TryVorlane}},
 };
 
 int Usage(const std::string& problem) {

@@ -95,8 +95,8 @@ double Process::CpuSeconds() const {
   return std::max(process, threads);
 }
 
-DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs) {
-  Process process = Process::Start(exe, args);
+DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs, const Launch& launch) {
+  Process process = Process::Start(exe, args, launch);
   return process.WaitExit(timeoutMs, Narrow(exe + L" " + args));
 }
 

@@ -68,7 +68,7 @@ private:
 };
 
 // Runs a program to its end and returns its exit code.
-DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs);
+DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs, const Launch& launch = {});
 
 // Quotes one command-line argument the way the C run-time parses it back.
 std::wstring Quote(const std::wstring& arg);

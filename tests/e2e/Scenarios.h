@@ -67,6 +67,9 @@ void LevelView(Context& context);
 // edsim.exe as a Windows program: no console window of its own, its output where it was sent, an error
 // with nowhere to go in a message box, and a level, its picture and the saved level under a CJK path.
 void EdsimProgram(Context& context);
+// Try Vorlane.exe, beside the tool under test, from start to end: edsim with the sample room and the tool
+// beside it, and the registration given back when edsim ends, the registry as it was.
+void TryVorlane(Context& context);
 // Extension lengths the tool refuses, in a locale with the comma as decimal separator.
 void RefusedLengths(Context& context);
 
