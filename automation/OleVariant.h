@@ -20,7 +20,7 @@
 #include <type_traits>
 
 #include "automation/AutomationError.h"
-#include "automation/Unique.h"
+#include "automation/ComPtr.h"
 #include "platform/com.h"
 
 namespace automation {

@@ -12,9 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "Check.h"
-#include "Editor.h"
-#include "Remote.h"
 #include "bench/Figures.h"
 #include "bench/Servers.h"
 #include "bench/Tap.h"
@@ -22,6 +19,9 @@
 #include "simulator/dispatch/Editor.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/model/SampleLevels.h"
+#include "tests/e2e/harness/Check.h"
+#include "tests/e2e/harness/Editor.h"
+#include "tests/e2e/harness/Remote.h"
 
 namespace bench {
 

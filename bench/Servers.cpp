@@ -2,11 +2,11 @@
 
 #include <chrono>
 
-#include "Remote.h"
 #include "bench/NullServer.h"
 #include "simulator/dispatch/Registration.h"
 #include "simulator/edsim/Server.h"
 #include "simulator/model/LevelFile.h"
+#include "tests/e2e/harness/Remote.h"
 
 namespace bench {
 

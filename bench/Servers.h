@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "Process.h"
 #include "automation/OleVariant.h"
 #include "simulator/dispatch/win32/ClassObject.h"
+#include "tests/e2e/harness/Process.h"
 
 namespace bench {
 

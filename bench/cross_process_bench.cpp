@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "Process.h"
 #include "bench/EdsimUnderLoad.h"
 #include "bench/Figures.h"
 #include "bench/Replay.h"
 #include "bench/Servers.h"
 #include "bench/Workload.h"
 #include "simulator/model/LevelFile.h"
+#include "tests/e2e/harness/Process.h"
+#include "win32/ComApartment.h"
 
 namespace {
 
@@ -93,10 +94,9 @@ int Step(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    if (FAILED(CoInitialize(nullptr))) throw rtl::Exception("cannot initialise COM");
-    const int status = Step(argc, argv);
-    CoUninitialize();
-    return status;
+    const win32::ComApartment apartment;
+    if (FAILED(apartment.Result())) throw rtl::Exception("cannot initialise COM");
+    return Step(argc, argv);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cross_process_bench: %s\n", e.what());
     return 1;

@@ -5,12 +5,13 @@
 
 #include <string>
 
+#include "automation/ComPtr.h"
 #include "automation/OleText.h"
-#include "automation/Unique.h"
 #include "bench/NullServer.h"
-#include "rtl/Unique.h"
 #include "simulator/dispatch/ComObject.h"
 #include "simulator/dispatch/FaultPlan.h"
+#include "win32/ComApartment.h"
+#include "win32/Handles.h"
 
 namespace {
 
@@ -66,9 +67,10 @@ public:
 int main() {
   // COM may start a second server while the first one's class object cannot be reached yet (Wine does,
   // just after it registered); the client is served by the first, and the second would only linger.
-  const rtl::UniqueHandle<HANDLE, CloseHandle> first(CreateMutexW(nullptr, FALSE, L"VorlaneBench.NullServer"));
+  const win32::UniqueKernelHandle first(CreateMutexW(nullptr, FALSE, L"VorlaneBench.NullServer"));
   if (!first || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
-  if (FAILED(CoInitialize(nullptr))) return 1;
+  const win32::ComApartment apartment;
+  if (FAILED(apartment.Result())) return 1;
   DWORD cookie = 0;
   const HRESULT registered =
       CoRegisterClassObject(bench::kNullServerClassId, automation::ComPtr<IClassFactory>(new NullFactory).Get(),
@@ -78,6 +80,5 @@ int main() {
     while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
     CoRevokeClassObject(cookie);
   }
-  CoUninitialize();
   return SUCCEEDED(registered) ? 0 : 1;
 }

@@ -25,13 +25,13 @@
 #include "bench/Figures.h"
 #include "bench/Replay.h"
 #include "bench/Workload.h"
-#include "platform/com.h"
 #include "simulator/dispatch/Editor.h"
 #include "simulator/model/Boxes.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/model/SampleLevels.h"
 #include "simulator/picture/Scene.h"
 #include "simulator/picture/SvgPainter.h"
+#include "win32/ComApartment.h"
 
 extern char** environ;
 
@@ -43,11 +43,6 @@ using bench::Fixed;
 using bench::Row;
 
 bool failed = false;
-
-struct Apartment {
-  Apartment() { CoInitialize(nullptr); }
-  ~Apartment() { CoUninitialize(); }
-};
 
 // --- 1. Calls per new sector ---------------------------------------------------------------------
 
@@ -128,7 +123,7 @@ void ToolAgainstReplay() {
   const double t = bench::Median(tool), r = bench::Median(replay);
   failed |= !same;
   Row("2. tool / bare replay, in process",
-      Count(kBoxes) + " boxes selected, " + Count(2 * kBoxes) + " new sectors, " +
+      Count(kBoxes) + " boxes selected, " + Count(2LL * kBoxes) + " new sectors, " +
           Count(static_cast<long long>(recorded.script.calls.size())) + " calls",
       "tool " + Duration(t) + ", replay " + Duration(r) + ": **ratio " + Fixed(t / r, 2) + "**" +
           (same ? "" : " **REPLAY BUILT ANOTHER LEVEL**"),
@@ -140,13 +135,15 @@ void Growth() {
   std::vector<double> sizes, seconds;
   for (const int32_t boxes : {10, 100, 1000, 10000}) {
     const simulator::Document document = bench::BoxRow(boxes);
+    const int runCount = boxes >= 10000 ? 3 : 5;
     std::vector<double> runs;
-    for (int i = 0; i < (boxes >= 10000 ? 3 : 5); ++i) runs.push_back(ToolSeconds(document));
+    runs.reserve(runCount);
+    for (int i = 0; i < runCount; ++i) runs.push_back(ToolSeconds(document));
     const double t = bench::Median(runs);
     sizes.push_back(boxes);
     seconds.push_back(t);
     Row("3. growth", Count(boxes) + " sectors selected", Duration(t / (2.0 * boxes)) + " per new sector",
-        "CREATE " + Duration(t) + ", " + Count(2 * boxes) + " new sectors");
+        "CREATE " + Duration(t) + ", " + Count(2LL * boxes) + " new sectors");
   }
   Row("3. growth", "fitted exponent, 10 to 10,000", "**" + Fixed(bench::FittedExponent(sizes, seconds), 3) + "**",
       "least squares of log t on log n; 1 is linear");
@@ -163,7 +160,8 @@ simulator::Document Grid(int32_t sectors) {
   simulator::Document document;
   const int32_t side = Side(sectors);
   for (int32_t i = 0; i < sectors; ++i) {
-    const double x = i % side, y = i / side;
+    const int32_t column = i % side, row = i / side;
+    const double x = column, y = row;
     simulator::AddBox(document.level, {x, y, 0.0}, {x + 1, y + 1, 1.0});
   }
   return document;
@@ -231,7 +229,7 @@ void Adjoin() {
 int MemoryProbe(const std::string& kind, int32_t boxes) {
   if (kind != "level" && kind != "final" && kind != "create") return 2;
   {
-    Apartment apartment;
+    const win32::ComApartment apartment;
     simulator::Document document = bench::BoxRow(boxes);
     // As many boxes again as CREATE adds sectors, added after the selection's as CREATE adds its own.
     for (int32_t i = 0; kind == "final" && i < 2 * boxes; ++i)
@@ -257,6 +255,7 @@ double ProbePeak(const char* self, const std::string& kind, int32_t boxes) {
   const std::string count = std::to_string(boxes);
   std::vector<std::string> args{self, "--memory-probe", kind, count};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   int out[2];
@@ -288,7 +287,7 @@ void Memory(const char* self) {
     const double create = ProbePeak(self, "create", boxes);
     Row("6. peak resident memory", Count(boxes) + " sectors selected",
         "CREATE " + Megabytes(create) + ": **" + Fixed(create / final, 2) + " × the grown level alone**",
-        "grown level alone (" + Count(3 * boxes) + " sectors) " + Megabytes(final) + "; level before CREATE " +
+        "grown level alone (" + Count(3LL * boxes) + " sectors) " + Megabytes(final) + "; level before CREATE " +
             Megabytes(level));
   }
 }
@@ -353,7 +352,7 @@ int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::strcmp(argv[1], "--memory-probe") == 0) return MemoryProbe(argv[2], std::stoi(argv[3]));
     {
-      Apartment apartment;
+      const win32::ComApartment apartment;
       CallsPerNewSector();
       ToolAgainstReplay();
       Growth();

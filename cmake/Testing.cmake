@@ -57,40 +57,29 @@ endif()
 add_library(nlohmann_json_headers INTERFACE)
 target_include_directories(nlohmann_json_headers SYSTEM INTERFACE ${json_include_dir})
 
-# Every test has a time limit, so that a hang fails its test instead of stalling the run. The limits are
-# generous, several times what a test takes on a loaded two-core machine under the sanitizers.
-set(VORLANE_TEST_TIMEOUT 60 CACHE STRING "Default time limit of a test, in seconds")
+# Every test has a time limit, so that a hang fails its test instead of stalling the run. The test presets
+# give each one 60 s (CMakePresets.json), several times what a test takes on a loaded two-core machine under
+# the sanitizers; an entry that needs more sets a TIMEOUT of its own.
 
 # vorlane_unit_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>])
-# TIMEOUT bounds one CTest entry: natively one test case, in the cross build the whole executable under
-# Wine (VORLANE_TEST_TIMEOUT, or five times it, by default).
+# TIMEOUT bounds one CTest entry: natively one test case (by default the presets' limit), in the cross build
+# the whole executable under Wine (by default 300 s, five times the presets' limit).
 function(vorlane_unit_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main vorlane_settings)
   if(CMAKE_CROSSCOMPILING)
     if(NOT ARG_TIMEOUT)
-      math(EXPR ARG_TIMEOUT "5 * ${VORLANE_TEST_TIMEOUT}")
+      set(ARG_TIMEOUT 300)
     endif()
     add_test(NAME ${name} COMMAND ${name})
     vorlane_wine_test(${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   else()
-    if(NOT ARG_TIMEOUT)
-      set(ARG_TIMEOUT ${VORLANE_TEST_TIMEOUT})
+    set(properties)
+    if(ARG_TIMEOUT)
+      set(properties PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${properties})
   endif()
-endfunction()
-
-# Gives every test of the calling directory that has no time limit of its own the default one. Call it
-# after the directory's last add_test.
-function(vorlane_default_timeouts)
-  get_property(tests DIRECTORY PROPERTY TESTS)
-  foreach(test IN LISTS tests)
-    get_test_property(${test} TIMEOUT timeout)
-    if(NOT timeout)
-      set_tests_properties(${test} PROPERTIES TIMEOUT ${VORLANE_TEST_TIMEOUT})
-    endif()
-  endforeach()
 endfunction()

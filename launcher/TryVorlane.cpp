@@ -14,27 +14,26 @@
 #include <vector>
 
 #include "automation/AutomationError.h"
-#include "automation/OleText.h"
 #include "rtl/Exception.h"
-#include "rtl/Unique.h"
 #include "simulator/dispatch/Registration.h"
 #include "simulator/model/LevelFile.h"
+#include "win32/ComApartment.h"
+#include "win32/Handles.h"
+#include "win32/Utf16.h"
 
 namespace {
 
-using Handle = rtl::UniqueHandle<HANDLE, CloseHandle>;
+using Handle = win32::UniqueKernelHandle;
 
 constexpr const wchar_t* kTitle = L"Try Vorlane";
 // How long edsim may take to register, give back or start serving; far more than it takes.
 constexpr DWORD kEdsimStepMs = 60000;
 
-std::wstring LastErrorText() {
-  return automation::OleFromUtf8(automation::ErrorText(HRESULT_FROM_WIN32(GetLastError())));
-}
+std::wstring LastErrorText() { return win32::Widen(automation::ErrorText(HRESULT_FROM_WIN32(GetLastError()))); }
 
 class Failure : public rtl::Exception {
 public:
-  explicit Failure(const std::wstring& text) : rtl::Exception(automation::Utf8FromOle(text)) {}
+  explicit Failure(const std::wstring& text) : rtl::Exception(win32::Narrow(text)) {}
 };
 
 std::wstring ThisFolder() {
@@ -99,7 +98,7 @@ public:
     try {
       RunEdsim(edsim_, L"/unregister");
     } catch (const rtl::Exception& e) {
-      MessageBoxW(nullptr, automation::OleFromUtf8(e.Message()).c_str(), kTitle, MB_OK | MB_ICONERROR);
+      MessageBoxW(nullptr, win32::Widen(e.Message()).c_str(), kTitle, MB_OK | MB_ICONERROR);
     }
   }
   Registration(const Registration&) = delete;
@@ -111,7 +110,7 @@ private:
 
 // "0,1,...": every sector of the level, which edsim checks again as it loads it.
 std::wstring EverySector(const std::wstring& level) {
-  const int32_t count = simulator::LoadLevelFile(automation::Utf8FromOle(level)).level.SectorCount();
+  const int32_t count = simulator::LoadLevelFile(win32::Narrow(level)).level.SectorCount();
   std::wstring list;
   for (int32_t sector = 0; sector < count; ++sector) list += (sector ? L"," : L"") + std::to_wstring(sector);
   return list;
@@ -137,7 +136,7 @@ public:
     try {
       (void)simulator::AttachWhenReachable(std::chrono::milliseconds(kEdsimStepMs));
     } catch (const automation::AutomationError& e) {
-      throw Failure(L"edsim runs but cannot be reached as JED.App: " + automation::OleFromUtf8(e.Message()));
+      throw Failure(L"edsim runs but cannot be reached as JED.App: " + win32::Widen(e.Message()));
     }
   }
 
@@ -167,14 +166,13 @@ void Try() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // The apartment for the attach that tells when edsim serves.
-  if (FAILED(CoInitialize(nullptr))) return 1;
-  int code = 0;
+  const win32::ComApartment apartment;
+  if (FAILED(apartment.Result())) return 1;
   try {
     Try();
   } catch (const rtl::Exception& e) {
-    MessageBoxW(nullptr, automation::OleFromUtf8(e.Message()).c_str(), kTitle, MB_OK | MB_ICONERROR);
-    code = 1;
+    MessageBoxW(nullptr, win32::Widen(e.Message()).c_str(), kTitle, MB_OK | MB_ICONERROR);
+    return 1;
   }
-  CoUninitialize();
-  return code;
+  return 0;
 }

@@ -4,9 +4,9 @@
 // compiles unchanged against either. Write COM string literals as OLESTR("...").
 
 #ifdef _WIN32
+#include <windows.h>
 #include <ole2.h>
 #include <oleauto.h>
-#include <windows.h>
 #else
 #include "platform/com/Declarations.h"
 #endif

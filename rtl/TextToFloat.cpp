@@ -1,8 +1,9 @@
 #include "rtl/TextToFloat.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string>
+
+#include "rtl/NearestDouble.h"
 
 namespace rtl {
 
@@ -54,20 +55,7 @@ std::optional<double> TextToFloat(std::string_view text, std::string_view decima
   const size_t firstSignificant = digits.find_first_not_of('0');
   if (firstSignificant == std::string::npos) return negative ? -0.0 : 0.0;
   digits.erase(0, firstSignificant);
-
-  // The number is digits x 10^scale; its first digit stands at 10^(scale + digits - 1).
-  const int64_t scale = exponent - fractionDigits;
-  const int64_t leadingPower = scale + static_cast<int64_t>(digits.size()) - 1;
-
-  const std::string normalised = (negative ? "-" : "") + digits + "e" + std::to_string(scale);
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(normalised.data(), normalised.data() + normalised.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    if (leadingPower > 0) return std::nullopt;  // beyond the largest double
-    return negative ? -0.0 : 0.0;               // below the smallest one
-  }
-  if (error != std::errc() || end != normalised.data() + normalised.size()) return std::nullopt;
-  return value;
+  return NearestDouble(negative, digits, exponent - fractionDigits);
 }
 
 }  // namespace rtl

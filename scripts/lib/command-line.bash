@@ -1,6 +1,6 @@
-# The command line of the commands in scripts/ and of tests/e2e/run-case, which source this file. A
-# command's usage is its header comment: the comment lines after its first line, up to its first line of
-# code, printed without their comment marks, so the help and the comment cannot disagree.
+# The command line of the commands in scripts/ and of tests/e2e/run-case, which source this file through
+# prologue.bash. A command's usage is its header comment: the comment lines after its first line, up to its
+# first line of code, printed without their comment marks, so the help and the comment cannot disagree.
 
 # Prints the usage of the command that sourced this file.
 usage() {

@@ -9,8 +9,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "automation/ComPtr.h"
 #include "automation/OleVariant.h"
-#include "automation/Unique.h"
 #include "simulator/dispatch/CallLog.h"
 #include "simulator/dispatch/FaultPlan.h"
 #include "simulator/model/Document.h"

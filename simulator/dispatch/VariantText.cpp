@@ -27,45 +27,38 @@ int64_t Currency(std::string_view text) {
   return negative ? -units : units;
 }
 
-automation::OleVariant Make(VARTYPE kind, auto fill) {
-  VARIANT raw;
-  VariantInit(&raw);
-  raw.vt = kind;
-  fill(raw);
-  return automation::OleVariant::Adopt(raw);
-}
-
 }  // namespace
 
 automation::OleVariant ParseVariant(const std::string& text) {
-  if (text == "null") return Make(VT_NULL, [](VARIANT&) {});
+  if (text == "null") return MakeVariant(VT_NULL, [](VARIANT&) {});
   if (text == "empty") return automation::OleVariant();
   const auto colon = text.find(':');
   const std::string kind = colon == std::string::npos ? "r8" : text.substr(0, colon);
   const std::string value = colon == std::string::npos ? text : text.substr(colon + 1);
   const std::string what = kind + " value";
-  if (kind == "r8") return Make(VT_R8, [&](VARIANT& v) { v.dblVal = Number<double>(value, what); });
-  if (kind == "r4") return Make(VT_R4, [&](VARIANT& v) { v.fltVal = Number<float>(value, what); });
-  if (kind == "date") return Make(VT_DATE, [&](VARIANT& v) { v.date = Number<double>(value, what); });
-  if (kind == "i2") return Make(VT_I2, [&](VARIANT& v) { v.iVal = Number<int16_t>(value, what); });
-  if (kind == "i4") return Make(VT_I4, [&](VARIANT& v) { v.lVal = Number<int32_t>(value, what); });
-  if (kind == "ui1") return Make(VT_UI1, [&](VARIANT& v) { v.bVal = Number<uint8_t>(value, what); });
-  if (kind == "cy") return Make(VT_CY, [&](VARIANT& v) { v.cyVal.int64 = Currency(value); });
+  if (kind == "r8") return MakeVariant(VT_R8, [&](VARIANT& v) { v.dblVal = Number<double>(value, what); });
+  if (kind == "r4") return MakeVariant(VT_R4, [&](VARIANT& v) { v.fltVal = Number<float>(value, what); });
+  if (kind == "date") return MakeVariant(VT_DATE, [&](VARIANT& v) { v.date = Number<double>(value, what); });
+  if (kind == "i2") return MakeVariant(VT_I2, [&](VARIANT& v) { v.iVal = Number<int16_t>(value, what); });
+  if (kind == "i4") return MakeVariant(VT_I4, [&](VARIANT& v) { v.lVal = Number<int32_t>(value, what); });
+  if (kind == "ui1") return MakeVariant(VT_UI1, [&](VARIANT& v) { v.bVal = Number<uint8_t>(value, what); });
+  if (kind == "cy") return MakeVariant(VT_CY, [&](VARIANT& v) { v.cyVal.int64 = Currency(value); });
   if (kind == "bool") {
     if (value != "true" && value != "false") throw VariantTextError("a bool value is true or false");
-    return Make(VT_BOOL, [&](VARIANT& v) { v.boolVal = value == "true" ? VARIANT_TRUE : VARIANT_FALSE; });
+    return MakeVariant(VT_BOOL, [&](VARIANT& v) { v.boolVal = value == "true" ? VARIANT_TRUE : VARIANT_FALSE; });
   }
   if (kind == "str")
-    return Make(VT_BSTR, [&](VARIANT& v) { v.bstrVal = SysAllocString(automation::OleFromUtf8(value).c_str()); });
+    return MakeVariant(VT_BSTR,
+                       [&](VARIANT& v) { v.bstrVal = SysAllocString(automation::OleFromUtf8(value).c_str()); });
   throw VariantTextError("unknown kind \"" + kind + "\" (r8, r4, cy, i2, i4, ui1, date, bool, str, null, empty)");
 }
 
 automation::OleVariant I4Variant(int32_t value) {
-  return Make(VT_I4, [&](VARIANT& v) { v.lVal = value; });
+  return MakeVariant(VT_I4, [&](VARIANT& v) { v.lVal = value; });
 }
 
 automation::OleVariant R8Variant(double value) {
-  return Make(VT_R8, [&](VARIANT& v) { v.dblVal = value; });
+  return MakeVariant(VT_R8, [&](VARIANT& v) { v.dblVal = value; });
 }
 
 }  // namespace simulator

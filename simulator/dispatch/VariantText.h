@@ -20,6 +20,16 @@ public:
 // inf and -inf.
 automation::OleVariant ParseVariant(const std::string& text);
 
+// A variant of the kind, its value set by fill(VARIANT&).
+template <typename Fill>
+automation::OleVariant MakeVariant(VARTYPE kind, Fill fill) {
+  VARIANT raw;
+  VariantInit(&raw);
+  raw.vt = kind;
+  fill(raw);
+  return automation::OleVariant::Adopt(raw);
+}
+
 automation::OleVariant I4Variant(int32_t value);
 automation::OleVariant R8Variant(double value);
 

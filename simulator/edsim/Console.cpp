@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "automation/OleText.h"
+#include "win32/Utf16.h"
 #endif
 
 namespace simulator::console {
@@ -33,7 +33,7 @@ bool Write(DWORD which, std::string_view utf8) {
   DWORD mode = 0;
   DWORD written = 0;
   if (GetConsoleMode(handle, &mode)) {
-    const automation::OleString wide = automation::OleFromUtf8(text);
+    const std::wstring wide = win32::Widen(text);
     return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
   }
   return WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -61,7 +61,7 @@ void Warn(std::string_view utf8) { Write(STD_ERROR_HANDLE, utf8); }
 void Fail(std::string_view utf8) {
   if (Write(STD_ERROR_HANDLE, utf8)) return;
   while (!utf8.empty() && utf8.back() == '\n') utf8.remove_suffix(1);
-  MessageBoxW(nullptr, automation::OleFromUtf8(utf8).c_str(), L"edsim", MB_OK | MB_ICONERROR);
+  MessageBoxW(nullptr, win32::Widen(utf8).c_str(), L"edsim", MB_OK | MB_ICONERROR);
 }
 
 #else

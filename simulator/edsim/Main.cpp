@@ -11,8 +11,8 @@
 #include "simulator/model/Summary.h"
 #include "simulator/picture/SvgPainter.h"
 #ifdef _WIN32
-#include "automation/OleText.h"
 #include "simulator/edsim/Server.h"
+#include "win32/Utf16.h"
 #endif
 
 namespace {
@@ -73,7 +73,7 @@ int Main(const std::vector<std::string>& args) {
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(automation::Utf8FromOle(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(win32::Narrow(argv[i]));
   return Main(args);
 }
 #else

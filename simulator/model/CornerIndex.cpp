@@ -14,8 +14,6 @@ constexpr double kReach = 2 * kAdjoinTolerance;
 
 double CellOf(double v) { return std::floor(v * kCellsPerUnit + 0.5) + 0.0; }  // + 0.0 folds -0.0 into 0.0
 
-bool Finite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 // The one or two cells along an axis that a coordinate within reach of v may lie in.
 int NearCells(double v, double out[2]) {
   out[0] = CellOf(v - kReach);

@@ -18,18 +18,9 @@
 #include <span>
 #include <vector>
 
+#include "simulator/model/Geometry.h"
+
 namespace simulator {
-
-struct Vec3 {
-  double x = 0.0, y = 0.0, z = 0.0;
-  friend bool operator==(const Vec3&, const Vec3&) = default;
-};
-
-struct SurfaceRef {
-  int32_t sector = 0;
-  int32_t surface = 0;
-  friend auto operator<=>(const SurfaceRef&, const SurfaceRef&) = default;
-};
 
 // Positions that the adjoin search counts as the same: each coordinate within this distance.
 inline constexpr double kAdjoinTolerance = 1e-9;

@@ -1,6 +1,5 @@
 #include "simulator/model/Level.h"
 
-#include <cmath>
 #include <limits>
 #include <string>
 
@@ -51,6 +50,7 @@ public:
   CornerList(const CornerList&) = delete;
   CornerList& operator=(const CornerList&) = delete;
 
+  // NOLINTNEXTLINE(google-explicit-constructor): passed as is where the corner index takes a span
   operator std::span<const Vec3>() const { return corners_; }
   size_t size() const { return corners_.size(); }
   const Vec3& operator[](size_t i) const { return corners_[i]; }
@@ -142,16 +142,8 @@ void Level::UpdateSector(int32_t sector) {
 }
 
 Vec3 Level::Normal(SurfaceRef ref) const {
-  const CornerList c(*this, ref);
-  Vec3 n;
-  for (size_t i = 0; i < c.size(); ++i) {
-    const Vec3& a = c[i];
-    const Vec3& b = c[(i + 1) % c.size()];
-    n.x += (a.y - b.y) * (a.z + b.z);
-    n.y += (a.z - b.z) * (a.x + b.x);
-    n.z += (a.x - b.x) * (a.y + b.y);
-  }
-  const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  const Vec3 n = NewellNormal(CornerList(*this, ref));
+  const double length = Length(n);
   if (length == 0.0) return Vec3{};
   return Vec3{n.x / length, n.y / length, n.z / length};
 }

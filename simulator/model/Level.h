@@ -13,6 +13,7 @@
 
 #include "rtl/Exception.h"
 #include "simulator/model/CornerIndex.h"
+#include "simulator/model/Geometry.h"
 
 namespace simulator {
 

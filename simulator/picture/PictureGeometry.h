@@ -3,10 +3,11 @@
 // index of boxes (which placed boxes a new one would collide with), and a coarse raster of which
 // painted polygon shows where.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "simulator/picture/Scene.h"
+#include "simulator/picture/Plane.h"
 
 namespace simulator {
 

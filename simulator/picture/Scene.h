@@ -1,5 +1,5 @@
 #pragma once
-// A picture of a level as a list of shapes and texts, laid out once and drawn by every painter (the SVG
+// A picture of a level as a list of polygons and labels, laid out once and drawn by every painter (the SVG
 // writer and edsim's window), so that both show the same thing.
 //
 // The main view is axonometric: the level seen from a direction (isometric unless asked otherwise), its
@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "simulator/model/Document.h"
+#include "simulator/model/Geometry.h"
+#include "simulator/picture/Plane.h"
 
 namespace simulator {
 
@@ -53,16 +55,8 @@ inline constexpr std::array<Rgb, 10> kNewSectors = {0x4363d8, 0x3cb44b, 0xffd11a
                                                     0x42d4f4, 0xf032e6, 0x9ad12b, 0x469990, 0x9a6324};
 }  // namespace look
 
-struct Point2 {
-  double x = 0.0, y = 0.0;  // y grows downwards, as on a screen
-};
-
-struct Rect2 {
-  double left = 0.0, top = 0.0, width = 0.0, height = 0.0;
-};
-
 // A closed polygon, filled, hatched or outlined.
-struct Shape {
+struct Polygon {
   std::vector<Point2> points;  // a surface's corners in the surface's own order
   std::optional<Rgb> fill;     // none: not filled
   double fillOpacity = 1.0;    // below 1: what lies under the fill shows through it
@@ -73,9 +67,9 @@ struct Shape {
   int32_t sector = -1, surface = -1;  // what it draws; -1 for none
 };
 
-// A line of text with its baseline at `at`: left-aligned or centred on `at.x`. Texts of several lines
+// A line of text with its baseline at `at`: left-aligned or centred on `at.x`. Labels of several lines
 // are broken at '\n', each line 1.25 font heights under the one before.
-struct Text {
+struct Label {
   Point2 at;
   std::string text;
   Rgb colour = look::kText;
@@ -85,10 +79,10 @@ struct Text {
 };
 
 struct View {
-  Text title;
+  Label title;
   Rect2 frame;
-  std::vector<Shape> shapes;  // in painting order
-  std::vector<Text> labels;
+  std::vector<Polygon> polygons;  // in painting order
+  std::vector<Label> labels;
 };
 
 struct Scene {
@@ -98,7 +92,7 @@ struct Scene {
   double scale = 0.0;                // of the orthographic views: scene units per level unit
   std::array<View, 3> orthographic;  // top, front, side
   Rect2 statusBand;                  // the strip under the views that holds the status line
-  Text status;
+  Label status;
   int32_t labelsLeftOut = 0;  // sector numbers that found no place
 };
 

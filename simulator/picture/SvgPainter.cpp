@@ -32,50 +32,50 @@ std::string Colour(Rgb rgb) {
 
 std::string HatchId(Rgb rgb) { return "hatch-" + Colour(rgb).substr(1); }
 
-// Each line of the text as an element of its own, 1.25 font heights under the one before.
-void WriteText(std::string& out, const Text& text, double fontSize) {
-  double y = text.at.y;
-  for (size_t from = 0; from <= text.text.size(); y += 1.25 * fontSize) {
-    const size_t end = std::min(text.text.find('\n', from), text.text.size());
-    out += "<text x=\"" + Num(text.at.x) + "\" y=\"" + Num(y) + "\"";
-    if (text.centred) out += " text-anchor=\"middle\"";
-    if (text.bold) out += " font-weight=\"bold\"";
-    if (text.colour != look::kText) out += " fill=\"" + Colour(text.colour) + "\"";
-    if (text.halo)
+// Each line of the label as a text element of its own, 1.25 font heights under the one before.
+void WriteLabel(std::string& out, const Label& label, double fontSize) {
+  double y = label.at.y;
+  for (size_t from = 0; from <= label.text.size(); y += 1.25 * fontSize) {
+    const size_t end = std::min(label.text.find('\n', from), label.text.size());
+    out += "<text x=\"" + Num(label.at.x) + "\" y=\"" + Num(y) + "\"";
+    if (label.centred) out += " text-anchor=\"middle\"";
+    if (label.bold) out += " font-weight=\"bold\"";
+    if (label.colour != look::kText) out += " fill=\"" + Colour(label.colour) + "\"";
+    if (label.halo)
       out += " stroke=\"" + Colour(look::kBackground) +
              "\" stroke-width=\"3\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
-    out += ">" + text.text.substr(from, end - from) + "</text>\n";
+    out += ">" + label.text.substr(from, end - from) + "</text>\n";
     from = end + 1;
   }
 }
 
-void WriteShape(std::string& out, const Shape& shape) {
+void WritePolygon(std::string& out, const Polygon& polygon) {
   out += "<polygon points=\"";
-  for (size_t i = 0; i < shape.points.size(); ++i) {
+  for (size_t i = 0; i < polygon.points.size(); ++i) {
     if (i) out += ' ';
-    out += Num(shape.points[i].x) + "," + Num(shape.points[i].y);
+    out += Num(polygon.points[i].x) + "," + Num(polygon.points[i].y);
   }
   out += "\" fill=\"" +
-         (!shape.fill     ? std::string("none")
-          : shape.hatched ? "url(#" + HatchId(*shape.fill) + ")"
-                          : Colour(*shape.fill)) +
+         (!polygon.fill     ? std::string("none")
+          : polygon.hatched ? "url(#" + HatchId(*polygon.fill) + ")"
+                            : Colour(*polygon.fill)) +
          "\"";
-  if (shape.fill && shape.fillOpacity < 1) out += " fill-opacity=\"" + Num(shape.fillOpacity) + "\"";
-  if (shape.line) {
-    out += " stroke=\"" + Colour(*shape.line) + "\" stroke-width=\"" + Num(shape.lineWidth) + "\"";
-    if (shape.dashed) out += " stroke-dasharray=\"" + Num(look::kDash) + " " + Num(look::kGap) + "\"";
+  if (polygon.fill && polygon.fillOpacity < 1) out += " fill-opacity=\"" + Num(polygon.fillOpacity) + "\"";
+  if (polygon.line) {
+    out += " stroke=\"" + Colour(*polygon.line) + "\" stroke-width=\"" + Num(polygon.lineWidth) + "\"";
+    if (polygon.dashed) out += " stroke-dasharray=\"" + Num(look::kDash) + " " + Num(look::kGap) + "\"";
   }
-  if (shape.sector >= 0) out += " data-sector=\"" + std::to_string(shape.sector) + "\"";
+  if (polygon.sector >= 0) out += " data-sector=\"" + std::to_string(polygon.sector) + "\"";
   out += "/>\n";
 }
 
 void WriteView(std::string& out, const View& view, double fontSize) {
   out += "<g>\n";
-  WriteText(out, view.title, fontSize);
+  WriteLabel(out, view.title, fontSize);
   out += "<rect x=\"" + Num(view.frame.left) + "\" y=\"" + Num(view.frame.top) + "\" width=\"" + Num(view.frame.width) +
          "\" height=\"" + Num(view.frame.height) + "\" fill=\"none\" stroke=\"" + Colour(look::kFrame) + "\"/>\n";
-  for (const Shape& shape : view.shapes) WriteShape(out, shape);
-  for (const Text& label : view.labels) WriteText(out, label, fontSize);
+  for (const Polygon& polygon : view.polygons) WritePolygon(out, polygon);
+  for (const Label& label : view.labels) WriteLabel(out, label, fontSize);
   out += "</g>\n";
 }
 
@@ -83,20 +83,23 @@ void WriteView(std::string& out, const View& view, double fontSize) {
 void WriteHatches(std::string& out, const Scene& scene) {
   std::vector<Rgb> colours;
   const auto collect = [&](const View& view) {
-    for (const Shape& shape : view.shapes)
-      if (shape.hatched && shape.fill && std::find(colours.begin(), colours.end(), *shape.fill) == colours.end())
-        colours.push_back(*shape.fill);
+    for (const Polygon& polygon : view.polygons)
+      if (polygon.hatched && polygon.fill && std::find(colours.begin(), colours.end(), *polygon.fill) == colours.end())
+        colours.push_back(*polygon.fill);
   };
   collect(scene.axonometric);
   for (const View& view : scene.orthographic) collect(view);
   if (colours.empty()) return;
   const std::string s = Num(look::kHatchSpacing);
   out += "<defs>\n";
+  // One pattern for each hatched colour, a few at most, written in one piece that reads like the SVG.
+  // NOLINTBEGIN(performance-inefficient-string-concatenation)
   for (const Rgb colour : colours)
     out += "<pattern id=\"" + HatchId(colour) + "\" patternUnits=\"userSpaceOnUse\" width=\"" + s + "\" height=\"" + s +
            "\"><path d=\"M0," + s + " L" + s + ",0 M-1,1 L1,-1 M" + Num(look::kHatchSpacing - 1) + "," +
            Num(look::kHatchSpacing + 1) + " L" + Num(look::kHatchSpacing + 1) + "," + Num(look::kHatchSpacing - 1) +
            "\" stroke=\"" + Colour(colour) + "\"/></pattern>\n";
+  // NOLINTEND(performance-inefficient-string-concatenation)
   out += "</defs>\n";
 }
 
@@ -112,7 +115,7 @@ std::string RenderSvg(const Document& document) {
   out += "<rect width=\"100%\" height=\"100%\" fill=\"" + Colour(look::kBackground) + "\"/>\n";
   WriteView(out, scene.axonometric, scene.fontSize);
   for (const View& view : scene.orthographic) WriteView(out, view, scene.fontSize);
-  WriteText(out, scene.status, scene.fontSize);
+  WriteLabel(out, scene.status, scene.fontSize);
   out += "</svg>\n";
   return out;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A picture of a level, so that a person can see what a run built: the level's scene (simulator/
-// Scene.h) written as an SVG document.
+// A picture of a level, so that a person can see what a run built: the level's scene
+// (simulator/picture/Scene.h) written as an SVG document.
 
 #include <string>
 

@@ -8,7 +8,7 @@
 
 #include "platform/com/StandIn.h"
 #include "tests/fuzz/ToolSession.h"
-#include "tests/unit/reliability/LengthOracle.h"
+#include "tests/support/LengthOracle.h"
 
 namespace {
 

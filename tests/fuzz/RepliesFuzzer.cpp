@@ -16,8 +16,8 @@
 
 #include "simulator/model/Boxes.h"
 #include "tests/fuzz/ToolSession.h"
-#include "tests/unit/reliability/HeldReferences.h"
-#include "tests/unit/reliability/HostileValues.h"
+#include "tests/support/HeldReferences.h"
+#include "tests/support/HostileValues.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/com.h"
 #include "simulator/dispatch/Editor.h"
 #include "tests/fuzz/Finding.h"
-#include "tests/unit/shell/ModuleState.h"
+#include "tests/support/ModuleState.h"
 #include "ui/headless/Headless.h"
 
 namespace fuzz {
@@ -25,7 +25,7 @@ public:
     EditorApp = editor.Application();
   }
   ~ToolSession() {
-    shelltest::LetGoOfTheModule(window_);
+    tooltest::LetGoOfTheModule(window_);
     CoUninitialize();
   }
   ToolSession(const ToolSession&) = delete;

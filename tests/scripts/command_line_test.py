@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The commands' command lines as a person meets them: --help and -h print that command's usage and do
 nothing else; an unknown option prints "unknown option: X" and the usage and exits 2; the demo checks its
-options before it builds anything, and each of them reaches the driver's command line under Wine.
+options before it builds anything, and each of them reaches the driver's command line under Wine; and
+scripts/fuzz stops when it cannot copy a seed corpus, instead of fuzzing an empty one.
 
     command_line_test.py
 
@@ -21,7 +22,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 COMMANDS = ["scripts/setup", "scripts/test", "scripts/demo", "scripts/release", "scripts/bench", "scripts/soak",
-            "scripts/fuzz", "scripts/wine-run", "tests/e2e/run-case"]
+            "scripts/fuzz", "scripts/lint", "scripts/wine-run", "tests/e2e/run-case"]
 WORKERS = ["cmake", "ctest", "cpack", "ninja", "apt-get", "sudo", "dpkg", "dpkg-query", "wine", "wine64", "wineboot",
            "wineserver", "xvfb-run", "Xvfb", "import", "python3"]
 # A level whose path has spaces, quotes, an ampersand, brackets and a letter outside ASCII.
@@ -75,15 +76,19 @@ class CommandLines(unittest.TestCase):
         (self.tree / ODD_LEVEL).write_text("{}")
         (self.tree / "what?.json").write_text("{}")
         self.log = Path(scratch.name) / "ran.log"
-        stand_ins = Path(scratch.name) / "bin"
-        stand_ins.mkdir()
+        self.stand_ins = Path(scratch.name) / "bin"
+        self.stand_ins.mkdir()
         for name in WORKERS:
-            stand_in = stand_ins / name
-            stand_in.write_text(f'#!/bin/sh\necho "{name} $*" >>"{self.log}"\nexit 1\n')
-            stand_in.chmod(0o755)
+            self.stand_in(self.stand_ins / name, status=1)
         self.environment = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
-        self.environment["PATH"] = f"{stand_ins}{os.pathsep}{os.environ['PATH']}"
+        self.environment["PATH"] = f"{self.stand_ins}{os.pathsep}{os.environ['PATH']}"
         self.files = self.listing()
+
+    def stand_in(self, path, status):
+        """A program that notes that it ran, and exits with the status given."""
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(f'#!/bin/sh\necho "{path.name} $*" >>"{self.log}"\nexit {status}\n')
+        path.chmod(0o755)
 
     def listing(self):
         return sorted(str(path.relative_to(self.tree)) for path in self.tree.rglob("*"))
@@ -158,6 +163,18 @@ class CommandLines(unittest.TestCase):
                     "--vorlane", windows_path(build / "Vorlane.exe"),
                     "--edsim", windows_path(build / "simulator/edsim.exe"),
                     "--level"] + [arg.format(odd_level=odd_level) for arg in driven])
+
+    def test_fuzz_stops_when_a_seed_corpus_cannot_be_copied(self):
+        # The scratch tree has no seeds; the build passes and the targets are there.
+        self.stand_in(self.stand_ins / "cmake", status=0)
+        for target in ["fuzz_length", "fuzz_level_file", "fuzz_replies"]:
+            self.stand_in(self.tree / "build/fuzz/tests/fuzz" / target, status=0)
+        done = subprocess.run([str(self.tree / "scripts/fuzz"), "1"], cwd=self.tree, env=self.environment,
+                              capture_output=True, text=True, timeout=60)
+        self.assertNotEqual(done.returncode, 0, done.stdout)
+        self.assertIn("tests/fuzz/corpus/length", done.stderr)
+        ran = [line.split()[0] for line in self.log.read_text().splitlines()]
+        self.assertEqual(ran, ["cmake", "cmake"], "a target fuzzed an empty corpus")
 
 
 if __name__ == "__main__":

@@ -3,15 +3,13 @@
 #include <string>
 
 #include "automation/AutomationError.h"
-#include "rtl/Unique.h"
 #include "simulator/dispatch/Registration.h"
 #include "simulator/dispatch/win32/ClassObject.h"
+#include "win32/Handles.h"
 
 namespace simulator {
 
 namespace {
-
-using Key = rtl::UniqueHandle<HKEY, RegCloseKey>;
 
 struct Root {
   HKEY key;
@@ -28,7 +26,7 @@ std::wstring ClassIdText(const ServerClass& server) {
 }
 
 void SetDefault(const Root& root, const std::wstring& path, const std::wstring& value) {
-  Key key;
+  win32::UniqueKey key;
   LSTATUS status = RegCreateKeyExW(root.key, (root.prefix + path).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                                    key.Put(), nullptr);
   if (status == ERROR_SUCCESS)

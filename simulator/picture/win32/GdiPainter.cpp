@@ -5,30 +5,16 @@
 #include <tuple>
 #include <vector>
 
-#include "automation/OleText.h"
-#include "rtl/Unique.h"
+#include "win32/Handles.h"
+#include "win32/Utf16.h"
 
 namespace simulator {
 
 namespace {
 
-using GdiObject = rtl::UniqueHandle<HGDIOBJ, DeleteObject>;
-using MemoryDc = rtl::UniqueHandle<HDC, DeleteDC>;
+using win32::UniqueGdiObject;
 
 int Pixel(double value) { return static_cast<int>(std::lround(value)); }
-
-// Keeps an object selected into a DC for its lifetime, then puts back what was there.
-class Selected {
-public:
-  Selected(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
-  ~Selected() { SelectObject(dc_, old_); }
-  Selected(const Selected&) = delete;
-  Selected& operator=(const Selected&) = delete;
-
-private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
 
 // The pens, brushes and fonts of one paint, each made once however many shapes use it. Whatever it
 // selects into the DC it puts back before it deletes its objects.
@@ -56,7 +42,7 @@ public:
       return;
     }
     const int pixels = std::max(Pixel(width), 1);
-    GdiObject& pen = pens_[{*colour, pixels, dashed}];
+    UniqueGdiObject& pen = pens_[{*colour, pixels, dashed}];
     if (!pen) {
       if (dashed) {
         // A cosmetic pen draws the dash pattern at one pixel's width, which is what adjoins are drawn at.
@@ -70,13 +56,13 @@ public:
     Use(selectedPen_, pen.Get());
   }
 
-  void UseFill(const Shape& shape) {
+  void UseFill(const Polygon& shape) {
     if (!shape.fill) {
       Use(selectedBrush_, GetStockObject(NULL_BRUSH));
       return;
     }
     const Rgb colour = ShownFill(shape);
-    GdiObject& brush = (shape.hatched ? hatches_ : brushes_)[colour];
+    UniqueGdiObject& brush = (shape.hatched ? hatches_ : brushes_)[colour];
     if (!brush)
       brush.Reset(shape.hatched ? CreateHatchBrush(HS_BDIAGONAL, ColourOf(colour))
                                 : CreateSolidBrush(ColourOf(colour)));
@@ -84,7 +70,7 @@ public:
   }
 
   void UseFont(bool bold) {
-    GdiObject& font = bold ? bold_ : regular_;
+    UniqueGdiObject& font = bold ? bold_ : regular_;
     if (!font) font.Reset(CreateSceneFont(fontPixels_, bold));
     SelectObject(dc_, font.Get());
   }
@@ -101,15 +87,15 @@ private:
   HGDIOBJ pen_, brush_, font_;  // what the DC held before
   HGDIOBJ selectedPen_, selectedBrush_;
   double fontPixels_;
-  std::map<std::tuple<Rgb, int, bool>, GdiObject> pens_;
-  std::map<Rgb, GdiObject> brushes_, hatches_;
-  GdiObject regular_, bold_;
+  std::map<std::tuple<Rgb, int, bool>, UniqueGdiObject> pens_;
+  std::map<Rgb, UniqueGdiObject> brushes_, hatches_;
+  UniqueGdiObject regular_, bold_;
 };
 
-void DrawText(HDC dc, Tools& tools, const Text& text) {
+void DrawText(HDC dc, Tools& tools, const Label& text) {
   tools.UseFont(text.bold);
   SetTextAlign(dc, TA_BASELINE | (text.centred ? TA_CENTER : TA_LEFT) | TA_NOUPDATECP);
-  const automation::OleString wide = automation::OleFromUtf8(text.text);
+  const std::wstring wide = win32::Widen(text.text);
   const int x = Pixel(text.at.x), y = Pixel(text.at.y), length = static_cast<int>(wide.size());
   if (text.halo) {
     // The text in the background colour a pixel off in every direction, then the text over it.
@@ -123,7 +109,7 @@ void DrawText(HDC dc, Tools& tools, const Text& text) {
 }
 
 // Whether the shape is an outline drawn with the same pen as the other and fills nothing.
-bool SameOutline(const Shape& shape, const Shape& other) {
+bool SameOutline(const Polygon& shape, const Polygon& other) {
   return !shape.fill && !other.fill && shape.points.size() >= 2 && shape.line == other.line &&
          shape.lineWidth == other.lineWidth && shape.dashed == other.dashed;
 }
@@ -137,12 +123,12 @@ struct Polygons {
 void DrawView(HDC dc, Tools& tools, const View& view, Polygons& polygons) {
   DrawText(dc, tools, view.title);
   tools.UseLine(look::kFrame, look::kLineWidth, false);
-  tools.UseFill(Shape{});
+  tools.UseFill(Polygon{});
   Rectangle(dc, Pixel(view.frame.left), Pixel(view.frame.top), Pixel(view.frame.left + view.frame.width),
             Pixel(view.frame.top + view.frame.height));
-  const std::vector<Shape>& shapes = view.shapes;
+  const std::vector<Polygon>& shapes = view.polygons;
   for (size_t i = 0; i < shapes.size();) {
-    const Shape& shape = shapes[i];
+    const Polygon& shape = shapes[i];
     if (shape.points.size() < 2) {  // a single corner encloses nothing and has no edge
       ++i;
       continue;
@@ -161,7 +147,7 @@ void DrawView(HDC dc, Tools& tools, const View& view, Polygons& polygons) {
     } while (i < shapes.size() && SameOutline(shapes[i], shape));
     PolyPolygon(dc, polygons.points.data(), polygons.counts.data(), static_cast<int>(polygons.counts.size()));
   }
-  for (const Text& label : view.labels) DrawText(dc, tools, label);
+  for (const Label& label : view.labels) DrawText(dc, tools, label);
 }
 
 void DrawViews(HDC dc, const Scene& scene) {
@@ -182,14 +168,14 @@ HFONT CreateSceneFont(double pixels, bool bold) {
 void PaintScene(HDC target, const RECT& area, const Scene& scene) {
   const int width = area.right - area.left, height = area.bottom - area.top;
   if (width <= 0 || height <= 0) return;
-  const MemoryDc dc(CreateCompatibleDC(target));
-  const GdiObject bitmap(CreateCompatibleBitmap(target, width, height));
+  const win32::UniqueDc dc(CreateCompatibleDC(target));
+  const win32::UniqueBitmap bitmap(CreateCompatibleBitmap(target, width, height));
   if (!dc || !bitmap) return;
-  const Selected canvas(dc.Get(), bitmap.Get());
+  const win32::SelectedObject canvas(dc.Get(), bitmap.Get());
   {
-    const GdiObject background(CreateSolidBrush(ColourOf(look::kBackground)));
+    const win32::UniqueBrush background(CreateSolidBrush(ColourOf(look::kBackground)));
     const RECT all{0, 0, width, height};
-    FillRect(dc.Get(), &all, static_cast<HBRUSH>(background.Get()));
+    FillRect(dc.Get(), &all, background.Get());
   }
   DrawViews(dc.Get(), scene);
   BitBlt(target, area.left, area.top, width, height, dc.Get(), 0, 0, SRCCOPY);

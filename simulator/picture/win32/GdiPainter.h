@@ -15,7 +15,7 @@ inline COLORREF ColourOf(Rgb rgb) { return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 
 // see-through fill first, over the bare background, so the colour the fill would take there, mixed in
 // advance, is what it shows. Where two such fills overlap the window shows one, where an SVG viewer
 // darkens the overlap.
-inline Rgb ShownFill(const Shape& shape) {
+inline Rgb ShownFill(const Polygon& shape) {
   if (!shape.fill || shape.fillOpacity >= 1) return shape.fill.value_or(look::kBackground);
   Rgb mixed = 0;
   for (const int shift : {16, 8, 0}) {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "ScriptedDispatch.h"
-#include "SystemText.h"
 #include "automation/Attach.h"
 #include "automation/OleText.h"
+#include "tests/support/SystemText.h"
 
 #ifdef _WIN32
 #include <cstdio>

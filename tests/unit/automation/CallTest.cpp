@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ScriptedDispatch.h"
-#include "SystemText.h"
 #include "automation/OleVariant.h"
+#include "tests/support/SystemText.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "ScriptedDispatch.h"
-#include "Variants.h"
 #include "automation/OleText.h"
 #include "automation/OleVariant.h"
 #include "rtl/Errors.h"
+#include "tests/support/Variants.h"
 
 namespace {
 

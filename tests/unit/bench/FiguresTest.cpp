@@ -10,6 +10,7 @@ TEST(Figures, TheFittedExponentIsThePowerOfAnExactPowerLaw) {
   const std::vector<double> n{10, 100, 1000, 10000};
   for (const double power : {1.0, 2.0, 0.5}) {
     std::vector<double> t;
+    t.reserve(n.size());
     for (const double x : n) t.push_back(3e-6 * std::pow(x, power));
     EXPECT_NEAR(bench::FittedExponent(n, t), power, 1e-12);
   }

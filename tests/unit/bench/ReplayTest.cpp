@@ -8,9 +8,9 @@
 
 #include "bench/Replay.h"
 #include "bench/Workload.h"
-#include "platform/com.h"
 #include "simulator/dispatch/Editor.h"
 #include "simulator/model/LevelFile.h"
+#include "win32/ComApartment.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ using simulator::LoggedCall;
 
 class ReplayTest : public ::testing::Test {
 protected:
-  ReplayTest() { CoInitialize(nullptr); }
-  ~ReplayTest() override { CoUninitialize(); }
+  const win32::ComApartment apartment_;
 };
 
 TEST_F(ReplayTest, AFreshEditorSeesTheToolsRunCallForCallAndEndsWithTheSameLevel) {

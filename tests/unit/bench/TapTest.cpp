@@ -7,16 +7,15 @@
 
 #include "bench/Tap.h"
 #include "bench/Workload.h"
-#include "platform/com.h"
 #include "simulator/dispatch/Editor.h"
 #include "simulator/model/LevelFile.h"
+#include "win32/ComApartment.h"
 
 namespace {
 
 class TapTest : public ::testing::Test {
 protected:
-  TapTest() { CoInitialize(nullptr); }
-  ~TapTest() override { CoUninitialize(); }
+  const win32::ComApartment apartment_;
 };
 
 TEST_F(TapTest, HearsEveryCallOfCreateBeforeTheEditorAndLeavesTheSameLevel) {

@@ -10,13 +10,12 @@
 #include <variant>
 #include <vector>
 
-#include "../automation/Variants.h"
 #include "automation/OleText.h"
 #include "automation/OleVariant.h"
+#include "tests/support/Variants.h"
 
 namespace {
 
-using automation::OleFromUtf8;
 using automation::OleVariant;
 using automation::Utf8FromBstr;
 using namespace testing_support;

@@ -11,10 +11,10 @@
 
 #include "simulator/model/LevelFile.h"
 #include "tests/model/InversionModel.h"
-#include "tests/unit/automation/SystemText.h"
-#include "tests/unit/reliability/HeldReferences.h"
+#include "tests/support/HeldReferences.h"
+#include "tests/support/SystemText.h"
+#include "tests/support/ToolFixture.h"
 #include "tests/unit/reliability/Scale.h"
-#include "tests/unit/shell/ShellFixture.h"
 
 namespace reliability {
 namespace {
@@ -161,7 +161,7 @@ std::vector<const simulator::LoggedCall*> InvokesOf(const simulator::CallLog& lo
   return invokes;
 }
 
-class EveryCallFails : public shelltest::ShellTest, public ::testing::WithParamInterface<int> {
+class EveryCallFails : public tooltest::ToolTest, public ::testing::WithParamInterface<int> {
 protected:
   static constexpr int32_t kMapModeBefore = 3;
   static constexpr int32_t kCurrent = 1;

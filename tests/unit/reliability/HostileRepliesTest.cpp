@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "simulator/dispatch/CallLog.h"
-#include "tests/unit/reliability/Choices.h"
-#include "tests/unit/reliability/HeldReferences.h"
-#include "tests/unit/reliability/HostileValues.h"
+#include "tests/support/Choices.h"
+#include "tests/support/HeldReferences.h"
+#include "tests/support/HostileValues.h"
+#include "tests/support/ToolFixture.h"
 #include "tests/unit/reliability/Scale.h"
-#include "tests/unit/shell/ShellFixture.h"
 
 namespace reliability {
 namespace {
@@ -61,7 +61,7 @@ private:
       const simulator::Vec3 lo{coordinate(), coordinate(), coordinate()};
       simulator::AddBox(level, lo, {lo.x + 1 + Below(3), lo.y + 1 + Below(3), lo.z + 1 + Below(3)});
     }
-    if (Chance(0.3)) shelltest::AddSector(level, {{0, 0, 1}, {2, 0, 1}, {0, 2, 1}}, {{0, 1, 2}});
+    if (Chance(0.3)) tooltest::AddSector(level, {{0, 0, 1}, {2, 0, 1}, {0, 2, 1}}, {{0, 1, 2}});
     const auto sector = [&] {
       return Chance(0.05) ? Pick<int32_t>({-1, 99, std::numeric_limits<int32_t>::max()})
                           : static_cast<int32_t>(Below(static_cast<size_t>(level.SectorCount())));
@@ -155,7 +155,7 @@ private:
   std::string account_;
 };
 
-class HostileReplies : public shelltest::ShellTest, public ::testing::WithParamInterface<int> {};
+class HostileReplies : public tooltest::ToolTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(HostileReplies, EveryScriptEndsInANormalRunOrOneErrorReport) {
   const std::optional<uint64_t> rerun = SeedToRerun();

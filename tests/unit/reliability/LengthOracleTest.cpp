@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/reliability/Choices.h"
-#include "tests/unit/reliability/LengthOracle.h"
+#include "tests/support/Choices.h"
+#include "tests/support/LengthOracle.h"
+#include "tests/support/ToolFixture.h"
 #include "tests/unit/reliability/Scale.h"
-#include "tests/unit/shell/ShellFixture.h"
 
 namespace reliability {
 namespace {
@@ -162,11 +162,11 @@ private:
 
 // --- The tool, as the user meets it --------------------------------------------------------------------
 
-class LengthGrammar : public shelltest::ShellTest, public ::testing::WithParamInterface<int> {
+class LengthGrammar : public tooltest::ToolTest, public ::testing::WithParamInterface<int> {
 protected:
   LengthGrammar() : form(ConnectedWindow(editor)) {
     // One sector with nothing in it: a run that starts makes a few calls and builds nothing.
-    shelltest::AddSector(editor.GetLevel(), {}, {});
+    tooltest::AddSector(editor.GetLevel(), {}, {});
     editor.GetDocument().currentSector = 0;
   }
 

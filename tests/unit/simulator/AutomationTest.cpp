@@ -5,7 +5,12 @@
 #include <map>
 
 #include <cmath>
+#include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "Dispatch.h"
 #include "Fixtures.h"
@@ -290,6 +295,36 @@ TEST_F(EditorAutomation, DispatchProtocolErrors) {
             DISP_E_UNKNOWNINTERFACE);
 }
 
+// What a call throws reaches its client as the real editor would answer it; what is no error of the
+// editor's (the harness breaking off a run) goes on to the caller.
+TEST_F(EditorAutomation, WhatACallThrowsIsAnsweredAsAnError) {
+  struct Thrown {};
+  const struct {
+    const char* label;
+    std::function<void()> raise;
+    HRESULT hr;
+    std::string description;  // in the exception information and the log
+  } cases[] = {
+      {"an error of the level", [] { throw LevelError("no such sector"); }, DISP_E_EXCEPTION, "CurSC: no such sector"},
+      {"out of memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY, ""},
+      {"any other standard exception", [] { throw std::runtime_error("disk full"); }, DISP_E_EXCEPTION, "disk full"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    editor.Faults().AnswerWith([&](std::string_view) -> std::optional<Action> {
+      c.raise();
+      return std::nullopt;
+    });
+    const testing::Outcome out = testing::Invoke(app.Dispatch(), "CurSC", {});
+    EXPECT_EQ(out.hr, c.hr);
+    EXPECT_EQ(out.description, c.description);
+    EXPECT_EQ(editor.Log().Calls().back().outcome, c.hr);
+    EXPECT_EQ(editor.Log().Calls().back().description, c.description);
+  }
+  editor.Faults().AnswerWith([](std::string_view) -> std::optional<Action> { throw Thrown{}; });
+  EXPECT_THROW(testing::Invoke(app.Dispatch(), "CurSC", {}), Thrown);
+}
+
 TEST_F(EditorAutomation, LiveObjectsCountEveryReferenceUntilReleased) {
   using Held = std::map<std::string, uint64_t>;
   EXPECT_EQ(editor.LiveObjects(), 1);
@@ -297,6 +332,7 @@ TEST_F(EditorAutomation, LiveObjectsCountEveryReferenceUntilReleased) {
   {
     const OleVariant level = app.Get("Level");
     const OleVariant sector = level.Get("GetSector", 0);
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is held for its reference
     const OleVariant copy = sector;  // one more reference to the same object
     const OleVariant surface = sector.Get("GetSurface", 0);
     const OleVariant again = level.Get("GetSector", 0);  // another object for the same sector

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "automation/ComPtr.h"
 #include "automation/OleText.h"
 #include "automation/OleVariant.h"
-#include "automation/Unique.h"
 
 namespace simulator::testing {
 
@@ -48,20 +48,16 @@ inline Outcome Invoke(IDispatch* object, const char* name, std::vector<VARIANTAR
 
 inline VARIANTARG View(const automation::OleVariant& value) { return value.Value(); }
 
-inline VARIANTARG RefTo(LONG& variable) {
+// An argument by reference to the caller's variable of that kind.
+inline VARIANTARG RefTo(VARTYPE kind, void* variable) {
   VARIANTARG a;
   VariantInit(&a);
-  a.vt = VT_BYREF | VT_I4;
-  a.plVal = &variable;
+  a.vt = VT_BYREF | kind;
+  a.byref = variable;
   return a;
 }
 
-inline VARIANTARG RefTo(double& variable) {
-  VARIANTARG a;
-  VariantInit(&a);
-  a.vt = VT_BYREF | VT_R8;
-  a.pdblVal = &variable;
-  return a;
-}
+inline VARIANTARG RefTo(LONG& variable) { return RefTo(VT_I4, &variable); }
+inline VARIANTARG RefTo(double& variable) { return RefTo(VT_R8, &variable); }
 
 }  // namespace simulator::testing

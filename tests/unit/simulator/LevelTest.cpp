@@ -276,7 +276,8 @@ TEST(LevelAdjoin, AgreesWithASearchOfEverySurface) {
   // one at 1 is sometimes 3e-9 off, which matches no other.
   const auto site = [&](int id) {
     const double xs[] = {0, 1, boundary}, ys[] = {0, boundary};
-    const double x = xs[id % 3], y = ys[id / 3 % 2], z = id / 6;
+    const int layer = id / 6;
+    const double x = xs[id % 3], y = ys[id / 3 % 2], z = layer;
     const auto jitter = [&](double v) {
       if (v == boundary) return v + (pick(2) ? 4e-10 : -4e-10);
       return v == 1 && pick(4) == 0 ? v + 3e-9 : v;

@@ -76,6 +76,7 @@ std::vector<Ms> Every(Ms step, Ms from, Ms until) {
 TEST(RefreshPacer, ABurstOfChangesGivesOneRefreshAfterTheInterval) {
   // A thousand changes within the first 100 ms, as a client's calls come.
   std::vector<Ms> changes;
+  changes.reserve(1000);
   for (int i = 0; i < 1000; ++i) changes.push_back(Ms{i / 10});
   const Timeline run = Simulate(changes, Ms{3});
   EXPECT_EQ(run.refreshes, std::vector<Ms>{Ms{100}});

@@ -1,9 +1,7 @@
 // The Win32 backend's real windows, inspected as an outside program would: classes, styles, places,
 // tooltips, and what clicks and keys do. Needs a display (run under Xvfb).
 
-// windows.h first: the headers below build on its types.
 #include <windows.h>
-
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +18,7 @@
 #include "SampleForm.h"
 #include "ui/Toolkit.h"
 #include "ui/win32/WindowClasses.h"
+#include "win32/Handles.h"
 
 namespace {
 
@@ -239,14 +238,13 @@ struct Measured {
 };
 
 Measured Measure(HWND window, const wchar_t* text) {
-  HDC dc = GetDC(window);
-  const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+  const win32::WindowDc windowDc(window);
+  const HDC dc = windowDc.Get();
+  const win32::SelectedObject font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   Measured measured{GetDeviceCaps(dc, LOGPIXELSY), metrics.tmHeight - metrics.tmInternalLeading, {}};
   GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &measured.extent);
-  SelectObject(dc, previous);
-  ReleaseDC(window, dc);
   return measured;
 }
 

@@ -1,0 +1,72 @@
+#include "simulator/picture/Colours.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace simulator::layout {
+
+namespace {
+
+int Channel(Rgb rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xff); }
+Rgb FromChannels(double r, double g, double b) {
+  const auto channel = [](double v) { return static_cast<Rgb>(std::lround(std::clamp(v, 0.0, 255.0))); };
+  return channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+// A colour's proportions of red, green and blue: what shading leaves as it is.
+std::pair<double, double> Chromaticity(Rgb rgb) {
+  const double sum = Channel(rgb, 16) + Channel(rgb, 8) + Channel(rgb, 0) + 1.0;
+  return {Channel(rgb, 16) / sum, Channel(rgb, 8) / sum};
+}
+
+}  // namespace
+
+Rgb Shaded(Rgb rgb, double brightness) {
+  return FromChannels(Channel(rgb, 16) * brightness, Channel(rgb, 8) * brightness, Channel(rgb, 0) * brightness);
+}
+
+Rgb Paler(Rgb rgb, double part) {
+  const auto towards = [&](int shift) { return Channel(rgb, shift) + (255 - Channel(rgb, shift)) * part; };
+  return FromChannels(towards(16), towards(8), towards(0));
+}
+
+Rgb OutlineColour(Rgb rgb) { return Shaded(rgb, 0.5); }
+
+Rgb NewSectorColour(size_t number) {
+  static const std::vector<Rgb> colours = [] {
+    std::vector<Rgb> candidates;
+    for (int degrees = 0; degrees < 360; degrees += 5)
+      for (const auto& [saturation, value] : {std::pair{0.85, 0.9}, std::pair{0.5, 0.95}}) {
+        const double hue = degrees / 60.0, chroma = value * saturation;
+        const double x = chroma * (1 - std::abs(std::fmod(hue, 2.0) - 1)), m = value - chroma;
+        const double rgb[6][3] = {{chroma, x, 0}, {x, chroma, 0}, {0, chroma, x},
+                                  {0, x, chroma}, {x, 0, chroma}, {chroma, 0, x}};
+        const double* c = rgb[static_cast<int>(hue) % 6];
+        candidates.push_back(FromChannels((c[0] + m) * 255, (c[1] + m) * 255, (c[2] + m) * 255));
+      }
+    std::vector<Rgb> picked(look::kNewSectors.begin(), look::kNewSectors.end());
+    while (picked.size() < kNewSectorColours) {
+      Rgb best = candidates[0];
+      double farthest = -1;
+      for (const Rgb candidate : candidates) {
+        const auto [r, g] = Chromaticity(candidate);
+        double nearest = 1e9;
+        for (const Rgb other : picked) {
+          const auto [otherR, otherG] = Chromaticity(other);
+          nearest = std::min(nearest, std::hypot(r - otherR, g - otherG));
+        }
+        if (nearest > farthest) {
+          farthest = nearest;
+          best = candidate;
+        }
+      }
+      picked.push_back(best);
+    }
+    return picked;
+  }();
+  return colours[number % kNewSectorColours];
+}
+
+}  // namespace simulator::layout

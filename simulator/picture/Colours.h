@@ -1,0 +1,25 @@
+#pragma once
+// The colours of the scene's layout: shades and tints of the palette's colours, and one colour for every new
+// sector however many there are.
+
+#include <cstddef>
+
+#include "simulator/picture/Scene.h"
+
+namespace simulator::layout {
+
+// Every channel times the brightness: the hue stays, the colour darkens.
+Rgb Shaded(Rgb rgb, double brightness);
+// The colour taken `part` of the way towards white.
+Rgb Paler(Rgb rgb, double part);
+// The outline drawn round a face of this colour.
+Rgb OutlineColour(Rgb rgb);
+
+// The colour a new sector gets for its colour number: the palette's, then colours picked one by one from
+// saturated candidates round the colour wheel, each the one whose proportions of red, green and blue lie
+// farthest from those of every colour before it (so that shading never makes two of them alike). After
+// kNewSectorColours they repeat.
+inline constexpr size_t kNewSectorColours = 64;
+Rgb NewSectorColour(size_t number);
+
+}  // namespace simulator::layout

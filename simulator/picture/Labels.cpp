@@ -1,0 +1,46 @@
+#include "simulator/picture/Labels.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace simulator::layout {
+
+Rect2 LabelPlacer::BoxAt(Point2 centre, const Label& label) const {
+  const double width = (static_cast<double>(label.text.size()) * (label.bold ? 0.7 : 0.64) + 0.3) * fontSize_;
+  const double height = 1.05 * fontSize_;
+  return {centre.x - width / 2, centre.y - height / 2, width, height};
+}
+
+bool LabelPlacer::Place(Label label, const std::vector<Point2>& centres, std::vector<Label>& placed) {
+  for (const Point2& centre : centres) {
+    const Rect2 box = BoxAt(centre, label);
+    if (box.left < frame_.left || box.top < frame_.top || box.left + box.width > frame_.left + frame_.width ||
+        box.top + box.height > frame_.top + frame_.height || placed_.Collides(box))
+      continue;
+    placed_.Insert(box);
+    label.at = {centre.x, centre.y + 0.36 * fontSize_};  // digits stand about 0.72 font heights tall
+    placed.push_back(std::move(label));
+    return true;
+  }
+  return false;
+}
+
+std::vector<Point2> NearMiddleFirst(std::vector<Point2> points, double apart, size_t most) {
+  Point2 mean;
+  for (const Point2& p : points)
+    mean = {mean.x + p.x / static_cast<double>(points.size()), mean.y + p.y / static_cast<double>(points.size())};
+  const auto away = [](const Point2& a, const Point2& b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+  };
+  std::sort(points.begin(), points.end(),
+            [&](const Point2& a, const Point2& b) { return away(a, mean) < away(b, mean); });
+  std::vector<Point2> picked;
+  for (const Point2& p : points) {
+    if (picked.size() == most) break;
+    if (std::none_of(picked.begin(), picked.end(), [&](const Point2& q) { return away(p, q) < apart * apart; }))
+      picked.push_back(p);
+  }
+  return picked;
+}
+
+}  // namespace simulator::layout

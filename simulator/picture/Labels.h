@@ -1,0 +1,34 @@
+#pragma once
+// Placing the sector numbers so that none collides with another.
+
+#include <cstddef>
+#include <vector>
+
+#include "simulator/picture/PictureGeometry.h"
+#include "simulator/picture/Scene.h"
+
+namespace simulator::layout {
+
+// Places labels one after another where their boxes collide with no label placed before and stay inside
+// the frame; a label that finds no such place among its candidates is left out.
+class LabelPlacer {
+public:
+  LabelPlacer(const Rect2& frame, double fontSize) : frame_(frame), fontSize_(fontSize), placed_(frame, 2 * fontSize) {}
+
+  // The box a number takes centred at the point: digits are at most 0.64 font heights wide in the
+  // painters' fonts (0.7 in bold), with room for the halo round them.
+  Rect2 BoxAt(Point2 centre, const Label& label) const;
+
+  // Tries the centres in order; true when the label was placed, at the first that fits.
+  bool Place(Label label, const std::vector<Point2>& centres, std::vector<Label>& placed);
+
+private:
+  Rect2 frame_;
+  double fontSize_;
+  BoxGrid placed_;
+};
+
+// Up to `most` of the points, those nearest their mean first, each at least `apart` from those before.
+std::vector<Point2> NearMiddleFirst(std::vector<Point2> points, double apart, size_t most);
+
+}  // namespace simulator::layout

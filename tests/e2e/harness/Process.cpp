@@ -1,0 +1,108 @@
+#include "Process.h"
+
+#include "Check.h"
+
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace e2e {
+
+Process Process::Start(const std::wstring& exe, const std::wstring& args, const Launch& launch) {
+  std::wstring line = Quote(exe) + L" " + args;
+  std::vector<wchar_t> buffer(line.begin(), line.end());
+  buffer.push_back(L'\0');
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  if (launch.ownHandles) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = launch.output;
+    startup.hStdError = launch.error;
+  }
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, launch.ownHandles, launch.flags, nullptr, nullptr,
+                      &startup, &info)) {
+    throw Fatal("cannot start " + Narrow(line) + " (error " + std::to_string(GetLastError()) + ")");
+  }
+  const win32::UniqueKernelHandle thread(info.hThread);
+  return Process(win32::UniqueKernelHandle(info.hProcess), info.dwProcessId, info.dwThreadId);
+}
+
+Process::~Process() {
+  if (process_) Terminate();
+}
+
+void Process::Terminate() {
+  if (!Running()) return;
+  TerminateProcess(process_.Get(), 1);
+  WaitForSingleObject(process_.Get(), 5000);
+}
+
+bool Process::Running() const { return WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
+
+DWORD Process::WaitExit(DWORD timeoutMs, const std::string& what) {
+  if (WaitForSingleObject(process_.Get(), timeoutMs) != WAIT_OBJECT_0) {
+    throw Fatal(what + " did not end within " + std::to_string(timeoutMs) + " ms");
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process_.Get(), &code);
+  return code;
+}
+
+void Process::WaitIdle(DWORD timeoutMs) { WaitForInputIdle(process_.Get(), timeoutMs); }
+
+namespace {
+
+double Seconds(const FILETIME& kernel, const FILETIME& user) {
+  const auto ticks = [](const FILETIME& t) { return (ULONGLONG{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
+  return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;  // 100 ns units
+}
+
+}  // namespace
+
+// Wine answers GetProcessTimes for another process with next to nothing, but the times of each of its
+// threads truly; the sum over the live threads misses threads that have ended, which GetProcessTimes
+// counts on Windows. So: the larger of the two.
+double Process::CpuSeconds() const {
+  FILETIME created, exited, kernel, user;
+  double process = 0;
+  if (GetProcessTimes(process_.Get(), &created, &exited, &kernel, &user)) process = Seconds(kernel, user);
+  double threads = 0;
+  const win32::UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = snapshot && Thread32First(snapshot.Get(), &entry); more;
+       more = Thread32Next(snapshot.Get(), &entry)) {
+    if (entry.th32OwnerProcessID != id_) continue;
+    const win32::UniqueKernelHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
+    if (thread && GetThreadTimes(thread.Get(), &created, &exited, &kernel, &user)) threads += Seconds(kernel, user);
+  }
+  return std::max(process, threads);
+}
+
+DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs, const Launch& launch) {
+  Process process = Process::Start(exe, args, launch);
+  return process.WaitExit(timeoutMs, Narrow(exe + L" " + args));
+}
+
+std::wstring Quote(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes count only before a quote: double them there, and escape the quote.
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, L'\\');
+  quoted += L'"';
+  return quoted;
+}
+
+}  // namespace e2e

@@ -1,0 +1,111 @@
+// edsim's command line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Fixtures.h"
+#include "simulator/edsim/Options.h"
+
+namespace simulator {
+namespace {
+
+using testing::ErrorOf;
+
+TEST(EdsimOptions, ReadsTheCommandLine) {
+  const std::vector<std::string> args = {"room.json",      "--select", "2,0,1", "--current", "3",
+                                         "--save-on-exit", "out.json", "--svg", "out.svg"};
+  const Options o = ParseOptions(args);
+  EXPECT_EQ(o.command, Options::Command::Run);
+  EXPECT_EQ(o.level, "room.json");
+  EXPECT_EQ(o.select, (std::vector<int32_t>{2, 0, 1}));
+  EXPECT_EQ(o.current, 3);
+  EXPECT_EQ(o.saveOnExit, "out.json");
+  EXPECT_EQ(o.svg, "out.svg");
+  EXPECT_FALSE(o.embedding);
+  EXPECT_TRUE(ParseOptions(std::vector<std::string>{}).level.empty());
+
+  const struct {
+    std::vector<std::string> args;
+    Options::Command command;
+  } commands[] = {
+      {{"--help"}, Options::Command::Help},
+      {{"-h"}, Options::Command::Help},
+      {{"room.json", "--select", "0", "--help"}, Options::Command::Help},
+#ifdef _WIN32
+      {{"/register"}, Options::Command::Register},
+      {{"/unregister"}, Options::Command::Unregister},
+      {{"--quit"}, Options::Command::Quit},
+#endif
+  };
+  for (const auto& c : commands) EXPECT_EQ(ParseOptions(c.args).command, c.command) << c.args[0];
+}
+
+TEST(EdsimOptions, RefusesWhatItCannotFollow) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } bad[] = {
+      {{"--select"}, "--select needs a value"},
+      {{"--select", "1,,2"}, "--select: \"\" is not a valid number"},
+      {{"--current", "x"}, "--current: \"x\" is not a valid number"},
+      {{"a.json", "b.json"}, "a second level: b.json (edsim shows one level, a.json)"},
+      {{"--colour"}, "unknown option: --colour"},
+      {{"room.json", "-x"}, "unknown option: -x"},
+#ifdef _WIN32
+      {{"--version", "i4:x"}, "--version: \"x\" is not a valid i4 value"},
+      {{"/register", "room.json"}, "/register takes no other arguments"},
+#else
+      // The Linux edsim serves no client: the server's options are refused, not ignored.
+      {{"/register"}, "/register is an option of the Windows edsim.exe, the server that Vorlane talks to"},
+      {{"/unregister"}, "/unregister is an option of the Windows edsim.exe, the server that Vorlane talks to"},
+      {{"--quit"}, "--quit is an option of the Windows edsim.exe, the server that Vorlane talks to"},
+      {{"room.json", "--version", "0.85"},
+       "--version is an option of the Windows edsim.exe, the server that Vorlane talks to"},
+#endif
+  };
+  for (const auto& c : bad) EXPECT_EQ(ErrorOf([&] { ParseOptions(c.args); }), c.message) << c.args.back();
+}
+
+#ifdef _WIN32
+TEST(EdsimOptions, TheServerReadsItsVersionAndComsStart) {
+  const Options o = ParseOptions(std::vector<std::string>{"--version", "cy:0.85", "-Embedding"});
+  EXPECT_EQ(o.version, "cy:0.85");
+  EXPECT_TRUE(o.embedding);
+}
+#endif
+
+TEST(EdsimOptions, TheUsageListsWhatThisEdsimDoes) {
+  const std::string usage = kUsage;
+  for (const char* option : {"--select", "--current", "--save-on-exit", "--svg", "--help"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  for (const char* option : {"/register", "/unregister", "--quit", "--version"}) {
+#ifdef _WIN32
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+#else
+    EXPECT_EQ(usage.find(option), std::string::npos) << option << " is the Windows server's alone";
+#endif
+  }
+}
+
+TEST(EdsimOptions, AppliesTheSelectionToTheLevel) {
+  Document d = testing::TwoBoxes();
+  ApplySelection(ParseOptions(std::vector<std::string>{"--select", "1,0", "--current", "1"}), d);
+  EXPECT_EQ(d.selection, (std::vector<int32_t>{1, 0}));
+  EXPECT_EQ(d.currentSector, 1);
+  EXPECT_EQ(d.currentSurface, 0);
+  EXPECT_EQ(ErrorOf([&] {
+              ApplySelection(ParseOptions(std::vector<std::string>{"--select", "0,2"}), d);
+            }),
+            "the command line: selection[1]: sector index 2 is out of range (the level has 2 sectors)");
+  EXPECT_EQ(ErrorOf([&] {
+              ApplySelection(ParseOptions(std::vector<std::string>{"--current", "7"}), d);
+            }),
+            "the command line: current: sector index 7 is out of range (the level has 2 sectors)");
+  EXPECT_EQ(d.selection, (std::vector<int32_t>{1, 0})) << "a refused selection changes nothing";
+  EXPECT_EQ(d.currentSector, 1);
+}
+
+}  // namespace
+}  // namespace simulator
