@@ -10,11 +10,8 @@
 
 namespace bench {
 
-Registration::Registration(const std::wstring& exe, const simulator::ServerClass& server) : server_(server) {
-  simulator::RegisterLocalServer(exe, server);
-}
-
-Registration::~Registration() { simulator::UnregisterLocalServer(server_); }
+Registration::Registration(const std::wstring& exe, const simulator::ServerClass& server)
+    : takeover_(simulator::ProgIdTakeover::Take(server, "\"" + e2e::Narrow(exe) + "\"", kRegistrationOwner)) {}
 
 RunningEditor::RunningEditor(const std::wstring& edsim, const std::string& level, const std::string& saved)
     : edsim_(edsim),

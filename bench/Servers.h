@@ -7,23 +7,24 @@
 #include <string>
 
 #include "automation/OleVariant.h"
-#include "simulator/dispatch/win32/ClassObject.h"
+#include "simulator/dispatch/Registration.h"
 #include "tests/e2e/harness/Process.h"
 
 namespace bench {
 
 inline constexpr DWORD kServerTimeoutMs = 60000;
 
-// While it lives, the program is the registered local server of the class.
+// The owner of the benchmarks' takeovers; a bench program gives back what a killed run left first.
+inline constexpr const char* kRegistrationOwner = "vorlane bench";
+
+// While it lives, the program is the registered local server of the class: the class's ProgID is taken
+// over, and given back at its end.
 class Registration {
 public:
   Registration(const std::wstring& exe, const simulator::ServerClass& server);
-  ~Registration();
-  Registration(const Registration&) = delete;
-  Registration& operator=(const Registration&) = delete;
 
 private:
-  const simulator::ServerClass& server_;
+  simulator::ProgIdTakeover takeover_;
 };
 
 // One edsim.exe holding a level file, attached to; on Finish it saves the level and ends. edsim must be

@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
   try {
     const win32::ComApartment apartment;
     if (FAILED(apartment.Result())) throw rtl::Exception("cannot initialise COM");
+    simulator::GiveBackInterruptedTakeover(bench::kRegistrationOwner);
     return Step(argc, argv);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cross_process_bench: %s\n", e.what());

@@ -61,11 +61,13 @@ target_include_directories(nlohmann_json_headers SYSTEM INTERFACE ${json_include
 # give each one 60 s (CMakePresets.json), several times what a test takes on a loaded two-core machine under
 # the sanitizers; an entry that needs more sets a TIMEOUT of its own.
 
-# vorlane_unit_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>])
+# vorlane_unit_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>] [OWN_WINE_PREFIX])
 # TIMEOUT bounds one CTest entry: natively one test case (by default the presets' limit), in the cross build
-# the whole executable under Wine (by default 300 s, five times the presets' limit).
+# the whole executable under Wine (by default 300 s, five times the presets' limit). OWN_WINE_PREFIX: in the
+# cross build the executable runs in a copy of the tree's prefix of its own, since it takes "JED.App" over
+# in the registry, which executables running in parallel in one prefix would share.
 function(vorlane_unit_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_WINE_PREFIX" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main vorlane_settings)
   if(CMAKE_CROSSCOMPILING)
@@ -74,6 +76,9 @@ function(vorlane_unit_test name)
     endif()
     add_test(NAME ${name} COMMAND ${name})
     vorlane_wine_test(${name})
+    if(ARG_OWN_WINE_PREFIX)
+      set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT WINE_CLONE=${CMAKE_BINARY_DIR}/unit-prefixes/${name})
+    endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   else()
     set(properties)

@@ -15,13 +15,24 @@
 namespace simulator {
 
 const CLSID kEditorClassId = {0x4f97f09e, 0xacce, 0x4126, {0xa1, 0x4b, 0xeb, 0xb9, 0x31, 0x80, 0x24, 0x94}};
+const ServerClass kEditorClass{kEditorProgId, kEditorClassId, "JED application (simulated editor)"};
 
 #ifdef _WIN32
 
-InProcessServer::InProcessServer(Editor& editor) {
-  EnsureProgIdEntry();
-  cookie_ = RegisterClassObject(editor, CLSCTX_INPROC_SERVER);
+namespace {
+
+constexpr const char* kInProcessOwner = "in-process editor";
+
+// The class object lives in this process: the ProgID alone leads to it.
+ProgIdTakeover TakeOverForThisProcess() {
+  GiveBackInterruptedTakeover(kInProcessOwner);
+  return ProgIdTakeover::Take(kEditorClass, "", kInProcessOwner);
 }
+
+}  // namespace
+
+InProcessServer::InProcessServer(Editor& editor)
+    : takeover_(TakeOverForThisProcess()), cookie_(RegisterClassObject(editor, CLSCTX_INPROC_SERVER)) {}
 
 InProcessServer::~InProcessServer() { CoRevokeClassObject(cookie_); }
 

@@ -6,19 +6,22 @@
 #include "automation/OleVariant.h"
 #include "platform/com.h"
 #include "simulator/dispatch/Editor.h"
+#include "simulator/dispatch/ProgIdTakeover.h"
 
 namespace simulator {
 
 // {4F97F09E-ACCE-4126-A14B-EBB931802494}: the class that edsim registers under "JED.App".
 extern const CLSID kEditorClassId;
 inline constexpr const char* kEditorProgId = "JED.App";
+// "JED.App" → kEditorClassId, as edsim's registry entries name it.
+extern const ServerClass kEditorClass;
 
 // While it lives, attaching to "JED.App" in this process (CLSIDFromProgID, then CoCreateInstance, as the
 // tool does) gives a new application object of the editor. Natively it fills the stand-ins' registration
-// table. On Windows it registers a class object for in-process activation and, when CLSIDFromProgID does
-// not yet map "JED.App" to kEditorClassId, writes that entry (per user, and under HKEY_CLASSES_ROOT where
-// the per-user entry is not seen, as under Wine); the entry is left in place afterwards, since it is the
-// one edsim /register writes. COM must be initialised on the thread for as long as it lives.
+// table. On Windows it registers a class object for in-process activation and takes "JED.App" over for
+// the user (ProgIdTakeover.h, as the "in-process editor"), giving it back when it ends; a takeover that an
+// earlier one in a killed process left behind is given back first. One lives at a time on a machine, or
+// in a Wine prefix. COM must be initialised on the thread for as long as it lives.
 class InProcessServer {
 public:
   explicit InProcessServer(Editor& editor);
@@ -28,6 +31,7 @@ public:
 
 private:
 #ifdef _WIN32
+  ProgIdTakeover takeover_;
   DWORD cookie_ = 0;
 #endif
 };

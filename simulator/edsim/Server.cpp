@@ -9,8 +9,11 @@
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
 #include "simulator/dispatch/Editor.h"
+#include "simulator/dispatch/ProgIdTakeover.h"
+#include "simulator/dispatch/Registration.h"
 #include "simulator/dispatch/VariantText.h"
 #include "simulator/dispatch/win32/ClassObject.h"
+#include "simulator/dispatch/win32/SystemRegistry.h"
 #include "simulator/edsim/Console.h"
 #include "simulator/edsim/LevelWindow.h"
 #include "simulator/model/LevelFile.h"
@@ -22,6 +25,9 @@
 namespace simulator {
 
 namespace {
+
+// The owner of the takeover that /register makes and /unregister gives back.
+constexpr const char* kRegistrationOwner = "edsim";
 
 int WriteOnExit(const Options& options, const Document& document) {
   try {
@@ -122,15 +128,27 @@ int Serve(const Options& options, Document document) {
 }
 
 int RegisterThisServer() {
-  const std::wstring path = ModulePath();
-  RegisterLocalServer(path);
-  console::Print("edsim: registered " + win32::Narrow(path) + " as JED.App\n");
+  const std::string path = win32::Narrow(ModulePath());
+  // What an earlier /register took over is given back first, so that the journal keeps what was there
+  // before edsim.
+  if (GiveBackInterruptedTakeover(kRegistrationOwner))
+    console::Print("edsim: gave back the takeover of JED.App of an earlier edsim /register\n");
+  ProgIdTakeover takeover = ProgIdTakeover::Take(kEditorClass, "\"" + path + "\"", kRegistrationOwner);
+  takeover.Keep();
+  if (!takeover.PreviousOwner().empty())
+    console::Print("edsim: " + takeover.PreviousOwner() + " Run edsim /unregister for that.\n");
+  console::Print("edsim: registered " + path + " as JED.App\n");
   return 0;
 }
 
 int UnregisterThisServer() {
-  UnregisterLocalServer();
-  console::Print("edsim: JED.App is no longer registered to edsim\n");
+  if (GiveBackInterruptedTakeover(kRegistrationOwner)) {
+    console::Print("edsim: gave JED.App back: it is registered as it was before edsim /register\n");
+  } else if (RemoveUnjournaledRegistration(kEditorClass, SystemRegistry())) {
+    console::Print("edsim: no takeover of JED.App to give back; removed the entries that name edsim's class\n");
+  } else {
+    console::Print("edsim: no takeover of JED.App to give back, and no entry names edsim's class: nothing changed\n");
+  }
   return 0;
 }
 

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "Fixtures.h"
 #include "automation/Attach.h"
 #include "automation/AutomationError.h"
 #include "simulator/dispatch/Registration.h"
 #include "win32/ComApartment.h"
+#ifdef _WIN32
+#include "simulator/dispatch/win32/SystemRegistry.h"
+#endif
 
 namespace simulator {
 namespace {
@@ -19,6 +24,14 @@ TEST(InProcessServer, AttachingToTheProgIdGivesTheEditor) {
   const win32::ComApartment com;
   EXPECT_TRUE(SUCCEEDED(com.Result()));
   Editor editor(testing::TwoBoxes());
+#ifdef _WIN32
+  const auto entries = [] {
+    return std::tuple(SystemRegistry().ClassOf(kEditorProgId),
+                      SystemRegistry().Read(Hive::CurrentUser, std::string("Software\\Classes\\") + kEditorProgId),
+                      SystemRegistry().Read(Hive::ClassesRoot, kEditorProgId));
+  };
+  const auto before = entries();
+#endif
   {
     const InProcessServer server(editor);
     OleVariant app = automation::AttachToServer(kEditorProgId);
@@ -29,7 +42,9 @@ TEST(InProcessServer, AttachingToTheProgIdGivesTheEditor) {
     EXPECT_EQ(editor.LiveObjects(), 2) << "each activation makes its own application object";
   }
   EXPECT_EQ(editor.LiveObjects(), 0);
-#ifndef _WIN32
+#ifdef _WIN32
+  EXPECT_TRUE(entries() == before) << "the registry's \"JED.App\" is not given back";
+#else
   // Windows would now look for the registered local server; the stand-ins have no such fallback.
   EXPECT_NE(ErrorOf([] { (void)automation::AttachToServer(kEditorProgId); }), "");
 #endif

@@ -1,0 +1,139 @@
+#include "simulator/dispatch/win32/SystemRegistry.h"
+
+#include <windows.h>
+
+#include "automation/AutomationError.h"
+#include "simulator/dispatch/ProgIdTakeover.h"
+#include "win32/Handles.h"
+#include "win32/Utf16.h"
+
+namespace simulator {
+
+namespace {
+
+using Key = win32::UniqueKey;
+
+HKEY RootOf(Hive hive) {
+  switch (hive) {
+    case Hive::CurrentUser: return HKEY_CURRENT_USER;
+    case Hive::ClassesRoot: return HKEY_CLASSES_ROOT;
+    case Hive::LocalMachine: break;
+  }
+  return HKEY_LOCAL_MACHINE;
+}
+
+std::string Where(Hive hive, std::string_view path) {
+  const char* root = hive == Hive::CurrentUser   ? "HKEY_CURRENT_USER\\"
+                     : hive == Hive::ClassesRoot ? "HKEY_CLASSES_ROOT\\"
+                                                 : "HKEY_LOCAL_MACHINE\\";
+  return root + std::string(path);
+}
+
+void Check(LSTATUS status, const char* what, const std::string& where) {
+  if (status == ERROR_SUCCESS) return;
+  const HRESULT hr = HRESULT_FROM_WIN32(status);
+  throw automation::AutomationError(std::string("Cannot ") + what + " " + where + ": " + automation::ErrorText(hr), hr);
+}
+
+RegistryKey ReadOpen(HKEY key, const std::string& where) {
+  DWORD subkeys = 0, longestSubkey = 0, values = 0, longestName = 0, largestData = 0;
+  Check(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longestSubkey, nullptr, &values, &longestName,
+                         &largestData, nullptr, nullptr),
+        "read", where);
+  RegistryKey tree;
+  std::wstring name(std::max(longestName, longestSubkey) + 1, L'\0');
+  for (DWORD i = 0; i < values; ++i) {
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    DWORD type = 0;
+    DWORD size = largestData;
+    RegistryValue value;
+    value.data.resize(largestData);
+    Check(RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, value.data.data(), &size), "read", where);
+    value.name = win32::Narrow(std::wstring_view(name.data(), nameLength));
+    value.type = type;
+    value.data.resize(size);
+    tree.values.push_back(std::move(value));
+  }
+  for (DWORD i = 0; i < subkeys; ++i) {
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    Check(RegEnumKeyExW(key, i, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr), "read", where);
+    const std::wstring subkeyName(name.data(), nameLength);
+    const std::string subkeyWhere = where + "\\" + win32::Narrow(subkeyName);
+    Key subkey;
+    Check(RegOpenKeyExW(key, subkeyName.c_str(), 0, KEY_READ, subkey.Put()), "read", subkeyWhere);
+    tree.subkeys.push_back({win32::Narrow(subkeyName), ReadOpen(subkey.Get(), subkeyWhere)});
+  }
+  return tree;
+}
+
+void WriteOpen(HKEY key, const RegistryKey& tree, const std::string& where) {
+  for (const RegistryValue& value : tree.values)
+    Check(RegSetValueExW(key, win32::Widen(value.name).c_str(), 0, value.type, value.data.data(),
+                         static_cast<DWORD>(value.data.size())),
+          "write", where);
+  for (const RegistrySubkey& subkey : tree.subkeys) {
+    const std::string subkeyWhere = where + "\\" + subkey.name;
+    Key created;
+    Check(RegCreateKeyExW(key, win32::Widen(subkey.name).c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                          created.Put(), nullptr),
+          "write", subkeyWhere);
+    WriteOpen(created.Get(), subkey.key, subkeyWhere);
+  }
+}
+
+class Win32Registry final : public Registry {
+public:
+  std::optional<RegistryKey> Read(Hive hive, std::string_view path) const override {
+    const Key key = Open(hive, path);
+    if (!key) return std::nullopt;
+    return ReadOpen(key.Get(), Where(hive, path));
+  }
+
+  bool Exists(Hive hive, std::string_view path) const override { return static_cast<bool>(Open(hive, path)); }
+
+  void Write(Hive hive, std::string_view path, const RegistryKey& key) override {
+    Key created;
+    Check(RegCreateKeyExW(RootOf(hive), win32::Widen(path).c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                          created.Put(), nullptr),
+          "write", Where(hive, path));
+    WriteOpen(created.Get(), key, Where(hive, path));
+  }
+
+  void Remove(Hive hive, std::string_view path) override {
+    const LSTATUS status = RegDeleteTreeW(RootOf(hive), win32::Widen(path).c_str());
+    if (status != ERROR_FILE_NOT_FOUND) Check(status, "remove", Where(hive, path));
+  }
+
+  std::optional<std::string> ClassOf(std::string_view progId) const override {
+    CLSID found{};
+    if (FAILED(CLSIDFromProgID(win32::Widen(progId).c_str(), &found))) return std::nullopt;
+    return ClassIdText(found);
+  }
+
+private:
+  // The key open for reading; none when it does not exist.
+  static Key Open(Hive hive, std::string_view path) {
+    Key key;
+    const LSTATUS status = RegOpenKeyExW(RootOf(hive), win32::Widen(path).c_str(), 0, KEY_READ, key.Put());
+    if (status != ERROR_FILE_NOT_FOUND) Check(status, "read", Where(hive, path));
+    return key;
+  }
+};
+
+}  // namespace
+
+Registry& SystemRegistry() {
+  static Win32Registry registry;
+  return registry;
+}
+
+ProgIdTakeover ProgIdTakeover::Take(const ServerClass& server, const std::string& serverCommandLine,
+                                    const std::string& ownerName) {
+  return Take(server, serverCommandLine, ownerName, SystemRegistry());
+}
+
+bool GiveBackInterruptedTakeover(const std::string& ownerName) {
+  return GiveBackInterruptedTakeover(ownerName, SystemRegistry());
+}
+
+}  // namespace simulator

@@ -1,0 +1,204 @@
+// edsim.exe's registration as "JED.App", seen from outside: with a stand-in for the real editor
+// registered per user and another machine-wide, `reg export` of every key involved reads the same before
+// `edsim /register` and after `edsim /unregister`, and again after an edsim serving under that
+// registration was killed and the next /register or /unregister ran.
+//
+//   registration_handback given-back --out DIR --edsim EXE --level FILE [--ppi N]   (as run-case calls it)
+
+#include <windows.h>
+
+#include <objbase.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "simulator/edsim/Server.h"
+#include "tests/e2e/harness/Check.h"
+#include "tests/e2e/harness/Process.h"
+#include "win32/Handles.h"
+
+namespace {
+
+constexpr DWORD kTimeoutMs = 20000;
+// The reg.exe of this program's bitness, which sees the registry as edsim of the same build does.
+constexpr const wchar_t* kReg = L"C:\\windows\\system32\\reg.exe";
+
+const std::wstring kUserClass = L"{6A3E0C11-52D4-4F0B-9E61-0000000000A1}";
+const std::wstring kUserServer = L"C:\\JED\\jed.exe";
+const std::wstring kMachineClass = L"{6A3E0C11-52D4-4F0B-9E61-0000000000B2}";
+const std::wstring kMachineServer = L"\"C:\\Program Files\\JED\\jed.exe\" /automation";
+const std::wstring kEdsimClass = L"{4F97F09E-ACCE-4126-A14B-EBB931802494}";
+
+// Every key that registering JED.App may touch, the journal of the takeover among them.
+const wchar_t* const kKeys[] = {
+    L"HKCU\\Software\\Classes",
+    L"HKCU\\Software\\Vorlane",
+    L"HKLM\\Software\\Classes\\JED.App",
+    L"HKLM\\Software\\Classes\\CLSID\\{4F97F09E-ACCE-4126-A14B-EBB931802494}",
+    L"HKLM\\Software\\Classes\\CLSID\\{6A3E0C11-52D4-4F0B-9E61-0000000000B2}",
+};
+
+e2e::Checks checks;
+
+std::string ReadFile(const std::wstring& path) {
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Outcome {
+  DWORD code;
+  std::string output;  // what it wrote to its standard output
+};
+
+// Runs a program to its end with its standard output in a file of `out`.
+Outcome RunCapturing(const std::wstring& exe, const std::wstring& args, const std::wstring& out) {
+  const std::wstring file = out + L"\\registration-output.txt";
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  win32::UniqueFileHandle output(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!output) throw e2e::Fatal("cannot write " + e2e::Narrow(file));
+  std::wstring line = e2e::Quote(exe) + L" " + args;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = output.Get();
+  startup.hStdError = output.Get();
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+    throw e2e::Fatal("cannot start " + e2e::Narrow(line));
+  const win32::UniqueKernelHandle thread(info.hThread), process(info.hProcess);
+  if (WaitForSingleObject(process.Get(), kTimeoutMs) != WAIT_OBJECT_0)
+    throw e2e::Fatal(e2e::Narrow(line) + " did not end");
+  DWORD code = 0;
+  GetExitCodeProcess(process.Get(), &code);
+  output.Reset();
+  const std::string text = ReadFile(file);
+  std::printf("%s\n%s", e2e::Narrow(line).c_str(), text.c_str());
+  return {code, text};
+}
+
+void Reg(const std::wstring& args) {
+  if (e2e::Run(kReg, args, kTimeoutMs) != 0) throw e2e::Fatal("reg " + e2e::Narrow(args) + " failed");
+}
+
+// The stand-ins for the real editor: a class registered per user, with a ProgID as an installer writes
+// one, and another class machine-wide, each with its LocalServer32.
+void RegisterTheRealEditor() {
+  Reg(L"add HKCU\\Software\\Classes\\JED.App /ve /d \"JED Application\" /f");
+  Reg(L"add HKCU\\Software\\Classes\\JED.App\\CLSID /ve /d " + kUserClass + L" /f");
+  Reg(L"add HKCU\\Software\\Classes\\JED.App\\CurVer /ve /d JED.App.8 /f");
+  Reg(L"add HKCU\\Software\\Classes\\CLSID\\" + kUserClass + L"\\LocalServer32 /ve /d " + e2e::Quote(kUserServer) +
+      L" /f");
+  Reg(L"add HKLM\\Software\\Classes\\JED.App\\CLSID /ve /d " + kMachineClass + L" /f");
+  Reg(L"add HKLM\\Software\\Classes\\JED.App /v Insertable /t REG_DWORD /d 1 /f");
+  Reg(L"add HKLM\\Software\\Classes\\CLSID\\" + kMachineClass + L"\\LocalServer32 /ve /d " +
+      e2e::Quote(kMachineServer) + L" /f");
+}
+
+// `reg export` of every key, one after another; "absent" for a key that is not there.
+std::string Export(const std::wstring& out) {
+  const std::wstring file = out + L"\\registration-export.reg";
+  std::string all;
+  for (const wchar_t* key : kKeys) {
+    DeleteFileW(file.c_str());
+    const bool found = e2e::Run(kReg, L"export " + e2e::Quote(key) + L" " + e2e::Quote(file) + L" /y", kTimeoutMs) == 0;
+    const std::string text = ReadFile(file);
+    // reg writes UTF-16; the keys and values here are ASCII.
+    std::string narrow;
+    for (size_t i = 2; found && i + 1 < text.size(); i += 2) narrow += text[i];
+    all += e2e::Narrow(key) + (found ? ":\n" + narrow : ": absent\n");
+  }
+  return all;
+}
+
+std::wstring ClassOfJedApp() {
+  CLSID clsid{};
+  if (FAILED(CLSIDFromProgID(L"JED.App", &clsid))) return L"none";
+  wchar_t text[40];
+  StringFromGUID2(clsid, text, 40);
+  return text;
+}
+
+// The registry as before, and also as a file of `out` when it is not, to compare by eye.
+void SameAsBefore(const std::string& before, const std::wstring& out, const std::string& when) {
+  const std::string now = Export(out);
+  if (checks.That(now == before, "the keys read as before, " + when)) return;
+  std::ofstream(std::filesystem::path(out + L"\\registration-before.txt")) << before;
+  std::ofstream(std::filesystem::path(out + L"\\registration-after.txt")) << now;
+  checks.Note("the exports are in registration-before.txt and registration-after.txt");
+}
+
+bool EditorWindowShown() { return FindWindowW(simulator::kServerWindowClass, nullptr) != nullptr; }
+
+// An edsim serving the level under the registration, killed as a crash would end it.
+void KillAServingEditor(const std::wstring& edsim, const std::wstring& level) {
+  e2e::Process server = e2e::Process::Start(edsim, e2e::Quote(level));
+  for (DWORD waited = 0; !EditorWindowShown() && waited < kTimeoutMs; waited += 50) Sleep(50);
+  checks.That(EditorWindowShown(), "the registered edsim serves the level");
+  server.Terminate();
+  checks.That(!server.Running(), "the edsim is killed");
+}
+
+void GivenBack(const std::wstring& edsim, const std::wstring& level, const std::wstring& out) {
+  RegisterTheRealEditor();
+  const std::wstring named = ClassOfJedApp();
+  checks.That(named == kUserClass || named == kMachineClass, "JED.App names one of the editor's classes");
+  const std::wstring server = named == kUserClass ? kUserServer : kMachineServer;
+  const std::string before = Export(out);
+
+  const Outcome registered = RunCapturing(edsim, L"/register", out);
+  checks.Equal("edsim /register's exit code", registered.code, 0ul);
+  for (const std::wstring& part : {named, server, std::wstring(L"will give it back")})
+    checks.That(registered.output.find(e2e::Narrow(part)) != std::string::npos, "it says: " + e2e::Narrow(part));
+  checks.That(ClassOfJedApp() == kEdsimClass, "JED.App names edsim's class");
+  checks.That(Export(out) != before, "the registration is written");
+
+  checks.Equal("edsim /unregister's exit code", RunCapturing(edsim, L"/unregister", out).code, 0ul);
+  SameAsBefore(before, out, "after /register and /unregister");
+  checks.That(ClassOfJedApp() == named, "JED.App names the editor's class again");
+
+  const Outcome again = RunCapturing(edsim, L"/unregister", out);
+  checks.That(again.output.find("nothing changed") != std::string::npos, "a second /unregister changes nothing");
+  SameAsBefore(before, out, "after a second /unregister");
+
+  RunCapturing(edsim, L"/register", out);
+  KillAServingEditor(edsim, level);
+  const Outcome next = RunCapturing(edsim, L"/register", out);
+  checks.That(next.output.find("gave back the takeover") != std::string::npos,
+              "the next /register gives the earlier takeover back first");
+  RunCapturing(edsim, L"/unregister", out);
+  SameAsBefore(before, out, "after a kill, /register and /unregister");
+
+  RunCapturing(edsim, L"/register", out);
+  KillAServingEditor(edsim, level);
+  RunCapturing(edsim, L"/unregister", out);
+  SameAsBefore(before, out, "after a kill and /unregister");
+  checks.That(ClassOfJedApp() == named, "JED.App names the editor's class in the end");
+}
+
+std::wstring Option(int argc, wchar_t** argv, const wchar_t* name) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::wstring(argv[i]) == name) return argv[i + 1];
+  throw e2e::BadInput("missing " + e2e::Narrow(name));
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  try {
+    const std::wstring scenario = argc > 1 ? argv[1] : L"";
+    if (scenario != L"given-back")
+      throw e2e::BadInput("unknown scenario \"" + e2e::Narrow(scenario) + "\" (given-back)");
+    GivenBack(Option(argc, argv, L"--edsim"), Option(argc, argv, L"--level"), Option(argc, argv, L"--out"));
+  } catch (const e2e::BadInput& e) {
+    std::printf("registration_handback: %s\n", e.what());
+    return 2;
+  } catch (const e2e::Fatal& e) {
+    checks.That(false, e.what());
+  }
+  std::printf("%d failed\n", checks.Failures());
+  return checks.Failures() ? 1 : 0;
+}
