@@ -86,6 +86,14 @@ DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs, co
   return process.WaitExit(timeoutMs, Narrow(exe + L" " + args));
 }
 
+win32::UniqueFileHandle InheritableFile(const std::wstring& path) {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  win32::UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) throw Fatal("cannot write " + Narrow(path));
+  return file;
+}
+
 std::wstring Quote(const std::wstring& arg) {
   if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
   std::wstring quoted = L"\"";

@@ -59,6 +59,10 @@ private:
 // Runs a program to its end and returns its exit code.
 DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs, const Launch& launch = {});
 
+// A new file, replacing one of that path, that a started program may write its standard output or errors
+// to (Launch::output, Launch::error); throws Fatal.
+win32::UniqueFileHandle InheritableFile(const std::wstring& path);
+
 // Quotes one command-line argument the way the C run-time parses it back.
 std::wstring Quote(const std::wstring& arg);
 

@@ -12,22 +12,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "win32/Handles.h"
-
 namespace e2e {
 namespace {
 
 constexpr DWORD kTimeoutMs = 15000;
 constexpr DWORD kConsoleWindowMs = 2000;
-
-// A file that a started program may write its standard output or errors to.
-win32::UniqueFileHandle InheritableFile(const std::wstring& path) {
-  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  win32::UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
-                                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) throw Fatal("cannot write " + Narrow(path));
-  return file;
-}
 
 std::string ReadBytes(const std::wstring& path) {
   std::ifstream in(std::filesystem::path(path), std::ios::binary);
