@@ -24,15 +24,11 @@ std::wstring EditorClassKey() {
   return std::wstring(L"CLSID\\") + clsid;
 }
 
-// Where edsim /register writes: per user, and under HKEY_CLASSES_ROOT, which is HKLM\Software\Classes,
-// where the per-user entry is not seen (Wine). Its own keys, not the whole of the per-user classes: a
-// /register in a prefix without per-user classes leaves HKCU\Software\Classes and its CLSID key behind,
-// empty, until the give-back restores exactly what it found.
+// Every key that edsim /register may touch: the per-user classes, the takeover's journal, and the
+// machine-wide entries that it writes as well where the per-user ones are not seen (Wine).
 std::vector<std::wstring> RegistrationKeys() {
-  std::vector<std::wstring> keys;
-  for (const wchar_t* classes : {L"HKCU\\Software\\Classes\\", L"HKLM\\Software\\Classes\\"})
-    for (const std::wstring& key : {std::wstring(L"JED.App"), EditorClassKey()}) keys.push_back(classes + key);
-  return keys;
+  return {L"HKCU\\Software\\Classes", L"HKCU\\Software\\Vorlane", L"HKLM\\Software\\Classes\\JED.App",
+          L"HKLM\\Software\\Classes\\" + EditorClassKey()};
 }
 
 // The key as `reg export` writes it; empty when it does not exist.
