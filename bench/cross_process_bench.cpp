@@ -6,6 +6,7 @@
 //   cross_process_bench STEP --out DIR --edsim EXE [--level FILE] [...]   (as tests/e2e/run-case calls a driver)
 //
 //   cross-process-bench          4. CREATE against a bare replay of its calls
+//   recorder-overhead            9. CREATE through jedrec record against CREATE directly
 //   edsim-under-load-window      7. edsim under load, its three steps (see EdsimUnderLoad.h); --level
 //   edsim-under-load-protocol       names the large level
 //   edsim-under-load
@@ -19,6 +20,7 @@
 
 #include "bench/EdsimUnderLoad.h"
 #include "bench/Figures.h"
+#include "bench/RecorderOverhead.h"
 #include "bench/Replay.h"
 #include "bench/Servers.h"
 #include "bench/Workload.h"
@@ -83,6 +85,7 @@ int Step(int argc, char** argv) {
   const std::wstring edsim = e2e::Widen(Option(argc, argv, "--edsim"));
   const std::string out = Option(argc, argv, "--out");
   if (step == "cross-process-bench") return ToolAgainstReplay(edsim, out);
+  if (step == "recorder-overhead") return bench::RecorderOverhead(edsim, out);
   const bench::LoadPaths paths{edsim, out, Option(argc, argv, "--level")};
   if (step == "edsim-under-load-window") return bench::WindowOpenAgainstHidden(paths);
   if (step == "edsim-under-load-protocol") return bench::EdsimAgainstProtocol(paths);

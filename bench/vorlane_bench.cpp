@@ -4,8 +4,10 @@
 //   3. how CREATE's time grows with the selection;
 //   5. one adjoin in the simulated editor, in a small level and a large one;
 //   6. the peak resident memory of a process running CREATE, beside the level's own;
-//   8. laying out edsim's picture of a level (and writing it as SVG), at 300 and 3,000 sectors.
-// Exits non-zero when a count differs from its formula, a replay builds another level or a run fails.
+//   8. laying out edsim's picture of a level (and writing it as SVG), at 300 and 3,000 sectors;
+//  10. loading a level from its text, per adjoin, at 500 and 50,000 adjoins.
+// Exits non-zero when a count differs from its formula, a replay builds another level, a loaded level
+// differs from the one saved or a run fails.
 //
 //   vorlane_bench                       every benchmark
 //   vorlane_bench --memory-probe KIND N one process's work for row 6 (KIND: level, final, create)
@@ -346,6 +348,38 @@ void ScenePicture() {
   }
 }
 
+// --- 10. Loading a level's adjoins ---------------------------------------------------------------
+
+// The whole load of a level from its text, per adjoin: a row of rooms, each adjoined to the next, so that
+// the rest of the level grows with its adjoins. The two sizes are timed in turns, so that neither has the
+// machine's quieter moments.
+void LoadAdjoins() {
+  constexpr int kRuns = 7;
+  constexpr int32_t kSizes[] = {500, 50000};
+  std::vector<std::string> texts;
+  for (const int32_t adjoins : kSizes) texts.push_back(simulator::FormatLevel(simulator::RoomGrid(adjoins + 1, 1)));
+  std::vector<std::vector<double>> runs(texts.size());
+  bool same = true;
+  for (int i = 0; i < kRuns; ++i) {
+    for (size_t k = 0; k < texts.size(); ++k) {
+      simulator::Document loaded;
+      runs[k].push_back(bench::Seconds([&] { loaded = simulator::ParseLevel(texts[k], "row.json"); }));
+      same &= simulator::FormatLevel(loaded) == texts[k];
+    }
+  }
+  failed |= !same;
+  const double perAdjoinAtSmall = bench::Median(runs[0]) / kSizes[0];
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const double perAdjoin = bench::Median(runs[k]) / kSizes[k];
+    Row("10. loading a level's adjoins", Count(kSizes[k]) + " adjoins: a row of " + Count(kSizes[k] + 1LL) + " rooms",
+        Duration(perAdjoin) + " per adjoin" +
+            (k == 0 ? "" : ": " + bench::AgainstGoal(perAdjoin / perAdjoinAtSmall, 2.0) + " at " + Count(kSizes[0])) +
+            (same ? "" : " **LOADED ANOTHER LEVEL**"),
+        "the whole load from the level's text (" + Fixed(static_cast<double>(texts[k].size()) / 1e6, 1) +
+            " MB), median of " + std::to_string(kRuns) + " runs (" + bench::RunRange(runs[k]) + ")");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -358,6 +392,7 @@ int main(int argc, char** argv) {
       Growth();
       Adjoin();
       ScenePicture();
+      LoadAdjoins();
     }
     Memory(argv[0]);
   } catch (const std::exception& e) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's main icon (Vorlane.ico: 32 x 32, 16 colours), the logo shown in the main
 window (Logo.bmp: 90 x 30, 8 bits per pixel, 256-entry palette, uncompressed) and the simulated editor's
-icon (edsim.ico, in the main icon's format).
+icon and the recorder's (edsim.ico and jedrec.ico, in the main icon's format).
 
 Both pictures show the tool's product: a face pushed out along an axis into a prism. Run it after
 changing a picture and commit its outputs; `--check` only verifies that the committed files are current.
@@ -118,6 +118,25 @@ def make_editor_icon():
     return encode_icon(pixels, transparent)
 
 
+def make_recorder_icon():
+    """jedrec's icon: a tape of calls between two reels, with a red recording light."""
+    pixels, transparent = rounded_tile(GRAY)
+    for y in range(7, 25):  # the cassette's body
+        for x in range(3, 29):
+            pixels[y][x] = BLACK if y in (7, 24) or x in (3, 28) else WHITE
+    for cx in (10, 21):  # the reels
+        for y in range(11, 20):
+            for x in range(cx - 4, cx + 5):
+                if (x - cx) ** 2 + (y - 15) ** 2 <= 16:
+                    pixels[y][x] = NAVY
+    for x in range(10, 22):  # the tape running between them
+        pixels[19][x] = BLACK
+    for y in range(3, 6):  # the light
+        for x in range(24, 28):
+            pixels[y][x] = RED
+    return encode_icon(pixels, transparent)
+
+
 def encode_icon(pixels, transparent):
     """An .ico file of one 32 x 32 image, 4 bits per pixel in the standard palette, with its AND mask."""
     size = ICON_SIZE
@@ -212,7 +231,7 @@ def make_logo():
 
 def check_formats(outputs):
     """The formats the program's resources promise, read back from the bytes."""
-    for name in ("Vorlane.ico", "edsim.ico"):
+    for name in ("Vorlane.ico", "edsim.ico", "jedrec.ico"):
         icon = outputs[name]
         assert struct.unpack_from("<HHH", icon, 0) == (0, 1, 1), name + ": one icon image"
         width, height, colours = struct.unpack_from("<BBB", icon, 6)
@@ -226,7 +245,8 @@ def check_formats(outputs):
 
 
 def main():
-    outputs = {"Vorlane.ico": make_icon(), "edsim.ico": make_editor_icon(), "Logo.bmp": make_logo()}
+    outputs = {"Vorlane.ico": make_icon(), "edsim.ico": make_editor_icon(), "jedrec.ico": make_recorder_icon(),
+               "Logo.bmp": make_logo()}
     if "--check" in sys.argv[1:]:
         check_formats(outputs)
         stale = [name for name, data in outputs.items()

@@ -58,7 +58,9 @@ std::string ValueText(VARTYPE kind, const VARIANT& v) {
   }
 }
 
-std::string Flags(WORD flags) {
+}  // namespace
+
+std::string FlagsText(WORD flags) {
   std::string text;
   if (flags & DISPATCH_METHOD) text += 'M';
   if (flags & DISPATCH_PROPERTYGET) text += 'G';
@@ -68,8 +70,6 @@ std::string Flags(WORD flags) {
   if (other || text.empty()) text += (text.empty() ? "" : "+") + Hex(other);
   return text;
 }
-
-}  // namespace
 
 std::string DescribeVariant(const VARIANT& value) {
   if (!(value.vt & VT_BYREF)) return ValueText(value.vt, value);
@@ -113,7 +113,7 @@ std::string LoggedCall::Text() const {
            (outcome == S_OK                 ? ""
             : outcome == DISP_E_UNKNOWNNAME ? " -> unknown"
                                             : " -> error " + Hex(static_cast<uint32_t>(outcome)));
-  std::string text = Flags(flags) + " " + object.Text() + "." + member;
+  std::string text = FlagsText(flags) + " " + object.Text() + "." + member;
   // A property write's value is its last argument; the others, if any, are indices.
   const size_t listed = propertyPut && !args.empty() ? args.size() - 1 : args.size();
   if (listed > 0) {

@@ -85,5 +85,8 @@ private:
 
 // The value's text as the log writes it (by-reference kinds dereferenced, with a leading "&").
 std::string DescribeVariant(const VARIANT& value);
+// Invoke's flags as the log writes them: "MG", and other bits after a "+" ("M+0x00000020"), or in hex
+// alone when none of the four is set ("0x00000000").
+std::string FlagsText(WORD flags);
 
 }  // namespace simulator

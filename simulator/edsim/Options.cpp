@@ -18,6 +18,7 @@ constexpr bool kIsServer = false;
 const char* const kUsage =
 #ifdef _WIN32
     "usage: edsim [LEVEL.json] [--select LIST] [--current N] [--version VALUE] [--save-on-exit FILE] [--svg FILE]\n"
+    "             [--call-log FILE] [--fail MEMBER:N:TEXT]...\n"
     "       edsim /register | /unregister | --quit | --help\n"
     "\n"
     "Shows LEVEL.json (an empty level without one) in a window and serves it to Vorlane as \"JED.App\"\n"
@@ -39,6 +40,8 @@ const char* const kUsage =
     "                       of value are in docs/level-format.md\n"
     "  --save-on-exit FILE  write the level to FILE when edsim ends\n"
     "  --svg FILE           write a picture of the level to FILE when edsim ends\n"
+    "  --call-log FILE      write every call the clients made, and the answer, to FILE when edsim ends\n"
+    "  --fail MEMBER:N:TEXT fail the Nth call of MEMBER with the description TEXT (DISP_E_EXCEPTION)\n"
     "  /register            make this edsim.exe the \"JED.App\" server, for this user\n"
     "  /unregister          undo /register\n"
     "  --quit               end every running edsim, each writing its files first, and wait for them\n"
@@ -64,8 +67,9 @@ std::string Next(std::span<const std::string> args, size_t& i) {
 
 // The options of the Windows server alone: the Linux edsim refuses them, saying where they belong.
 void RefuseServerOptionHere(const std::string& arg) {
-  static constexpr std::string_view kServerOptions[] = {"/register", "--register", "/unregister", "--unregister",
-                                                        "--quit",    "--version",  "-Embedding",  "/Embedding"};
+  static constexpr std::string_view kServerOptions[] = {"/register",  "--register", "/unregister", "--unregister",
+                                                        "--quit",     "--version",  "-Embedding",  "/Embedding",
+                                                        "--call-log", "--fail"};
   if (!kIsServer && std::find(std::begin(kServerOptions), std::end(kServerOptions), arg) != std::end(kServerOptions))
     throw OptionsError(arg + " is an option of the Windows edsim.exe, the server that Vorlane talks to");
 }
@@ -111,6 +115,17 @@ Options ParseOptions(std::span<const std::string> args) {
       options.saveOnExit = Next(args, i);
     } else if (arg == "--svg") {
       options.svg = Next(args, i);
+    } else if (arg == "--call-log") {
+      options.callLog = Next(args, i);
+    } else if (arg == "--fail") {
+      const std::string plan = Next(args, i);
+      const size_t first = plan.find(':'), second = plan.find(':', first + 1);
+      if (first == 0 || second == std::string::npos)
+        throw OptionsError("--fail takes MEMBER:N:TEXT, such as AddSector:2:The level is locked");
+      options.failures.push_back(
+          {plan.substr(0, first),
+           Number<uint64_t>(std::string_view(plan).substr(first + 1, second - first - 1), "--fail"),
+           plan.substr(second + 1)});
     } else if (arg.starts_with('-')) {
       throw OptionsError("unknown option: " + arg);
     } else if (!options.level.empty()) {

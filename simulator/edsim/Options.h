@@ -21,6 +21,13 @@ public:
   using rtl::Exception::Exception;
 };
 
+// --fail MEMBER:N:TEXT: the Nth Invoke of the member fails with DISP_E_EXCEPTION and that description.
+struct PlannedFailure {
+  std::string member;
+  uint64_t nth = 1;
+  std::string description;
+};
+
 struct Options {
   enum class Command { Run, Help, Register, Unregister, Quit };
   Command command = Command::Run;
@@ -30,6 +37,8 @@ struct Options {
   std::optional<std::string> version;
   std::string saveOnExit;
   std::string svg;
+  std::string callLog;  // where the call log goes when edsim ends; empty: none is kept
+  std::vector<PlannedFailure> failures;
   bool embedding = false;  // started by COM for a client
 };
 

@@ -20,6 +20,7 @@
 #include "simulator/picture/SvgPainter.h"
 #include "win32/ComApartment.h"
 #include "win32/Handles.h"
+#include "win32/MessageLoop.h"
 #include "win32/Utf16.h"
 
 namespace simulator {
@@ -29,10 +30,11 @@ namespace {
 // The owner of the takeover that /register makes and /unregister gives back.
 constexpr const char* kRegistrationOwner = "edsim";
 
-int WriteOnExit(const Options& options, const Document& document) {
+int WriteOnExit(const Options& options, Editor& editor) {
   try {
-    if (!options.svg.empty()) SaveSvgFile(options.svg, document);
-    if (!options.saveOnExit.empty()) SaveLevelFile(options.saveOnExit, document);
+    if (!options.svg.empty()) SaveSvgFile(options.svg, editor.GetDocument());
+    if (!options.saveOnExit.empty()) SaveLevelFile(options.saveOnExit, editor.GetDocument());
+    if (!options.callLog.empty()) WriteTextFile(options.callLog, editor.Log().Text());
     return 0;
   } catch (const rtl::Exception& e) {
     console::Fail("edsim: " + e.Message() + "\n");
@@ -52,21 +54,6 @@ win32::UniqueKernelHandle CreateQuitEvent() {
   win32::UniqueKernelHandle event(CreateEventW(nullptr, FALSE, FALSE, QuitEventName(GetCurrentProcessId()).c_str()));
   if (!event) throw rtl::Exception("Cannot create the event that edsim --quit signals: " + LastErrorText());
   return event;
-}
-
-// Serves the window's messages, and closes it when the quit event is signalled, until WM_QUIT.
-void RunMessageLoop(HWND window, HANDLE quit) {
-  for (;;) {
-    const DWORD woken = MsgWaitForMultipleObjectsEx(1, &quit, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (woken == WAIT_FAILED) throw rtl::Exception("edsim's message loop failed: " + LastErrorText());
-    if (woken == WAIT_OBJECT_0) PostMessageW(window, WM_CLOSE, 0, 0);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) return;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
 }
 
 // A running edsim as --quit finds it: its process, to wait on, and its quit event.
@@ -109,8 +96,10 @@ int Serve(const Options& options, Document document) {
                                       apartment.Result());
   const win32::UniqueKernelHandle quit = CreateQuitEvent();
   Editor editor(std::move(document));
-  // Nothing reads a server's call log; kept, it would grow with every call for as long as edsim runs.
-  editor.Log().Enable(false);
+  // Kept only when asked for: it grows with every call for as long as edsim runs.
+  editor.Log().Enable(!options.callLog.empty());
+  for (const PlannedFailure& failure : options.failures)
+    editor.Faults().FailCall(failure.member, failure.nth, Fault{DISP_E_EXCEPTION, failure.description});
   if (options.version) editor.SetVersion(ParseVariant(*options.version));
   const std::string title = "edsim - JED.App - " + (options.level.empty() ? std::string("empty level") : options.level);
   const LevelWindow window(editor, automation::OleFromUtf8(title));
@@ -121,10 +110,11 @@ int Serve(const Options& options, Document document) {
   // Clients may attach as soon as the window shows: a driver waits for it.
   const DWORD cookie = RegisterClassObject(editor, CLSCTX_LOCAL_SERVER);
   window.Show();
-  RunMessageLoop(window.Hwnd(), quit.Get());
+  if (!win32::RunMessageLoop(window.Hwnd(), quit.Get()))
+    throw rtl::Exception("edsim's message loop failed: " + LastErrorText());
   CoRevokeClassObject(cookie);
   editor.OnLastRelease(nullptr);
-  return WriteOnExit(options, editor.GetDocument());
+  return WriteOnExit(options, editor);
 }
 
 int RegisterThisServer() {

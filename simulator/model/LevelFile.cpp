@@ -134,8 +134,11 @@ void LinkAdjoins(const Reader& reader, const std::vector<PendingAdjoin>& adjoins
   auto names = [](SurfaceRef r) {
     return "sector " + std::to_string(r.sector) + " surface " + std::to_string(r.surface);
   };
-  std::set<SurfaceRef> declared;
-  for (const auto& a : adjoins) declared.insert(a.from);
+  // What each surface declares, by sector and surface, so that an adjoin finds its way back in one step.
+  std::vector<std::vector<const PendingAdjoin*>> declared(static_cast<size_t>(level.SectorCount()));
+  for (size_t s = 0; s < declared.size(); ++s)
+    declared[s].resize(level.GetSector(static_cast<int32_t>(s)).surfaces.size());
+  for (const auto& a : adjoins) declared[static_cast<size_t>(a.from.sector)][static_cast<size_t>(a.from.surface)] = &a;
   for (const auto& a : adjoins) {
     try {
       level.GetSurface(a.to);
@@ -143,10 +146,8 @@ void LinkAdjoins(const Reader& reader, const std::vector<PendingAdjoin>& adjoins
       reader.Fail(a.where, e.Message());
     }
     if (a.to.sector == a.from.sector) reader.Fail(a.where, "a surface cannot adjoin a surface of its own sector");
-    const auto back =
-        std::find_if(adjoins.begin(), adjoins.end(), [&](const PendingAdjoin& b) { return b.from == a.to; });
-    if (back == adjoins.end() || back->to != a.from)
-      reader.Fail(a.where, names(a.to) + " does not adjoin " + names(a.from) + " back");
+    const PendingAdjoin* back = declared[static_cast<size_t>(a.to.sector)][static_cast<size_t>(a.to.surface)];
+    if (!back || back->to != a.from) reader.Fail(a.where, names(a.to) + " does not adjoin " + names(a.from) + " back");
     if (a.from < a.to) level.Link(a.from, a.to);
   }
 }

@@ -1,17 +1,35 @@
 #include "tests/model/InversionModel.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 namespace model {
+
+namespace {
+
+// JSON has no literal for a number that is not finite: level files spell those as strings.
+double Coordinate(const nlohmann::json& value) {
+  if (!value.is_string()) return value.get<double>();
+  const auto& text = value.get_ref<const std::string&>();
+  if (text == "NaN") return std::numeric_limits<double>::quiet_NaN();
+  if (text == "Infinity") return std::numeric_limits<double>::infinity();
+  if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
+  throw std::invalid_argument("a coordinate reads \"" + text + "\", which is not a number");
+}
+
+}  // namespace
 
 Level LevelFromText(std::string_view json) {
   const nlohmann::json file = nlohmann::json::parse(json);
   Level level;
   for (const auto& sector : file.at("sectors")) {
     Sector& s = level.sectors.emplace_back();
-    for (const auto& v : sector.at("vertices")) s.vertices.push_back(v.get<Vertex>());
+    for (const auto& v : sector.at("vertices"))
+      s.vertices.push_back({Coordinate(v.at(0)), Coordinate(v.at(1)), Coordinate(v.at(2))});
     for (const auto& surface : sector.at("surfaces")) {
       Surface& f = s.surfaces.emplace_back();
       f.vertices = surface.at("vertices").get<std::vector<int>>();

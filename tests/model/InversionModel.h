@@ -29,7 +29,8 @@ struct Level {
   std::vector<int> selection;  // the sectors CREATE walks, in order
 };
 
-// A level from the text of a level file: its sectors, and its selection when it has one.
+// A level from the text of a level file: its sectors, and its selection when it has one. Coordinates that
+// are not finite are read as the file spells them: "NaN", "Infinity" and "-Infinity".
 Level LevelFromText(std::string_view json);
 
 std::vector<Vertex> Corners(const Level& level, SurfaceRef ref);

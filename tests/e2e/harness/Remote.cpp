@@ -225,8 +225,10 @@ MessageBoxView ReadMessageBox(HWND box) {
 }
 
 void PressOk(HWND box) {
-  HWND ok = GetDlgItem(box, IDOK);
-  if (!ok) throw Fatal("the message box has no OK button");
+  // A box found as soon as its window exists may not have made its buttons yet.
+  HWND ok = nullptr;
+  if (!WaitFor(2000, [&] { return (ok = GetDlgItem(box, IDOK)) != nullptr; }))
+    throw Fatal("the message box has no OK button");
   PostMessageW(ok, BM_CLICK, 0, 0);
 }
 

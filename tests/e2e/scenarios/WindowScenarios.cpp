@@ -330,11 +330,21 @@ void CheckScrollBars(Checks& checks, const Form& form) {
   int dy = 0;
   WaitFor(kReactionMs, [&] { return (dy = RectIn(first, form.window).top - before[0].top) != 0; });
   if (checks.That(dy < 0, "scrolling down moves the controls up")) {
-    for (size_t i = 0; i < kControls.size(); ++i) {
+    auto movedBy = [&](size_t i) {
       RECT moved = before[i];
       OffsetRect(&moved, 0, dy);
+      return moved;
+    };
+    // The controls move one after another: wait until the last has had its turn.
+    WaitFor(kReactionMs, [&] {
+      for (size_t i = 0; i < kControls.size(); ++i) {
+        if (Describe(RectIn(form.controls[i], form.window)) != Describe(movedBy(i))) return false;
+      }
+      return true;
+    });
+    for (size_t i = 0; i < kControls.size(); ++i) {
       checks.Equal(std::string(kControls[i].name) + " after scrolling", Describe(RectIn(form.controls[i], form.window)),
-                   Describe(moved));
+                   Describe(movedBy(i)));
     }
   }
   SetWindowPos(form.window, nullptr, 0, 0, 218, 138, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "ScriptedDispatch.h"
 #include "automation/Attach.h"
 #include "automation/OleText.h"
+#include "tests/support/ScriptedDispatch.h"
 #include "tests/support/SystemText.h"
 
 #ifdef _WIN32

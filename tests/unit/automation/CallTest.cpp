@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedDispatch.h"
 #include "automation/OleVariant.h"
+#include "tests/support/ScriptedDispatch.h"
 #include "tests/support/SystemText.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "ScriptedDispatch.h"
 #include "automation/ComPtr.h"
 #include "automation/OleText.h"
+#include "tests/support/ScriptedDispatch.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedDispatch.h"
 #include "automation/OleText.h"
 #include "automation/OleVariant.h"
 #include "rtl/Errors.h"
+#include "tests/support/ScriptedDispatch.h"
 #include "tests/support/Variants.h"
 
 namespace {

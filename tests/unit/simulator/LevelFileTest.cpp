@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include "Fixtures.h"
 #include "simulator/model/LevelFile.h"
+#include "simulator/model/SampleLevels.h"
 
 namespace simulator {
 namespace {
@@ -162,6 +165,52 @@ TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
   }
   EXPECT_EQ(ParseLevel(adjoined("[1, 0]", R"(, "adjoin": [0, 0])"), "good.json").level.GetSurface({1, 0}).adjoin,
             (SurfaceRef{0, 0}));
+}
+
+// Adjoins declared far apart in the file, from either side first, several to a sector and to surfaces of
+// the same index in other sectors: each loads with the partner its file names, and with no other.
+TEST(LevelFile, ManyAdjoinsLoadAsTheFileDeclaresThem) {
+  Document d = RoomGrid(30, 20);  // neighbours in a row adjoined, as the editor would
+  std::vector<SurfaceRef> loose;
+  for (int32_t b = 0; b < 200; ++b) {
+    const int32_t box = AddBox(d.level, {3.0 * b, -10, 0}, {3.0 * b + 1, -9, 1});
+    for (int32_t f = 0; f < 6; ++f) loose.push_back({box, f});
+  }
+  std::shuffle(loose.begin(), loose.end(), std::mt19937(21));
+  size_t linked = 0;
+  for (size_t i = 0; i + 1 < loose.size(); i += 2) {
+    if (loose[i].sector == loose[i + 1].sector) continue;
+    d.level.Link(loose[i], loose[i + 1]);
+    ++linked;
+  }
+  ASSERT_GT(linked, 500u);
+
+  const Document loaded = ParseLevel(FormatLevel(d), "many.json");
+  ASSERT_EQ(loaded.level.SectorCount(), d.level.SectorCount());
+  for (int32_t s = 0; s < d.level.SectorCount(); ++s)
+    for (int32_t f = 0; f < 6; ++f)
+      ASSERT_EQ(loaded.level.GetSurface({s, f}).adjoin, d.level.GetSurface({s, f}).adjoin)
+          << "sector " << s << " surface " << f;
+}
+
+// A surface that names another back: another surface of the same sector, or a surface of a third sector.
+TEST(LevelFile, AnAdjoinNamedBackByAnotherSurfaceIsRefused) {
+  const std::string triangle = R"("vertices": [[0,0,0],[1,0,0],[1,1,0]], "surfaces": [)";
+  const struct {
+    const char* label;
+    std::string text;
+  } cases[] = {
+      {"a sibling surface", R"({"sectors": [{)" + triangle + R"({"vertices": [0, 1, 2], "adjoin": [1, 0]}]}, {)" +
+                                triangle + R"({"vertices": [0, 2, 1]}, {"vertices": [0, 2, 1], "adjoin": [0, 0]}]}]})"},
+      {"a third sector", R"({"sectors": [{)" + triangle + R"({"vertices": [0, 1, 2], "adjoin": [1, 0]}]}, {)" +
+                             triangle + R"({"vertices": [0, 2, 1], "adjoin": [2, 0]}]}, {)" + triangle +
+                             R"({"vertices": [0, 1, 2], "adjoin": [1, 0]}]}]})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(ErrorOf([&] { ParseLevel(c.text, "bad.json"); }),
+              "bad.json: sectors[0].surfaces[0].adjoin: sector 1 surface 0 does not adjoin sector 0 surface 0 back");
+  }
 }
 
 TEST(LevelFile, SavesAndLoadsFiles) {

@@ -23,7 +23,7 @@ SHORT_SURFACE_LEVEL = {
     }],
 }
 
-SERVER_OPTIONS = ["/register", "/unregister", "--quit", "--version"]
+SERVER_OPTIONS = ["/register", "/unregister", "--quit", "--version", "--call-log", "--fail"]
 REFUSED_HERE = "is an option of the Windows edsim.exe, the server that Vorlane talks to"
 
 # (label, arguments, exit code, text stdout starts with, text stderr starts with, which edsim: None for both)
@@ -39,6 +39,10 @@ CASES = [
     ("a surface of two corners", ["{level}"], 0, "MapMode 0; current sector -1",
      "edsim: {level}: sectors[0].surfaces[1]: warning: 2 corners; a surface needs three to enclose an area. "
      "Its normal is zero, so Vorlane builds no inverted sector from it", "linux"),
+    ("a failure without its count and text", ["{level}", "--fail", "AddSector"], 2, "",
+     "edsim: --fail takes MEMBER:N:TEXT, such as AddSector:2:The level is locked", "windows"),
+    ("a failure whose count is no number", ["{level}", "--fail", "AddSector:two:The level is locked"], 2, "",
+     "edsim: --fail: \"two\" is not a valid number", "windows"),
     ("a level that does not load", ["{missing}"], 1, "", "edsim: {missing}: cannot open the file\n", None),
 ]
 

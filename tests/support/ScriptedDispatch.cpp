@@ -1,4 +1,4 @@
-#include "ScriptedDispatch.h"
+#include "tests/support/ScriptedDispatch.h"
 
 #include "automation/OleText.h"
 

@@ -1,0 +1,181 @@
+// The recorder's pass-through in process: the tool through it makes the calls and gets the answers it
+// gets from the editor directly, the recording holds them as the editor's own log does, and objects are
+// wrapped once each and numbered in the order calls name them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "automation/OleText.h"
+#include "recorder/core/CallRecorder.h"
+#include "recorder/core/RecordingFile.h"
+#include "simulator/dispatch/Editor.h"
+#include "simulator/model/LevelFile.h"
+#include "tests/support/ModuleState.h"
+#include "tests/support/ScriptedDispatch.h"
+#include "tests/unit/recorder/CallLogWords.h"
+#include "tests/unit/recorder/ToolRun.h"
+
+namespace recorder {
+namespace {
+
+using automation::OleVariant;
+
+std::vector<std::string> LogLines(const simulator::CallLog& log) {
+  std::vector<std::string> lines;
+  for (const simulator::LoggedCall& call : log.Calls()) lines.push_back(call.Text());
+  return lines;
+}
+
+class ThroughTheRecorder : public ::testing::Test {
+protected:
+  ThroughTheRecorder() {
+    ui::headless::Reset();
+    CoInitialize(nullptr);
+  }
+  ~ThroughTheRecorder() override {
+    tooltest::LetGoOfTheModule(form_);
+    CoUninitialize();
+  }
+
+  // One CREATE in a fresh window of the tool attached to `app`.
+  void Create(OleVariant app, const Inputs& inputs) {
+    tooltest::LetGoOfTheModule(form_);
+    form_ = std::make_unique<TForm1>();
+    Form1 = form_.get();
+    EditorApp = std::move(app);
+    PressCreate(*form_, inputs);
+    EXPECT_TRUE(ui::headless::Boxes().empty()) << ui::headless::Boxes().front().text;
+  }
+
+  static simulator::Document Room() {
+    simulator::Document room = simulator::LoadLevelFile(EDSIM_EXAMPLES "/room.json");
+    for (int32_t s = 0; s < room.level.SectorCount(); ++s) room.selection.push_back(s);
+    return room;
+  }
+
+  std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(ThroughTheRecorder, TheToolMakesTheSameCallsAndBuildsTheSameAndTheRecordingHoldsThem) {
+  const Inputs inputs{'Y', "1.5", true};
+  simulator::Editor direct(Room()), recorded(Room());
+  Create(direct.Application(), inputs);
+
+  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "through-the-recorder.jsonl";
+  Recording kept;
+  {
+    RecordingWriter writer(file);
+    CallRecorder calls([&](const Call& call) {
+      writer.Add(call);
+      kept.calls.push_back(call);
+    });
+    Create(OleVariant(calls.Wrap(recorded.Application().Dispatch())), inputs);
+    tooltest::LetGoOfTheModule(form_);
+    EXPECT_EQ(calls.Calls(), kept.calls.size());
+    EXPECT_FALSE(calls.Failure());
+  }
+
+  EXPECT_EQ(simulator::FormatLevel(recorded.GetDocument()), simulator::FormatLevel(direct.GetDocument()));
+  const std::vector<std::string> log = LogLines(recorded.Log());
+  EXPECT_EQ(log, LogLines(direct.Log()));
+  EXPECT_EQ(InCallLogWords(kept, log), log);
+  EXPECT_EQ(ReadRecording(file).calls, kept.calls);
+  EXPECT_EQ(recorded.LiveObjects(), 0) << "a wrapper kept an object of the editor";
+}
+
+// A server whose objects a test scripts: the same level object every time, a by-reference object written,
+// an exception.
+class ScriptedEditor : public ::testing::Test {
+protected:
+  ScriptedEditor() : calls_([this](const Call& call) { recording_.calls.push_back(call); }) {
+    level_.Define("NSectors", [](DISPPARAMS&, VARIANT* result, EXCEPINFO*) {
+      result->vt = VT_I4;
+      result->lVal = 6;
+      return S_OK;
+    });
+    app_.Define("Level", [this](DISPPARAMS&, VARIANT* result, EXCEPINFO*) {
+      level_.AddRef();
+      result->vt = VT_DISPATCH;
+      result->pdispVal = &level_;
+      return S_OK;
+    });
+    app_.Define("FindLevel", [this](DISPPARAMS& params, VARIANT*, EXCEPINFO*) {
+      level_.AddRef();
+      *params.rgvarg[0].ppdispVal = &level_;
+      return S_OK;
+    });
+    app_.Define("Save", [](DISPPARAMS&, VARIANT*, EXCEPINFO* exception) {
+      return testing_support::RaiseException(exception, OLESTR("The disk is full"), E_FAIL);
+    });
+  }
+
+  testing_support::ScriptedDispatch app_, level_;
+  Recording recording_;
+  CallRecorder calls_;
+};
+
+TEST_F(ScriptedEditor, OneWrapperPerObjectNumberedAsCallsFirstNameIt) {
+  // A client that attaches and lets go without a call leaves no number behind.
+  calls_.Wrap(&app_);
+  const OleVariant app(calls_.Wrap(&app_));
+  const OleVariant first = app.Get("Level"), second = app.Get("Level");
+  ASSERT_EQ(first.Dispatch(), second.Dispatch()) << "the same object of the editor, wrapped twice";
+  EXPECT_NE(first.Dispatch(), static_cast<IDispatch*>(&level_));
+  EXPECT_EQ(automation::ToInt32(first.Get("NSectors")), 6);
+
+  IDispatch* found = nullptr;
+  VARIANT byRef;
+  byRef.vt = VT_BYREF | VT_DISPATCH;
+  byRef.ppdispVal = &found;
+  DISPID id = DISPID_UNKNOWN;
+  LPOLESTR name = const_cast<LPOLESTR>(OLESTR("FindLevel"));
+  ASSERT_EQ(app.Dispatch()->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+  DISPPARAMS params{&byRef, nullptr, 1, 0};
+  ASSERT_EQ(app.Dispatch()->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(found, first.Dispatch()) << "an object written through a by-reference argument is wrapped too";
+  found->Release();
+
+  ASSERT_EQ(recording_.calls.size(), 4u);
+  EXPECT_EQ(recording_.calls[0].object, 1u);
+  EXPECT_EQ(recording_.calls[0].result->object, 2u);
+  EXPECT_EQ(recording_.calls[1].result->object, 2u);
+  EXPECT_EQ(recording_.calls[2].object, 2u);
+  EXPECT_EQ(recording_.calls[3].args.at(0).out->object, 2u);
+}
+
+TEST_F(ScriptedEditor, FailuresPassBackUnchangedAndAreRecorded) {
+  const OleVariant app(calls_.Wrap(&app_));
+  try {
+    app.Call("Save");
+    ADD_FAILURE() << "Save did not fail";
+  } catch (const automation::AutomationError& e) {
+    EXPECT_EQ(e.Message(), "The disk is full");
+  }
+  EXPECT_THROW(app.Call("Colour"), automation::AutomationError);
+  calls_.Finish();
+
+  ASSERT_EQ(recording_.calls.size(), 2u);
+  const Call& save = recording_.calls[0];
+  EXPECT_EQ(save.hresult, DISP_E_EXCEPTION);
+  ASSERT_TRUE(save.exception);
+  EXPECT_EQ(save.exception->description, "The disk is full");
+  EXPECT_EQ(save.exception->scode, E_FAIL);
+  const Call& colour = recording_.calls[1];
+  EXPECT_EQ(colour.member, "Colour");
+  EXPECT_TRUE(FAILED(colour.lookup));
+  EXPECT_FALSE(colour.invoked);
+}
+
+TEST_F(ScriptedEditor, WhatTheSinkThrowsIsKeptAndTheCallsStillPass) {
+  CallRecorder failing([](const Call&) { throw RecordingError("the disk is full"); });
+  const OleVariant app(failing.Wrap(&app_));
+  EXPECT_NE(app.Get("Level").Dispatch(), nullptr);
+  EXPECT_NE(app.Get("Level").Dispatch(), nullptr) << "a call after the sink failed";
+  EXPECT_EQ(failing.Failure(), "the disk is full");
+  EXPECT_EQ(failing.Calls(), 2u);
+}
+
+}  // namespace
+}  // namespace recorder

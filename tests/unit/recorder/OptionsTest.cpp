@@ -1,0 +1,64 @@
+// jedrec's command line: each command with what it takes, and the mistakes it refuses in words.
+
+#include <gtest/gtest.h>
+
+#include "recorder/core/Options.h"
+
+namespace recorder {
+namespace {
+
+using Command = Options::Command;
+
+TEST(Options, EachCommandWithWhatItTakes) {
+  const struct {
+    std::vector<std::string> args;
+    Command command;
+    std::string file;
+  } cases[] = {
+      {{"record", "--out", "run.jsonl"}, Command::Record, "run.jsonl"},
+      {{"replay", "run.jsonl"}, Command::Replay, "run.jsonl"},
+      {{"summary", "Läufe/run 1.jsonl"}, Command::Summary, "Läufe/run 1.jsonl"},
+      {{"stop"}, Command::Stop, ""},
+      {{"restore"}, Command::Restore, ""},
+      {{"-Embedding"}, Command::Embedding, ""},
+      {{"--help"}, Command::Help, ""},
+      {{"record", "-h"}, Command::Help, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const Options options = ParseOptions(c.args);
+    EXPECT_EQ(options.command, c.command);
+    EXPECT_EQ(options.file, c.file);
+  }
+}
+
+TEST(Options, MistakesAreRefusedInWords) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"--verbose"}, "unknown option: --verbose"},
+      {{"play", "run.jsonl"}, "unknown command: play"},
+      {{"record"}, "record needs --out FILE, once"},
+      {{"record", "--out"}, "--out needs a value"},
+      {{"record", "--out", "a", "--out", "b"}, "record needs --out FILE, once"},
+      {{"record", "run.jsonl"}, "record takes no run.jsonl"},
+      {{"replay"}, "replay needs one recording"},
+      {{"summary", "a.jsonl", "b.jsonl"}, "summary needs one recording"},
+      {{"replay", "--out", "a.jsonl"}, "unknown option: --out"},
+      {{"stop", "now"}, "stop takes no now"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    try {
+      ParseOptions(c.args);
+      ADD_FAILURE() << "accepted";
+    } catch (const OptionsError& e) {
+      EXPECT_EQ(e.Message(), c.error);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace recorder

@@ -1,0 +1,122 @@
+// The replayer: calls made as recorded get the recorded answers; the first that differs, and every call
+// after it, gets an error naming its position and both calls; and the verdict says how the replay went.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "automation/AutomationError.h"
+#include "recorder/core/CallRecorder.h"
+#include "recorder/core/Replayer.h"
+#include "simulator/dispatch/Editor.h"
+#include "simulator/model/Boxes.h"
+
+namespace recorder {
+namespace {
+
+using automation::OleVariant;
+using automation::Ref;
+
+// What a client saw of a run of calls: the answers in order, errors by their text.
+std::vector<std::string> Seen(const OleVariant& app,
+                              const std::vector<std::function<std::string(const OleVariant&)>>& steps) {
+  std::vector<std::string> seen;
+  for (const auto& step : steps) {
+    try {
+      seen.push_back(step(app));
+    } catch (const automation::AutomationError& e) {
+      seen.push_back("error: " + e.Message());
+    }
+  }
+  return seen;
+}
+
+std::string Vertex(const OleVariant& app, int32_t index) {
+  double x = 7.0, y = 7.0, z = 7.0;
+  app.Get("Level").Get("GetSector", 0).Call("GetVertex", index, Ref(x), Ref(y), Ref(z));
+  return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
+}
+
+// The steps of the recording below, nine calls: the tool's kinds of call, and two the editor fails.
+std::vector<std::function<std::string(const OleVariant&)>> Steps(int32_t vertex) {
+  return {
+      [](const OleVariant& app) { return std::to_string(automation::ToDouble(app.Get("Version"))); },
+      [vertex](const OleVariant& app) { return Vertex(app, vertex); },
+      [](const OleVariant& app) {
+        app.Put("MapMode", 1);
+        return std::to_string(automation::ToInt32(app.Get("MapMode")));
+      },
+      [](const OleVariant& app) {
+        return std::to_string(automation::ToInt32(app.Get("Level").Get("GetSector", 5).Get("NVertices")));
+      },
+      [](const OleVariant& app) { return std::to_string(automation::ToInt32(app.Get("Colour"))); },
+  };
+}
+
+class Replay : public ::testing::Test {
+protected:
+  Replay() {
+    CoInitialize(nullptr);
+    simulator::Editor editor;
+    simulator::AddBox(editor.GetLevel(), {0, 0, 0}, {1, 2, 3});
+    CallRecorder calls([this](const Call& call) { recording_.calls.push_back(call); });
+    recorded_ = Seen(OleVariant(calls.Wrap(editor.Application().Dispatch())), Steps(1));
+  }
+  ~Replay() override { CoUninitialize(); }
+
+  static OleVariant Client(Replayer& replayer) {
+    IDispatch* app = nullptr;
+    EXPECT_EQ(replayer.CreateApplication(IID_IDispatch, reinterpret_cast<void**>(&app)), S_OK);
+    return OleVariant(automation::ComPtr<IDispatch>(app));
+  }
+
+  Recording recording_;
+  std::vector<std::string> recorded_;
+};
+
+TEST_F(Replay, CallsAsRecordedGetTheRecordedAnswers) {
+  ASSERT_EQ(recorded_.size(), 5u);
+  EXPECT_EQ(recorded_[1], "1.000000 0.000000 0.000000");
+  EXPECT_EQ(recorded_[3].rfind("error: GetSector: ", 0), 0u) << recorded_[3];
+  EXPECT_EQ(recorded_[4], "error: Method 'Colour' not supported by automation object");
+
+  Replayer replayer(recording_);
+  EXPECT_EQ(Seen(Client(replayer), Steps(1)), recorded_);
+  EXPECT_TRUE(replayer.AllMatched());
+  EXPECT_EQ(replayer.Verdict(), "replay: 9 of 9 calls matched");
+}
+
+TEST_F(Replay, TheFirstCallThatDiffersAndEveryCallAfterItAreRefusedSayingHow) {
+  Replayer replayer(recording_);
+  const std::vector<std::string> seen = Seen(Client(replayer), Steps(2));
+  const std::string difference =
+      "call 4 differs from the recording (argument 1): it expected M #3.GetVertex(1, &7.0, &7.0, &7.0), and came "
+      "M #3.GetVertex(2, &7.0, &7.0, &7.0)";
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0], recorded_[0]);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], "error: " + difference) << "step " << i;
+  EXPECT_EQ(replayer.FirstDifference(), difference);
+  EXPECT_FALSE(replayer.AllMatched());
+  EXPECT_EQ(replayer.Verdict(), "replay: " + difference + "; 3 of 9 calls matched before it");
+}
+
+TEST_F(Replay, CallsTheRecordingLacksOrExpectsAreNamed) {
+  {
+    Replayer replayer(recording_);
+    const OleVariant app = Client(replayer);
+    Seen(app, {Steps(1)[0]});
+    EXPECT_EQ(replayer.Verdict(),
+              "replay: the recording expected call 2, MG #1.Level, and it never came; 1 of 9 calls matched");
+  }
+  {
+    Replayer replayer(recording_);
+    const OleVariant app = Client(replayer);
+    Seen(app, Steps(1));
+    EXPECT_EQ(Seen(app, {Steps(1)[0]}),
+              std::vector<std::string>{"error: call 10 is not in the recording, which ends after 9 calls: came "
+                                       "lookup #1.Version"});
+  }
+}
+
+}  // namespace
+}  // namespace recorder

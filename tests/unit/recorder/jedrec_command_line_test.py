@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""jedrec's command line as a person meets it: what --help prints, what a mistake prints, the exit codes,
+and a summary of a recording of the sample recordings.
+
+    jedrec_command_line_test.py <jedrec.exe> <recording> [runner...]
+
+The runner (scripts/wine-run) runs the Windows program; only commands that open no window run here.
+"""
+
+import subprocess
+import sys
+import unittest
+
+USAGE = "usage: jedrec record --out FILE"
+
+# (label, arguments, exit code, text stdout starts with, text stderr starts with)
+CASES = [
+    ("--help", ["--help"], 0, USAGE, ""),
+    ("-h after a command", ["replay", "-h"], 0, USAGE, ""),
+    ("no command", [], 2, "", "jedrec: no command given\n\n" + USAGE),
+    ("an unknown option", ["--frobnicate"], 2, "", "jedrec: unknown option: --frobnicate\n\n" + USAGE),
+    ("an unknown command", ["play"], 2, "", "jedrec: unknown command: play\n\n" + USAGE),
+    ("record without its file", ["record"], 2, "", "jedrec: record needs --out FILE, once\n\n" + USAGE),
+    ("a summary", ["summary", "{recording}"], 0, "", ""),
+    ("a summary of no file", ["summary", "missing.jsonl"], 1, "", "jedrec: missing.jsonl: cannot open the file\n"),
+    ("stop with nothing running", ["stop"], 1, "", "jedrec: no recording or replay is running\n"),
+]
+
+
+class JedrecCommandLine(unittest.TestCase):
+    command = []
+    recording = ""
+
+    def run_jedrec(self, args):
+        done = subprocess.run(self.command + args, capture_output=True, text=True, timeout=120)
+        # Wine writes the console's line ends as the Windows program does.
+        return done.returncode, done.stdout.replace("\r\n", "\n"), done.stderr.replace("\r\n", "\n")
+
+    def test_each_case(self):
+        for label, args, code, out, err in CASES:
+            with self.subTest(label):
+                actual = self.run_jedrec([arg.format(recording=self.recording) for arg in args])
+                self.assertEqual(actual[0], code, actual)
+                self.assertTrue(actual[1].startswith(out), actual[1])
+                if err:
+                    self.assertTrue(actual[2].startswith(err), actual[2])
+                else:
+                    self.assertEqual(actual[2], "")
+
+    def test_a_summary_tells_the_calls_the_failures_and_the_time(self):
+        code, summary, _ = self.run_jedrec(["summary", self.recording])
+        self.assertEqual(code, 0)
+        self.assertRegex(summary, r"^\d+ calls to the editor, on \d+ objects\.\nCalls by member:\n  ")
+        self.assertIn("The editor failed 1 call:\n  call ", summary)
+        self.assertIn(" -> error 0x80020009 (JED.App: The level is locked)\n", summary)
+        self.assertRegex(summary, r"The editor's time per call: median \d+\.\d{3} ms, slowest \d+\.\d{3} ms \(call ")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit(__doc__.strip())
+    program, JedrecCommandLine.recording, runner = sys.argv[1], sys.argv[2], sys.argv[3:]
+    JedrecCommandLine.command = runner + [program]
+    del sys.argv[1:]
+    unittest.main()
