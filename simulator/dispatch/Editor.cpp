@@ -35,6 +35,8 @@ void Editor::SetCallBudget(std::optional<uint64_t> invokes) {
   session_->budget = invokes.value_or(0);
 }
 
+bool Editor::CallBudgetUsedUp() const { return session_->budgetLeft == uint64_t{0}; }
+
 void Editor::SetCallLimit(std::optional<uint64_t> calls, std::function<void()> onExceeded) {
   session_->callsLeft = calls;
   session_->onCallLimit = std::move(onExceeded);

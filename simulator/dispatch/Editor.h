@@ -68,6 +68,8 @@ public:
   // After `invokes` more Invoke calls, every Invoke fails with DISP_E_EXCEPTION "The call budget of N
   // calls is used up", so that a hostile count cannot make a run go on for ever. None: no limit (default).
   void SetCallBudget(std::optional<uint64_t> invokes);
+  // Whether a budget is set and every Invoke it allows has been made.
+  bool CallBudgetUsedUp() const;
   // After `calls` more calls (GetIDsOfNames and Invoke alike), every further call first calls
   // `onExceeded`, which may throw to break off a client that does not stop: the harness's guard against
   // a run that never ends. None: no limit (default).

@@ -223,6 +223,12 @@ std::vector<std::string> LevelWarnings(const Document& document, const std::stri
 
 Document ParseLevel(std::string_view text, const std::string& source) {
   const Reader reader(source);
+  // The parser takes a NUL for the end of its input, which would read a file as if it ended there.
+  if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    const size_t lineStart = text.rfind('\n', nul) + 1;  // 0 on the first line
+    reader.Fail("", "parse error at line " + std::to_string(1 + std::count(text.begin(), text.begin() + nul, '\n')) +
+                        ", column " + std::to_string(nul - lineStart + 1) + ": a NUL character");
+  }
   json root;
   try {
     root = json::parse(text);

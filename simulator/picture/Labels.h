@@ -16,7 +16,8 @@ public:
   LabelPlacer(const Rect2& frame, double fontSize) : frame_(frame), fontSize_(fontSize), placed_(frame, 2 * fontSize) {}
 
   // The box a number takes centred at the point: digits are at most 0.64 font heights wide in the
-  // painters' fonts (0.7 in bold), with room for the halo round them.
+  // painters' fonts (0.7 in bold), with room for the halo round them (look::kHaloReach at the font
+  // heights the pictures use, 11 and more).
   Rect2 BoxAt(Point2 centre, const Label& label) const;
 
   // Tries the centres in order; true when the label was placed, at the first that fits.

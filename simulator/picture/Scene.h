@@ -44,6 +44,9 @@ inline constexpr Rgb kCurrent = 0xd00000;  // the current sector's outline and n
 inline constexpr Rgb kAdjoin = 0x1f5fd6;
 inline constexpr double kLineWidth = 1.0;
 inline constexpr double kSelectedLineWidth = 2.5;
+// How far a label's halo reaches beyond its glyphs: the SVG strokes the text twice this wide, half of it
+// outside; the window paints the text a pixel off in every direction.
+inline constexpr double kHaloReach = 1.5;
 // Dashed lines: this long a dash, then this long a gap.
 inline constexpr double kDash = 4.0, kGap = 3.0;
 // Hatching: lines rising at 45 degrees, this far apart along the horizontal.

@@ -42,8 +42,8 @@ void WriteLabel(std::string& out, const Label& label, double fontSize) {
     if (label.bold) out += " font-weight=\"bold\"";
     if (label.colour != look::kText) out += " fill=\"" + Colour(label.colour) + "\"";
     if (label.halo)
-      out += " stroke=\"" + Colour(look::kBackground) +
-             "\" stroke-width=\"3\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
+      out += " stroke=\"" + Colour(look::kBackground) + "\" stroke-width=\"" + Num(2 * look::kHaloReach) +
+             "\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
     out += ">" + label.text.substr(from, end - from) + "</text>\n";
     from = end + 1;
   }

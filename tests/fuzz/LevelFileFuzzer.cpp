@@ -1,5 +1,6 @@
 // edsim's level reader: whatever the bytes, reading them either fails with a clear error that names the
-// source, or gives a level that saves and reads back equal, to the bit, and saves again to the same text.
+// source, or gives a level that saves and reads back equal, to the bit, and saves again to the same text;
+// and bytes that read do not read once cut short before any of the brackets and braces they end with.
 
 #include <bit>
 #include <cstddef>
@@ -42,6 +43,22 @@ std::string Difference(const simulator::Document& a, const simulator::Document& 
   return "";
 }
 
+// Cuts the text before each of the closing brackets and braces at its end, in turn; none of those may read.
+void ExpectCutsRefused(std::string_view text) {
+  for (size_t end = text.size(); end > 0; --end) {
+    const char last = text[end - 1];
+    if (last == ' ' || last == '\t' || last == '\r' || last == '\n') continue;
+    if (last != ']' && last != '}') return;
+    try {
+      simulator::ParseLevel(text.substr(0, end - 1), kSource);
+    } catch (const simulator::LevelFileError&) {
+      continue;
+    }
+    fuzz::Finding("the text ending before its closing " + std::string(1, last) + " at " + std::to_string(end - 1) +
+                  " reads as if whole");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::Finding("an error that does not say what is wrong where: \"" + e.Message() + "\"");
     return 0;
   }
+  ExpectCutsRefused(text);
   const std::string saved = simulator::FormatLevel(read);
   simulator::Document again;
   try {

@@ -3,7 +3,8 @@
 // or with a value of any kind, writes into the by-reference arguments, or fails with or without a
 // description. Once the bytes run out the model answers. Every CREATE must end normally or with exactly
 // one error report, with the caption back to CREATE and the tool holding exactly the references its rules
-// call for; the call budget and limit bound every run, the sanitizers watch the rest.
+// call for; the call budget and limit bound every run, and only replies that allow a long run
+// (HostileValues.h) may use the budget up; the sanitizers watch the rest.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "simulator/model/Boxes.h"
@@ -94,8 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   objects.push_back(objects[1].Get("GetSector", 0));
   objects.push_back(objects[2].Get("GetSurface", 0));
   editor.Log().Clear();
+  bool allowsALongRun = false;
   editor.Faults()
-      .AnswerWith([&](std::string_view) { return Decide(choose, objects); })
+      .AnswerWith([&](std::string_view member) {
+        std::optional<Action> action = Decide(choose, objects);
+        if (action && std::holds_alternative<simulator::Reply>(*action))
+          allowsALongRun = allowsALongRun || reliability::AnswerMayLengthenTheRun(member);
+        return action;
+      })
       .FailLookupsWith([&](std::string_view) { return DecideLookup(choose); });
   bool brokenOff = false;
   reliability::BoundTheRun(editor, brokenOff);
@@ -105,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<ui::headless::Box> shown(ui::headless::Boxes().begin() + static_cast<ptrdiff_t>(before),
                                              ui::headless::Boxes().end());
   if (brokenOff) fuzz::Finding("the run went on calling long after its budget was used up");
+  if (editor.CallBudgetUsedUp() && !allowsALongRun)
+    fuzz::Finding("the run used up its call budget, which the replies do not allow for");
   if (shown.size() > 1) fuzz::Finding("more than one box: \"" + shown[0].text + "\", \"" + shown[1].text + "\"");
   if (!shown.empty() &&
       (shown[0].kind != ui::backend::BoxKind::Error || shown[0].caption != "Vorlane" || shown[0].text.empty()))

@@ -1,5 +1,6 @@
 #include "tests/support/HostileValues.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <limits>
@@ -80,6 +81,13 @@ void BoundTheRun(simulator::Editor& editor, bool& brokenOff) {
     brokenOff = true;
     throw NoProgress{};
   });
+}
+
+bool AnswerMayLengthenTheRun(std::string_view member) {
+  static constexpr std::string_view kSteering[] = {"NMultiSelected", "NVertices",  "NSurfaces", "GetNormal",
+                                                   "GetSector",      "GetSurface", "AddSector"};
+  return std::any_of(std::begin(kSteering), std::end(kSteering),
+                     [&](std::string_view steering) { return simulator::SameName(member, steering); });
 }
 
 std::string Hex(uint64_t value) {

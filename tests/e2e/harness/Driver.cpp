@@ -33,6 +33,7 @@ int Usage(const std::string& problem) {
   std::fprintf(stderr,
                "e2e_driver: %s\n"
                "usage: e2e_driver SCENARIO --vorlane EXE --edsim EXE --level FILE --out DIR [--ppi N]\n"
+               "                  [--across-bitness]\n"
                "                  [--select LIST] [--axis X|Y|Z] [--length TEXT] [--no-adjoin]\n"
                "scenarios:",
                problem.c_str());
@@ -78,6 +79,10 @@ int e2e::RunDriver(int argc, wchar_t** argv) {
     const std::wstring option = argv[i];
     if (option == L"--no-adjoin") {
       choices.adjoin = false;
+      continue;
+    }
+    if (option == L"--across-bitness") {
+      context.acrossBitness = true;
       continue;
     }
     if (i + 1 == argc) return Usage(e2e::Narrow(option) + " needs a value");

@@ -25,6 +25,7 @@ Process RegisterAndStart(const Context& context, const std::wstring& arguments) 
 void Editor::Unregister(const Context& context) { RunEditor(context, L"/unregister"); }
 
 Editor::Editor(const Context& context, const std::wstring& arguments) : process_(RegisterAndStart(context, arguments)) {
+  ExpectMachine(process_, context.acrossBitness ? kOtherMachine : kOwnMachine, "edsim.exe");
   // Its class object is registered before its window shows.
   window_ = WaitForTopWindow(process_.Id(), L"EdsimLevelWindow", kEditorTimeoutMs, "edsim's window");
   // The tool attaches once, at its start: make sure that an attach reaches this edsim by then.

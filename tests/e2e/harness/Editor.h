@@ -13,8 +13,8 @@ class Editor {
 public:
   static void Unregister(const Context& context);
 
-  // Registers edsim.exe as "JED.App", starts it with the sample level and further arguments, and waits
-  // for its window.
+  // Registers edsim.exe as "JED.App", starts it with the sample level and further arguments, checks that
+  // it is of the bitness the context says, and waits for its window.
   Editor(const Context& context, const std::wstring& arguments);
   // Closes its window, after which it saves the level when it was told where, and checks that it ends
   // with exit code 0.

@@ -34,6 +34,12 @@ std::string Listing(const std::vector<HWND>& windows) {
 
 }  // namespace
 
+Process StartTool(const Context& context) {
+  Process tool = Process::Start(context.vorlane, L"");
+  ExpectMachine(tool, kOwnMachine, "Vorlane.exe");
+  return tool;
+}
+
 Density MeasureDensity() {
   Density density;
   density.ppi = GetDeviceCaps(win32::WindowDc().Get(), LOGPIXELSY);

@@ -4,6 +4,7 @@
 #include "Check.h"
 #include "Process.h"
 #include "Remote.h"
+#include "Scenario.h"
 
 #include <array>
 #include <string>
@@ -16,6 +17,9 @@ inline constexpr const wchar_t* kHomePage = L"https://vorlane.example.org/";
 inline constexpr RECT kMainOuter = {200, 108, 200 + 218, 108 + 138};  // never scaled
 inline constexpr COLORREF kMaroon = RGB(128, 0, 0);
 inline constexpr COLORREF kYellow = RGB(255, 255, 0);
+
+// Starts Vorlane.exe, which must be of the driver's own bitness.
+Process StartTool(const Context& context);
 
 enum class Kind { Picture, Label, Toggle, PushButton, EditBox, CheckBox };
 

@@ -81,6 +81,46 @@ double Process::CpuSeconds() const {
   return std::max(process, threads);
 }
 
+WORD Process::Machine() const {
+  std::wstring image(MAX_PATH, L'\0');
+  DWORD length = static_cast<DWORD>(image.size());
+  if (!QueryFullProcessImageNameW(process_.Get(), 0, image.data(), &length))
+    throw Fatal("cannot tell which program process " + std::to_string(id_) + " runs");
+  image.resize(length);
+  const win32::UniqueFileHandle file(
+      CreateFileW(image.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  IMAGE_DOS_HEADER dos{};
+  DWORD signature = 0;
+  IMAGE_FILE_HEADER header{};
+  const auto read = [&](void* into, DWORD size) {
+    DWORD got = 0;
+    return ReadFile(file.Get(), into, size, &got, nullptr) && got == size;
+  };
+  if (!file || !read(&dos, sizeof dos) || dos.e_magic != IMAGE_DOS_SIGNATURE ||
+      SetFilePointer(file.Get(), dos.e_lfanew, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+      !read(&signature, sizeof signature) || signature != IMAGE_NT_SIGNATURE || !read(&header, sizeof header))
+    throw Fatal("cannot read the PE header of " + Narrow(image));
+  return header.Machine;
+}
+
+namespace {
+
+std::string MachineName(WORD machine) {
+  switch (machine) {
+    case IMAGE_FILE_MACHINE_AMD64: return "x86_64";
+    case IMAGE_FILE_MACHINE_I386: return "i686";
+    default: return "machine " + std::to_string(machine);
+  }
+}
+
+}  // namespace
+
+void ExpectMachine(const Process& process, WORD machine, const std::string& program) {
+  const WORD runs = process.Machine();
+  if (runs != machine)
+    throw Fatal(program + " is a program for " + MachineName(runs) + ", not for " + MachineName(machine));
+}
+
 DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs, const Launch& launch) {
   Process process = Process::Start(exe, args, launch);
   return process.WaitExit(timeoutMs, Narrow(exe + L" " + args));

@@ -46,6 +46,9 @@ public:
   void WaitIdle(DWORD timeoutMs);
   // The processor time the process has used so far, user and kernel, in seconds.
   double CpuSeconds() const;
+  // The machine type in the PE header of the program the process runs (IMAGE_FILE_MACHINE_AMD64 or
+  // IMAGE_FILE_MACHINE_I386); throws Fatal when it cannot be read.
+  WORD Machine() const;
 
 private:
   Process(win32::UniqueKernelHandle process, DWORD id, DWORD threadId)
@@ -55,6 +58,13 @@ private:
   DWORD id_ = 0;
   DWORD threadId_ = 0;
 };
+
+// The machine type of the driver's own build, and of the other Windows build's.
+inline constexpr WORD kOwnMachine = sizeof(void*) == 8 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386;
+inline constexpr WORD kOtherMachine = sizeof(void*) == 8 ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64;
+
+// Throws Fatal unless the process runs a program built for `machine`; `program` names it.
+void ExpectMachine(const Process& process, WORD machine, const std::string& program);
 
 // Runs a program to its end and returns its exit code.
 DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs, const Launch& launch = {});

@@ -24,12 +24,13 @@ struct Choices {
 };
 
 struct Context {
-  std::wstring name;     // the scenario's, for the files it writes
-  std::wstring vorlane;  // the tool under test
-  std::wstring edsim;    // the simulated editor
-  std::wstring level;    // the sample level edsim loads
-  std::wstring outDir;   // screenshots, saved levels and pictures go here
-  int ppi = 96;          // the density the Wine prefix was set up with
+  std::wstring name;           // the scenario's, for the files it writes
+  std::wstring vorlane;        // the tool under test
+  std::wstring edsim;          // the simulated editor
+  std::wstring level;          // the sample level edsim loads
+  std::wstring outDir;         // screenshots, saved levels and pictures go here
+  int ppi = 96;                // the density the Wine prefix was set up with
+  bool acrossBitness = false;  // edsim is the other Windows build's, of the other bitness than the tool's
   Choices choices;
   Checks checks;
 

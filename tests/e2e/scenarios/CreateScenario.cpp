@@ -273,7 +273,7 @@ Outcome CreateAndCheck(Context& context, const Request& request, const Outputs& 
   Outcome outcome;
   outcome.given = ReadLevel(context.level);
   Editor editor = StartEditor(context, outcome.given, outputs);
-  Process vorlane = Process::Start(context.vorlane, L"");
+  Process vorlane = StartTool(context);
   const Form form = StartTool(vorlane);
   if (outputs.bothWindows) PlaceBeside(editor, form);
   SetUpWindow(checks, form, request.axis, request.lengthText, request.adjoin);
@@ -439,7 +439,7 @@ void DemoByHand(Context& context) {
   DrawLevelAsGiven(context, outputs);
   Level given = ReadLevel(context.level);
   Editor editor = StartEditor(context, given, outputs);
-  Process vorlane = Process::Start(context.vorlane, L"");
+  Process vorlane = StartTool(context);
   const Form form = StartTool(vorlane);
   PlaceBeside(editor, form);
   SetUpWindow(checks, form, choices.axis, choices.length, choices.adjoin);
@@ -495,7 +495,7 @@ void RefusedLengths(Context& context) {
   if (std::wstring(separator) != L",") throw Fatal("this scenario needs a locale with the comma as decimal separator");
 
   Editor editor(context, L"");
-  Process vorlane = Process::Start(context.vorlane, L"");
+  Process vorlane = StartTool(context);
   const Form form = StartTool(vorlane);
   const HWND edit = form["OffsetBox"];
   PressKey(VK_TAB);
@@ -544,7 +544,7 @@ void EditorLostDuringRun(Context& context) {
   Checks& checks = context.checks;
   Level given = ReadLevel(context.level);
   Editor editor(context, L"--select " + Select(given, {}));
-  Process vorlane = Process::Start(context.vorlane, L"");
+  Process vorlane = StartTool(context);
   const Form form = StartTool(vorlane);
   const HWND create = form["CreateButton"];
 

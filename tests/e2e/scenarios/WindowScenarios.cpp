@@ -371,7 +371,7 @@ Form StartAndCheckLayout(Context& context, Process& vorlane) {
 // Without the editor: one box asking to start it, then the program ends with 0.
 void NoEditor(Context& context) {
   Editor::Unregister(context);
-  Process vorlane = Process::Start(context.vorlane, L"");
+  Process vorlane = StartTool(context);
   ExpectOnlyBox(context, vorlane, L"START JED (v8.5+) BEFORE USE");
 }
 const RegisterScenario kNoEditor(L"no-editor", {NoEditor});
@@ -380,7 +380,7 @@ const RegisterScenario kNoEditor(L"no-editor", {NoEditor});
 void OldEditor(Context& context) {
   // The double nearest to 0.85 lies below the exact 0.85 the tool requires.
   Editor editor(context, L"--version 0.85");
-  Process vorlane = Process::Start(context.vorlane, L"");
+  Process vorlane = StartTool(context);
   ExpectOnlyBox(context, vorlane, L"REQUIRES JED VERSION 8.5 OR HIGHER");
   editor.Close(context.checks);
 }
@@ -402,7 +402,7 @@ void VersionKinds(Context& context) {
   for (const auto& row : rows) {
     const std::string what = "Version " + Narrow(row.version);
     Editor editor(context, L"--version " + std::wstring(row.version));
-    Process vorlane = Process::Start(context.vorlane, L"");
+    Process vorlane = StartTool(context);
     const HWND first = WaitForBoxOrForm(vorlane);
     const bool box = ClassOf(first) == L"#32770";
     if (box) {
@@ -422,7 +422,7 @@ const RegisterScenario kVersionKinds(L"version-kinds", {VersionKinds});
 // The tool attaches to a running editor and opens its window; closing it ends it with 0.
 void Attach(Context& context) {
   Editor editor(context, L"");
-  Process vorlane = Process::Start(context.vorlane, L"");
+  Process vorlane = StartTool(context);
   // A box instead (the editor not found, or its version refused) stops the scenario.
   const Form form = WaitForForm(vorlane);
   context.checks.Note("the tool attached to edsim and opened its window");
@@ -435,7 +435,7 @@ const RegisterScenario kAttach(L"attach", {Attach});
 void UncomparableVersion(Context& context) {
   Checks& checks = context.checks;
   Editor editor(context, L"--version empty");
-  Process vorlane = Process::Start(context.vorlane, L"");
+  Process vorlane = StartTool(context);
   const HWND box = WaitForTopWindow(vorlane.Id(), L"#32770", 15000, "the error report");
   CheckBox(checks, ReadMessageBox(box), "error report", L"Invalid variant operation.", true);
   Capture::Of(OuterRect(box)).SavePng(context.OutFile(context.name + L".png"));
@@ -452,7 +452,7 @@ const RegisterScenario kUncomparableVersion(L"uncomparable-version", {Uncomparab
 // The main window as a person sees and works it, at 96 pixels per inch.
 void MainWindow(Context& context) {
   Editor editor(context, L"");
-  Process vorlane = Process::Start(context.vorlane, L"");
+  Process vorlane = StartTool(context);
   const Form form = StartAndCheckLayout(context, vorlane);
   Checks& checks = context.checks;
   CheckStartState(checks, form);
@@ -468,7 +468,7 @@ const RegisterScenario kMainWindow(L"main-window", {MainWindow});
 // The main window's layout at the prefix's other density.
 void ScaledWindow(Context& context) {
   Editor editor(context, L"");
-  Process vorlane = Process::Start(context.vorlane, L"");
+  Process vorlane = StartTool(context);
   if (!context.checks.That(MeasureDensity().textHeight != 13,
                            "the prefix's density changes the text height (else nothing is scaled)"))
     return;
@@ -497,7 +497,7 @@ void HomePage(Context& context) {
   key.Reset();
 
   Editor editor(context, L"");
-  Process vorlane = Process::Start(context.vorlane, L"");
+  Process vorlane = StartTool(context);
   const Form form = WaitForForm(vorlane);
   BringToFront(form.window, form.threadId);
   const HWND picture = form["UlmarLinkPic"];

@@ -286,29 +286,34 @@ TEST_F(CallTest, FailedInvokeRaisesTheFirstAvailableText) {
   }
 }
 
-TEST_F(CallTest, UnknownMemberNamesTheMember) {
+// A name the server does not know, in either of the codes servers give for it, names the member; a lookup
+// that fails for another reason (the server has gone, say) is told by its code. No Invoke follows.
+TEST_F(CallTest, AFailedNameLookupIsToldAndNoInvokeFollows) {
+  const struct {
+    const char* label;
+    const char* name;
+    HRESULT lookupFailure;  // S_OK: the lookup fails only because the server has no such member
+    std::string message;
+    HRESULT code;
+  } rows[] = {
+      {"unknown name", "GetSecter", S_OK, "Method 'GetSecter' not supported by automation object", DISP_E_UNKNOWNNAME},
+      {"member not found", "Update", DISP_E_MEMBERNOTFOUND, "Method 'Update' not supported by automation object",
+       DISP_E_MEMBERNOTFOUND},
+      {"server gone", "Update", RPC_E_DISCONNECTED, SystemText(RPC_E_DISCONNECTED), RPC_E_DISCONNECTED},
+  };
   const OleVariant target(&server);
-  try {
-    target.Call("GetSecter", 1);
-    FAIL() << "no error raised";
-  } catch (const AutomationError& error) {
-    EXPECT_EQ(error.Message(), "Method 'GetSecter' not supported by automation object");
-    EXPECT_EQ(error.Code(), DISP_E_UNKNOWNNAME);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    server.FailNameLookups(row.lookupFailure);
+    try {
+      target.Call(row.name, 1);
+      ADD_FAILURE() << "no error raised";
+    } catch (const AutomationError& error) {
+      EXPECT_EQ(error.Message(), row.message);
+      EXPECT_EQ(error.Code(), row.code);
+    }
+    EXPECT_TRUE(server.Calls().empty()) << "Invoke must not follow a failed name lookup";
   }
-  EXPECT_TRUE(server.Calls().empty()) << "Invoke must not follow a failed name lookup";
-}
-
-TEST_F(CallTest, ALookupThatFailsForAnotherReasonIsToldByItsCode) {
-  const OleVariant target(&server);
-  server.FailNameLookups(RPC_E_DISCONNECTED);
-  try {
-    target.Call("Update");
-    FAIL() << "no error raised";
-  } catch (const AutomationError& error) {
-    EXPECT_EQ(error.Message(), SystemText(RPC_E_DISCONNECTED));
-    EXPECT_EQ(error.Code(), RPC_E_DISCONNECTED);
-  }
-  EXPECT_TRUE(server.Calls().empty());
 }
 
 TEST_F(CallTest, TargetWithoutAnObjectFailsBeforeAnyCall) {

@@ -6,6 +6,7 @@
 // a multi-selection with the adjoin box ticked, the current sector alone, and the box unticked.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,7 +201,7 @@ protected:
   }
 
   // A run with no failure that builds, after the sectors the level had, exactly the prisms of the model,
-  // and holds what the model's complete run leaves.
+  // adjoined as the model has them, and holds what the model's complete run leaves.
   void ExpectRecovery(TForm1& form, simulator::Editor& editor, const std::vector<model::Prism>& prisms,
                       const std::vector<ExpectedCall>& expected) {
     // Adjoining makes the new sectors current; the user makes the source current again. The log, which
@@ -213,7 +214,8 @@ protected:
     ASSERT_EQ(Boxes().size(), boxesBefore) << Boxes().back().text;
     ASSERT_EQ(editor.GetLevel().SectorCount() - before, static_cast<int32_t>(prisms.size()));
     for (size_t k = 0; k < prisms.size(); ++k) {
-      const simulator::Sector& made = editor.GetLevel().GetSector(before + static_cast<int32_t>(k));
+      const int32_t sector = before + static_cast<int32_t>(k);
+      const simulator::Sector& made = editor.GetLevel().GetSector(sector);
       std::vector<model::Vertex> vertices;
       for (const simulator::Vec3& v : made.vertices) vertices.push_back({v.x, v.y, v.z});
       std::vector<std::vector<int>> lists;
@@ -221,6 +223,16 @@ protected:
         lists.emplace_back(surface.vertices.begin(), surface.vertices.end());
       EXPECT_EQ(vertices, prisms[k].vertices) << "prism " << k;
       EXPECT_EQ(lists, prisms[k].surfaces) << "prism " << k;
+      // With the box ticked the near face and its source surface name each other. Nothing else of these
+      // prisms meets a surface face to face, not even the twins a failed run left, which face the same way.
+      const simulator::SurfaceRef source{prisms[k].source[0], prisms[k].source[1]};
+      const std::optional<simulator::SurfaceRef> none;
+      for (size_t f = 0; f < made.surfaces.size(); ++f)
+        EXPECT_EQ(made.surfaces[f].adjoin, prisms[k].adjoin && f == 0 ? source : none)
+            << "prism " << k << ", surface " << f;
+      const simulator::SurfaceRef nearFace{sector, 0};
+      EXPECT_EQ(editor.GetLevel().GetSurface(source).adjoin, prisms[k].adjoin ? nearFace : none)
+          << "the source of prism " << k;
     }
     EXPECT_EQ(editor.MapMode(), 0);
     EXPECT_EQ(editor.ReferencesByObject(), HeldAfter(expected)) << "after the recovery run";

@@ -2,8 +2,8 @@
 // counts, indices, coordinates and objects of every wrong kind and size, fail calls and hide members.
 // Whatever a script does, the run ends normally or with exactly one error report, the command is ready
 // again, and the tool holds exactly the references its rules call for (HeldReferences.h). The call
-// budget bounds every run, a call limit breaks off one that goes on calling past it, and the sanitizers
-// watch for undefined behaviour.
+// budget bounds every run, but only a script whose answers allow a long run may use it up; a call limit
+// breaks off one that goes on calling past it, and the sanitizers watch for undefined behaviour.
 
 #include <cmath>
 #include <cstdio>
@@ -35,7 +35,8 @@ const std::vector<const char*> kMembers = {
     "Update",         "GetNormal", "InsertVertex",  "SetCurSF",  "SendKey",   "MapMode"};
 
 // Stages one script on a fresh editor and the window: the level and its selection, the axis, the adjoin
-// box, the length and the fault plan. Account() tells what was staged.
+// box, the length and the fault plan. Account() tells what was staged, AllowsALongRun() whether its
+// answers may take a run as far as the call budget (HostileValues.h).
 class Script : private SeededChoices {
 public:
   Script(uint64_t seed, simulator::Editor& editor, TForm1& form) : SeededChoices(seed), editor_(editor), form_(form) {
@@ -50,9 +51,15 @@ public:
   }
 
   const std::string& Account() const { return account_; }
+  bool AllowsALongRun() const { return allowsALongRun_; }
 
 private:
   void Tell(const std::string& text) { account_ += text + "; "; }
+
+  void Answer(const char* member, Reply reply, uint64_t nth = 0) {
+    allowsALongRun_ = allowsALongRun_ || AnswerMayLengthenTheRun(member);
+    editor_.Faults().Answer(member, std::move(reply), nth);
+  }
 
   void StageLevel() {
     simulator::Level& level = editor_.GetLevel();
@@ -96,8 +103,8 @@ private:
             {{"NMultiSelected", "GetSelectedSC"}, {"NVertices", "GetVertex"}, {"NSurfaces", "GetSurface"}});
         const OleVariant index = I4Variant(0);
         const OleVariant answer = std::string(element) == "GetSurface" ? objects_[2] : index;
-        plan.Answer(count, Reply{I4Variant(std::numeric_limits<LONG>::max()), {}});
-        plan.Answer(element, Reply{answer, {}});
+        Answer(count, Reply{I4Variant(std::numeric_limits<LONG>::max()), {}});
+        Answer(element, Reply{answer, {}});
         Tell(std::string("runaway ") + count + " with every " + element + " answered");
         return;
       }
@@ -143,7 +150,7 @@ private:
         Tell(std::string("answer ") + member + " #" + std::to_string(nth) + " with " +
              simulator::DescribeVariant(reply.result.Value()) + (outputs.empty() ? "" : ", outputs" + outputs) +
              (integers.empty() ? "" : ", integers" + integers));
-        plan.Answer(member, std::move(reply), nth);
+        Answer(member, std::move(reply), nth);
         return;
       }
     }
@@ -153,6 +160,7 @@ private:
   TForm1& form_;
   std::vector<OleVariant> objects_;
   std::string account_;
+  bool allowsALongRun_ = false;
 };
 
 class HostileReplies : public tooltest::ToolTest, public ::testing::WithParamInterface<int> {};
@@ -181,7 +189,12 @@ TEST_P(HostileReplies, EveryScriptEndsInANormalRunOrOneErrorReport) {
     const std::vector<ui::headless::Box> shown(Boxes().begin() + static_cast<ptrdiff_t>(boxesBefore), Boxes().end());
     ASSERT_LE(shown.size(), 1u) << shown[0].text << " / " << shown[1].text;
     ++(shown.empty() ? normal : reported);
-    if (!shown.empty() && shown[0].text.find("call budget") != std::string::npos) ++budgetUsedUp;
+    if (editor.CallBudgetUsedUp()) {
+      ++budgetUsedUp;
+      EXPECT_TRUE(script.AllowsALongRun()) << "the run used up its call budget, which the script's answers do not "
+                                              "allow for: "
+                                           << (shown.empty() ? "no error report" : shown[0].text);
+    }
     if (!shown.empty()) {
       EXPECT_EQ(shown[0].kind, ui::backend::BoxKind::Error) << shown[0].text;
       EXPECT_EQ(shown[0].caption, "Vorlane");

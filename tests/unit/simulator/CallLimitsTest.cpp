@@ -32,6 +32,7 @@ TEST_F(EditorForTests, CallBudgetStopsAHostileCount) {
   editor.Faults().Answer("NMultiSelected", {ParseVariant("i4:2147483647"), {}});
   editor.GetDocument().selection = {0};
   editor.SetCallBudget(100);
+  EXPECT_FALSE(editor.CallBudgetUsedUp());
   const int32_t last = ToInt32(app.Get("NMultiSelected", 0)) - 1;
   int32_t p = 0;
   const std::string error = ErrorOf([&] {
@@ -39,8 +40,10 @@ TEST_F(EditorForTests, CallBudgetStopsAHostileCount) {
   });
   EXPECT_EQ(error, "GetSelectedSC: The call budget of 100 calls is used up");
   EXPECT_EQ(p, 99);
+  EXPECT_TRUE(editor.CallBudgetUsedUp());
   EXPECT_EQ(CodeOf([&] { (void)app.Get("CurSC"); }), DISP_E_EXCEPTION) << "every later call fails too";
   editor.SetCallBudget(std::nullopt);
+  EXPECT_FALSE(editor.CallBudgetUsedUp());
   EXPECT_EQ(ToInt32(app.Get("CurSC")), 0);
 }
 

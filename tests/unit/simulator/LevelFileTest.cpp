@@ -106,6 +106,11 @@ TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
       {"not JSON", "{\n  \"sectors\": [,]\n}",
        "bad.json: parse error at line 2, column 15: syntax error while parsing value - unexpected ','; expected '[', "
        "'{', or a literal"},
+      {"cut short", R"({"sectors": [)" + box,
+       "bad.json: parse error at line 1, column 92: syntax error while parsing array - unexpected end of input; "
+       "expected ']'"},
+      {"a NUL, and more after it", std::string("{\"sectors\": []}\n") + '\0' + "}",
+       "bad.json: parse error at line 2, column 1: a NUL character"},
       {"a number beyond a double", R"({"sectors": [{"vertices": [[0, 0, 3.01e308]], "surfaces": []}]})",
        "bad.json: number overflow parsing '3.01e308'"},
       {"not an object", "[]", "bad.json: expected an object"},
@@ -210,6 +215,19 @@ TEST(LevelFile, AnAdjoinNamedBackByAnotherSurfaceIsRefused) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(ErrorOf([&] { ParseLevel(c.text, "bad.json"); }),
               "bad.json: sectors[0].surfaces[0].adjoin: sector 1 surface 0 does not adjoin sector 0 surface 0 back");
+  }
+}
+
+// A file that lacks any one of the brackets and braces that close what it opens, or that ends before one
+// of them, is refused rather than read as if it were whole.
+TEST(LevelFile, IncompleteFilesAreRefused) {
+  const std::string whole = FormatLevel(Assorted());
+  for (size_t at = 0; at < whole.size(); ++at) {
+    if (whole[at] != ']' && whole[at] != '}') continue;
+    std::string without = whole;
+    without.erase(at, 1);
+    EXPECT_THROW(ParseLevel(without, "bad.json"), LevelFileError) << "without the " << whole[at] << " at " << at;
+    EXPECT_THROW(ParseLevel(whole.substr(0, at), "bad.json"), LevelFileError) << "ending before " << at;
   }
 }
 

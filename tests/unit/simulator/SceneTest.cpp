@@ -466,11 +466,14 @@ TEST(Scene, NewSectorsNextToEachOtherInThePictureHaveDifferentColoursThatStayPut
   EXPECT_TRUE(SameHue(spaced[1], spaced[2]));
 }
 
-// The room a number's digits take in the picture, at 0.64 font heights a digit (the widest in the
-// painters' fonts are about 0.64), from the baseline to the digits' height.
-Rect2 DigitsOf(const Label& label, double fontSize) {
+// The room a number takes in the picture: its digits, at 0.64 font heights a digit (the widest in the
+// painters' fonts are about 0.64), from the baseline to the digits' height, and the halo round them,
+// which would paint over a neighbour's digits as much as the digits themselves.
+Rect2 PaintedBy(const Label& label, double fontSize) {
   const double width = static_cast<double>(label.text.size()) * (label.bold ? 0.7 : 0.64) * fontSize;
-  return {label.at.x - width / 2, label.at.y - 0.73 * fontSize, width, 0.73 * fontSize};
+  const double halo = label.halo ? look::kHaloReach : 0.0;
+  return {label.at.x - width / 2 - halo, label.at.y - 0.73 * fontSize - halo, width + 2 * halo,
+          0.73 * fontSize + 2 * halo};
 }
 
 TEST(Scene, NumbersNeverOverlapStayInTheirViewAndThoseLeftOutAreCounted) {
@@ -494,12 +497,13 @@ TEST(Scene, NumbersNeverOverlapStayInTheirViewAndThoseLeftOutAreCounted) {
       const Scene scene = LayOutScene(d, request);
       const std::vector<Label>& labels = scene.axonometric.labels;
       for (size_t i = 0; i < labels.size(); ++i) {
-        const Rect2 box = DigitsOf(labels[i], scene.fontSize);
+        ASSERT_TRUE(labels[i].halo) << labels[i].text;
+        const Rect2 box = PaintedBy(labels[i], scene.fontSize);
         const Rect2& frame = scene.axonometric.frame;
         ASSERT_TRUE(Inside({box.left, box.top}, frame) && Inside({box.left + box.width, box.top + box.height}, frame))
             << labels[i].text;
         for (size_t j = 0; j < i; ++j)
-          ASSERT_FALSE(Overlap(box, DigitsOf(labels[j], scene.fontSize)))
+          ASSERT_FALSE(Overlap(box, PaintedBy(labels[j], scene.fontSize)))
               << labels[i].text << " over " << labels[j].text;
       }
       EXPECT_EQ(static_cast<int32_t>(labels.size()) + scene.labelsLeftOut, sectors);
