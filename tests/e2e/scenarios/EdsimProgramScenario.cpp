@@ -28,6 +28,7 @@ std::string ReadBytes(const std::wstring& path) {
 void OpensNoConsole(Context& context) {
   const std::vector<HWND> before = EveryTopWindow();
   Process edsim = Process::Start(context.edsim, Quote(context.level), {.flags = CREATE_NEW_CONSOLE});
+  ExpectMachine(edsim, kOwnMachine, "edsim.exe");  // each tree's tests its own build
   const HWND window = WaitForTopWindow(edsim.Id(), simulator::kServerWindowClass, kTimeoutMs, "edsim's window");
   // A console's window may open a while after the program's own: give it time to.
   std::vector<HWND> others;

@@ -64,6 +64,7 @@ void TryVorlane(Context& context) {
   for (size_t i = 0; i < keys.size(); ++i) before.push_back(Exported(keys[i], exportFile(i, L"before")));
 
   Process launcher = Process::Start(folder + L"\\Try Vorlane.exe", L"");
+  ExpectMachine(launcher, kOwnMachine, "Try Vorlane.exe");
   HWND edsim = nullptr;
   HWND vorlane = nullptr;
   HWND box = nullptr;
