@@ -1,7 +1,9 @@
-# The Windows release: Vorlane-<version>-win.zip holding, under a top folder of the same name,
-# x86_64/Vorlane.exe and x86_64/jedrec.exe, the same two under i686/, edsim.exe, README.md, LICENSE and docs/: the level format, the
-# sample levels with their README, and the README's pictures. docs/ keeps its place in the source tree,
-# so that the README and the documents link each other the same way in the zip as in the repository.
+# The Windows release: Vorlane-<version>-win.zip holding, under a top folder of the same name, a folder
+# for each architecture, x86_64/ and i686/, each with that build's Vorlane.exe, edsim.exe, jedrec.exe and
+# "Try Vorlane.exe"; README.md, the user's README (README-user.md in the source tree), LICENSE and docs/:
+# the level format, the recording format, the sample levels with their README, and the README's
+# pictures. docs/ keeps its place in the source tree, and the user's README lies at the top of both, so
+# that the READMEs and the documents link each other the same way in the zip as in the repository.
 #
 # One build tree makes one architecture, so the zip gathers two trees. Each tree installs its own
 # programs through its own install rules (component "program", into a folder named after its
@@ -17,10 +19,10 @@ else()
   set(vorlane_architecture i686)
 endif()
 
-install(TARGETS Vorlane jedrec RUNTIME DESTINATION ${vorlane_architecture} COMPONENT program)
-install(TARGETS edsim RUNTIME DESTINATION . COMPONENT bundle)
+install(TARGETS Vorlane edsim jedrec try_vorlane RUNTIME DESTINATION ${vorlane_architecture} COMPONENT program)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs COMPONENT bundle)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT bundle)
+install(FILES ${PROJECT_SOURCE_DIR}/README-user.md DESTINATION . RENAME README.md COMPONENT bundle)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT bundle)
 
 set(VORLANE_I686_BUILD_DIR "" CACHE PATH "Build tree of the i686 programs that the release zip takes")
 if(vorlane_architecture STREQUAL "x86_64" AND VORLANE_I686_BUILD_DIR)

@@ -7,6 +7,7 @@
 
 #include "automation/OleText.h"
 #include "recorder/core/Variants.h"
+#include "rtl/SteadyClock.h"
 #include "simulator/dispatch/ComObject.h"
 
 namespace recorder {
@@ -14,7 +15,7 @@ namespace recorder {
 namespace {
 
 using automation::ComPtr;
-using Clock = std::chrono::steady_clock;
+using Clock = rtl::SteadyClock;
 
 uint64_t MicrosecondsSince(Clock::time_point start) {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());

@@ -4,6 +4,7 @@
 
 #include "automation/Attach.h"
 #include "automation/AutomationError.h"
+#include "rtl/SteadyClock.h"
 
 #ifdef _WIN32
 #include "simulator/dispatch/win32/ClassObject.h"
@@ -47,12 +48,12 @@ InProcessServer::~InProcessServer() { standin::UnregisterServer(u"JED.App"); }
 #endif
 
 automation::OleVariant AttachWhenReachable(std::chrono::milliseconds patience, const char* progId) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
+  const auto deadline = rtl::SteadyClock::now() + patience;
   for (;;) {
     try {
       return automation::AttachToServer(progId);
     } catch (const automation::AutomationError&) {
-      if (std::chrono::steady_clock::now() >= deadline) throw;
+      if (rtl::SteadyClock::now() >= deadline) throw;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

@@ -7,6 +7,7 @@
 
 #include "automation/OleText.h"
 #include "rtl/Exception.h"
+#include "simulator/edsim/Console.h"
 #include "simulator/edsim/Server.h"
 #include "simulator/picture/win32/GdiPainter.h"
 #include "win32/WindowProcedure.h"
@@ -58,11 +59,9 @@ std::optional<int32_t> SectorOf(const std::optional<SurfaceRef>& surface) {
 }  // namespace
 
 LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewState& view)
-    : editor_(editor),
-      fontPixels_(SceneFontPixels(ScreenDpi())),
-      font_(CreateSceneFont(fontPixels_, false)),
-      pacer_(kRefreshInterval, kRefreshCostFactor),
-      view_(view) {
+    : editor_(editor), pacer_(kRefreshInterval, kRefreshCostFactor), view_(view) {
+  const int dpi = ScreenDpi();
+  UseDpi(dpi);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW type{};
   type.cbSize = sizeof type;
@@ -71,8 +70,9 @@ LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewSt
   type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   type.lpszClassName = kServerWindowClass;  // no background brush: the painting covers the whole client area
   RegisterClassExW(&type);
-  window_ = CreateWindowExW(0, kServerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                            CW_USEDEFAULT, 720, 480, nullptr, nullptr, instance, this);
+  window_ =
+      CreateWindowExW(0, kServerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                      CW_USEDEFAULT, MulDiv(720, dpi, 96), MulDiv(480, dpi, 96), nullptr, nullptr, instance, this);
   if (!window_) throw rtl::Exception(kNoWindow);
   editor_.OnChange([this] { Changed(); });
 }
@@ -124,6 +124,17 @@ bool LevelWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return true;
     }
     case WM_KEYDOWN: return Key(wParam);
+    case WM_DPICHANGED: {
+      const win32::UniqueFont previous = std::move(font_);  // the status line lets go of it below
+      UseDpi(HIWORD(wParam));                               // the vertical density, which text heights follow
+      SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      layoutStale_ = true;
+      Refresh();  // also when the suggested size is the size it has
+      return true;
+    }
     case WM_TIMER:
       if (wParam != kRefreshTimer) return false;
       switch (pacer_.Tick(RefreshPacer::Clock::now())) {
@@ -153,13 +164,20 @@ bool LevelWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 // The window goes on: the next refresh lays the scene out again.
-void LevelWindow::Failed(const std::exception& error) noexcept { std::fprintf(stderr, "edsim: %s\n", error.what()); }
+void LevelWindow::Failed(const std::exception& error) noexcept {
+  console::Warn(std::string("edsim: ") + error.what() + "\n");
+}
 
 void LevelWindow::Changed() {
   layoutStale_ = true;
   using std::chrono::duration_cast, std::chrono::milliseconds;
   const auto interval = static_cast<UINT>(duration_cast<milliseconds>(pacer_.Interval()).count());
   if (pacer_.Changed()) SetTimer(window_, kRefreshTimer, interval, nullptr);
+}
+
+void LevelWindow::UseDpi(int dpi) {
+  fontPixels_ = SceneFontPixels(dpi);
+  font_ = win32::UniqueFont(CreateSceneFont(fontPixels_, false));
 }
 
 void LevelWindow::Refresh() {

@@ -13,6 +13,8 @@
 // loaded, N the new sectors alone, A all. Hovering over a sector outlines it, a click pins it (a click on
 // nothing lets it go), and the status line names it. While a drag goes on the main view is drawn as a
 // draft of outlines, laid out and painted alone; the full picture follows when the button is let go.
+// Its manifest makes it aware of each monitor's density: it opens at the screen's, and takes a monitor's
+// when moved there (WM_DPICHANGED).
 
 #include <windows.h>
 
@@ -49,6 +51,7 @@ private:
   enum class Drag { None, Turn, Pan };
 
   void Changed();
+  void UseDpi(int dpi);
   bool Showing() const { return IsWindowVisible(window_) && !IsIconic(window_); }
   // Lays the scene out and paints it at once, so that the pacer learns what the whole refresh costs.
   void Refresh();
@@ -63,8 +66,8 @@ private:
   void ShowStatus();
 
   Editor& editor_;
-  const double fontPixels_;
-  const win32::UniqueFont font_;
+  double fontPixels_ = 0;
+  win32::UniqueFont font_;
   HWND window_ = nullptr;
   HWND status_ = nullptr;
   RefreshPacer pacer_;

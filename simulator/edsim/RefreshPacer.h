@@ -22,11 +22,13 @@
 
 #include <chrono>
 
+#include "rtl/SteadyClock.h"
+
 namespace simulator {
 
 class RefreshPacer {
 public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = rtl::SteadyClock;
   enum class Step {
     Refresh,    // refresh now, then call Refreshed
     Wait,       // stale, but changes still come and the last refresh was too costly to repeat yet

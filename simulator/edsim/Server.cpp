@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,12 +14,14 @@
 #include "simulator/dispatch/VariantText.h"
 #include "simulator/dispatch/win32/ClassObject.h"
 #include "simulator/dispatch/win32/SystemRegistry.h"
+#include "simulator/edsim/Console.h"
 #include "simulator/edsim/LevelWindow.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/SvgPainter.h"
 #include "win32/ComApartment.h"
 #include "win32/Handles.h"
 #include "win32/MessageLoop.h"
+#include "win32/Utf16.h"
 
 namespace simulator {
 
@@ -36,7 +37,7 @@ int WriteOnExit(const Options& options, Editor& editor) {
     if (!options.callLog.empty()) WriteTextFile(options.callLog, editor.Log().Text());
     return 0;
   } catch (const rtl::Exception& e) {
-    std::fprintf(stderr, "edsim: %s\n", e.Message().c_str());
+    console::Fail("edsim: " + e.Message() + "\n");
     return 1;
   }
 }
@@ -117,26 +118,26 @@ int Serve(const Options& options, Document document) {
 }
 
 int RegisterThisServer() {
-  const std::string path = automation::Utf8FromOle(ModulePath());
+  const std::string path = win32::Narrow(ModulePath());
   // What an earlier /register took over is given back first, so that the journal keeps what was there
   // before edsim.
   if (GiveBackInterruptedTakeover(kRegistrationOwner))
-    std::printf("edsim: gave back the takeover of JED.App of an earlier edsim /register\n");
+    console::Print("edsim: gave back the takeover of JED.App of an earlier edsim /register\n");
   ProgIdTakeover takeover = ProgIdTakeover::Take(kEditorClass, "\"" + path + "\"", kRegistrationOwner);
   takeover.Keep();
   if (!takeover.PreviousOwner().empty())
-    std::printf("edsim: %s Run edsim /unregister for that.\n", takeover.PreviousOwner().c_str());
-  std::printf("edsim: registered %s as JED.App\n", path.c_str());
+    console::Print("edsim: " + takeover.PreviousOwner() + " Run edsim /unregister for that.\n");
+  console::Print("edsim: registered " + path + " as JED.App\n");
   return 0;
 }
 
 int UnregisterThisServer() {
   if (GiveBackInterruptedTakeover(kRegistrationOwner)) {
-    std::printf("edsim: gave JED.App back: it is registered as it was before edsim /register\n");
+    console::Print("edsim: gave JED.App back: it is registered as it was before edsim /register\n");
   } else if (RemoveUnjournaledRegistration(kEditorClass, SystemRegistry())) {
-    std::printf("edsim: no takeover of JED.App to give back; removed the entries that name edsim's class\n");
+    console::Print("edsim: no takeover of JED.App to give back; removed the entries that name edsim's class\n");
   } else {
-    std::printf("edsim: no takeover of JED.App to give back, and no entry names edsim's class: nothing changed\n");
+    console::Print("edsim: no takeover of JED.App to give back, and no entry names edsim's class: nothing changed\n");
   }
   return 0;
 }
@@ -144,7 +145,7 @@ int UnregisterThisServer() {
 int QuitRunningServer() {
   const std::vector<RunningServer> servers = FindRunningServers();
   if (servers.empty()) {
-    std::fprintf(stderr, "edsim: no edsim is running\n");
+    console::Fail("edsim: no edsim is running\n");
     return 1;
   }
   for (const RunningServer& server : servers) SetEvent(server.quit.Get());
@@ -153,7 +154,7 @@ int QuitRunningServer() {
     const DWORD now = GetTickCount();
     if (server.process &&
         WaitForSingleObject(server.process.Get(), now < deadline ? deadline - now : 0) != WAIT_OBJECT_0) {
-      std::fprintf(stderr, "edsim: a running edsim did not end in time\n");
+      console::Fail("edsim: a running edsim did not end in time\n");
       return 2;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -14,6 +15,12 @@
 namespace simulator {
 
 namespace {
+
+// The file a UTF-8 path names. On Windows it opens by its UTF-16 name, so that a path in any script
+// works; a narrow name would go through the ANSI code page.
+std::filesystem::path FilePath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 using nlohmann::json;
 
@@ -300,7 +307,7 @@ std::string FormatLevel(const Document& document) {
 }
 
 Document LoadLevelFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FilePath(path), std::ios::binary);
   if (!in) throw LevelFileError(path + ": cannot open the file");
   std::ostringstream text;
   text << in.rdbuf();
@@ -310,7 +317,7 @@ Document LoadLevelFile(const std::string& path) {
 void SaveLevelFile(const std::string& path, const Document& document) { WriteTextFile(path, FormatLevel(document)); }
 
 void WriteTextFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(FilePath(path), std::ios::binary | std::ios::trunc);
   if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush())
     throw LevelFileError(path + ": cannot write the file");
 }

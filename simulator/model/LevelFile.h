@@ -25,7 +25,7 @@ Document ParseLevel(std::string_view text, const std::string& source);
 std::string FormatLevel(const Document& document);
 
 Document LoadLevelFile(const std::string& path);
-// Writes the text to the file, replacing it; throws LevelFileError naming the file.
+// Paths are UTF-8. Writes the text to the file, replacing it; throws LevelFileError naming the file.
 void WriteTextFile(const std::string& path, const std::string& text);
 void SaveLevelFile(const std::string& path, const Document& document);
 

@@ -22,7 +22,8 @@ std::string StatusText(const Document& document, std::optional<int32_t> mapMode,
   if (inside > 0) text += " (" + Counted(static_cast<size_t>(inside), "new sector", "new sectors") + " inside others)";
   text += labelsLeftOut > 0 ? "; " + Counted(static_cast<size_t>(labelsLeftOut), "number", "numbers") + " left out"
                             : std::string("; all numbers shown");
-  if (mapMode) text += "; MapMode " + std::to_string(*mapMode);
+  // The editor's mode in words: adjoin mode while a client adjoins (MapMode 1), nothing in the ordinary one.
+  if (mapMode && *mapMode != 0) text += *mapMode == 1 ? "; adjoin mode" : "; map mode " + std::to_string(*mapMode);
   return text;
 }
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Checks a release zip without Windows: the agreed layout, each program a PE file of the right machine
-with an icon, a version block whose entries match what the project sets, and Markdown files whose every
-relative link and picture is in the zip.
+"""Checks a release zip without Windows: the agreed layout; each program a PE file of the right machine
+with an icon, a version block whose entries match what the project sets, the manifest we ship, and
+imports that the oldest Windows we support has (tests/release/windows-imports.txt lists them); each
+launcher's programs and level beside it; Markdown files whose every relative link and picture is in the
+zip, and the repository's READMEs, whose links hold in the source tree.
 
     check_release.py <Vorlane-<version>-win.zip>
 
-Prints one line per problem and exits 1 if there is any; exits 0 silently otherwise.
+Prints one line per problem and exits 1 if there is any; otherwise prints the oldest Windows the
+programs run on and exits 0.
 """
 
 import posixpath
@@ -13,25 +16,46 @@ import re
 import struct
 import sys
 import zipfile
+from xml.etree import ElementTree
 from pathlib import Path, PurePosixPath
 from urllib.parse import unquote
 
 ROOT = Path(__file__).resolve().parents[2]
 
 MACHINE_I386, MACHINE_AMD64 = 0x014C, 0x8664
-RT_ICON, RT_GROUP_ICON, RT_VERSION = 3, 14, 16
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 FIXED_FILE_INFO_SIGNATURE = 0xFEEF04BD
 
-JEDREC = "jedrec - records and replays what Vorlane and JED say to each other"
-# What each program's version block says of it, beside the entries they all share.
-PROGRAMS = {
-    "x86_64/Vorlane.exe": (MACHINE_AMD64, "Vorlane - A Plug-In for JED (v8.5+)", "Vorlane.exe"),
-    "i686/Vorlane.exe": (MACHINE_I386, "Vorlane - A Plug-In for JED (v8.5+)", "Vorlane.exe"),
-    "x86_64/jedrec.exe": (MACHINE_AMD64, JEDREC, "jedrec.exe"),
-    "i686/jedrec.exe": (MACHINE_I386, JEDREC, "jedrec.exe"),
-    "edsim.exe": (MACHINE_AMD64, "edsim - a simulated JED automation server for trying Vorlane", "edsim.exe"),
+ARCHITECTURES = {"x86_64": MACHINE_AMD64, "i686": MACHINE_I386}
+UNAWARE_DPI = {}
+SYSTEM_DPI = {"dpiAware": "true"}
+PER_MONITOR_DPI = {"dpiAware": "true/pm", "dpiAwareness": "PerMonitorV2, PerMonitor"}
+# Each architecture's folder holds these programs: the description their version blocks give, and the DPI
+# settings of their manifests.
+PROGRAM_KINDS = {
+    "Vorlane.exe": ("Vorlane - A Plug-In for JED (v8.5+)", SYSTEM_DPI),
+    "edsim.exe": ("edsim - a simulated JED automation server for trying Vorlane", PER_MONITOR_DPI),
+    "jedrec.exe": ("jedrec - records and replays what Vorlane and JED say to each other", UNAWARE_DPI),
+    "Try Vorlane.exe": ("Try Vorlane - Vorlane beside edsim, the simulated editor", SYSTEM_DPI),
 }
+PROGRAMS = {f"{architecture}/{name}": (machine, name) + kind
+            for architecture, machine in ARCHITECTURES.items() for name, kind in PROGRAM_KINDS.items()}
 PRODUCT_NAME = "Vorlane"
+# What Try Vorlane.exe starts and loads, relative to its own folder.
+LAUNCHER, LAUNCHED = "Try Vorlane.exe", ["edsim.exe", "Vorlane.exe", "../docs/examples/room.json"]
+
+# The Windows versions that a manifest declares the programs written for, by their supportedOS ids.
+SUPPORTED_OS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}": "Windows Vista",
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
+}
+WINDOWS_VERSIONS = ["2000", "XP", "Vista", "7", "8", "8.1", "10"]
+WINDOWS_IMPORTS = Path(__file__).resolve().parent / "windows-imports.txt"
+# The user's README, packed as the zip's README.md.
+USER_README = "README-user.md"
 
 
 class Malformed(Exception):
@@ -80,6 +104,11 @@ class PeFile:
             resource_rva, resource_size = unpack("<II", data, directories + 8 * 2)
             if resource_rva and resource_size:
                 self._read_resources(self.file_offset(resource_rva))
+        self.imports = []
+        if directory_count > 1:
+            import_rva, import_size = unpack("<II", data, directories + 8)
+            if import_rva and import_size:
+                self._read_imports(self.file_offset(import_rva))
 
     def file_offset(self, rva):
         for virtual_size, virtual_address, raw_size, raw_offset in self.sections:
@@ -116,6 +145,33 @@ class PeFile:
                     raise Malformed("resource data above the language level")
 
         walk(base, (), 1)
+
+    def text_at(self, rva):
+        start = self.file_offset(rva)
+        end = self.data.find(b"\0", start)
+        if end < 0:
+            raise Malformed(f"text at {rva:#x} runs past the end")
+        return self.data[start:end].decode("latin-1")
+
+    def _read_imports(self, offset):
+        """Fills imports with (DLL, function) pairs, the DLL in lower case, a function imported by ordinal
+        as #number."""
+        thunk_layout, ordinal_flag = ("<Q", 1 << 63) if self.is_64_bit else ("<I", 1 << 31)
+        thunk_size = struct.calcsize(thunk_layout)
+        for descriptor in range(offset, len(self.data), 20):
+            names_rva, _, _, dll_rva, addresses_rva = unpack("<IIIII", self.data, descriptor)
+            if not dll_rva:
+                return
+            dll = self.text_at(dll_rva).lower()
+            thunk = self.file_offset(names_rva or addresses_rva)
+            while True:
+                (entry,) = unpack(thunk_layout, self.data, thunk)
+                if not entry:
+                    break
+                name = f"#{entry & 0xFFFF}" if entry & ordinal_flag else self.text_at((entry & 0x7FFFFFFF) + 2)
+                self.imports.append((dll, name))
+                thunk += thunk_size
+        raise Malformed("import directory without its closing entry")
 
     def resources_of(self, kind):
         """Every resource of that type, as (language, bytes)."""
@@ -166,8 +222,81 @@ def read_version_block(block):
     return numbers(file_ms, file_ls), numbers(product_ms, product_ls), file_type, strings
 
 
-def check_program(problems, path, data, version):
-    machine, description, file_name = PROGRAMS[path]
+def read_windows_imports(path):
+    """The oldest Windows the programs may need, and {DLL: {function: oldest Windows that has it}}."""
+    floor, table, dll = None, {}, None
+    for number, line in enumerate(Path(path).read_text().splitlines(), 1):
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        words = line.split()
+        if words[0] == "floor" and len(words) == 2 and words[1] in WINDOWS_VERSIONS:
+            floor = words[1]
+        elif len(words) == 1 and line.startswith("[") and line.endswith("]"):
+            dll = table.setdefault(line[1:-1].lower(), {})
+        elif len(words) == 2 and dll is not None and words[1] in WINDOWS_VERSIONS:
+            dll[words[0]] = words[1]
+        else:
+            raise Malformed(f"{path}:{number}: not a floor, a [DLL] or a function and its Windows: {line}")
+    if floor is None:
+        raise Malformed(f"{path}: names no floor")
+    return floor, table
+
+
+def local_name(tag):
+    return tag.rsplit("}", 1)[-1]
+
+
+def check_manifest(problems, path, pe, version, dpi):
+    """The manifest: the project's version, asInvoker, every Windows from Vista on, common controls 6, and
+    the program's DPI settings."""
+    manifests = [data for (kind, name, _), data in pe.resources.items() if kind == RT_MANIFEST and name == 1]
+    if len(manifests) != 1:
+        problems.append(f"{path}: {len(manifests)} manifests (resource 1), expected one")
+        return
+    try:
+        root = ElementTree.fromstring(manifests[0])
+    except ElementTree.ParseError as error:
+        problems.append(f"{path}: manifest is no XML: {error}")
+        return
+    elements = {}
+    for element in root.iter():
+        elements.setdefault(local_name(element.tag), []).append(element)
+    identity = root.find("{urn:schemas-microsoft-com:asm.v1}assemblyIdentity")
+    if identity is None or identity.get("version") != ".".join(map(str, version)):
+        problems.append(f"{path}: manifest's own version is not {'.'.join(map(str, version))}")
+    levels = [element.get("level") for element in elements.get("requestedExecutionLevel", [])]
+    if levels != ["asInvoker"]:
+        problems.append(f"{path}: manifest's execution level {levels}, expected ['asInvoker']")
+    declared = {element.get("Id") for element in elements.get("supportedOS", [])}
+    for os_id, name in SUPPORTED_OS.items():
+        if os_id not in declared:
+            problems.append(f"{path}: manifest does not declare {name} supported")
+    for os_id in sorted(declared - set(SUPPORTED_OS)):
+        problems.append(f"{path}: manifest declares an unknown supportedOS {os_id}")
+    if not any(element.get("name") == "Microsoft.Windows.Common-Controls" and element.get("version") == "6.0.0.0"
+               for element in elements.get("assemblyIdentity", [])):
+        problems.append(f"{path}: manifest does not ask for common controls 6")
+    settings = {local_name(element.tag): (element.text or "").strip()
+                for parent in elements.get("windowsSettings", []) for element in parent}
+    if settings != dpi:
+        problems.append(f"{path}: manifest's DPI settings {settings}, expected {dpi}")
+
+
+def check_imports(problems, path, pe, windows):
+    floor, table = windows
+    for dll, function in pe.imports:
+        needs = table.get(dll, {}).get(function)
+        if needs is None:
+            problems.append(f"{path}: imports {dll}!{function}, which {WINDOWS_IMPORTS.name} does not list: look up "
+                            "the oldest Windows that has it and add it there")
+        elif WINDOWS_VERSIONS.index(needs) > WINDOWS_VERSIONS.index(floor):
+            problems.append(f"{path}: imports {dll}!{function}, which needs Windows {needs}; the programs run on "
+                            f"Windows {floor}")
+
+
+def check_program(problems, path, data, version, windows):
+    machine, file_name, description, dpi = PROGRAMS[path]
     try:
         pe = PeFile(data)
         if pe.machine != machine:
@@ -176,6 +305,8 @@ def check_program(problems, path, data, version):
             problems.append(f"{path}: optional header does not fit the machine")
         if not pe.resources_of(RT_ICON) or not pe.resources_of(RT_GROUP_ICON):
             problems.append(f"{path}: no icon")
+        check_manifest(problems, path, pe, version, dpi)
+        check_imports(problems, path, pe, windows)
         blocks = pe.resources_of(RT_VERSION)
         if len(blocks) != 1:
             problems.append(f"{path}: {len(blocks)} version blocks, expected one")
@@ -227,23 +358,51 @@ def local_targets(text):
     return targets
 
 
+def broken_links(page, text, exists, where):
+    """What is wrong with the relative links and pictures of one Markdown page, at its path in where, a
+    tree of files for which exists(path) holds."""
+    problems = []
+    for verb, target in local_targets(text):
+        resolved = posixpath.normpath(posixpath.join(posixpath.dirname(page), target))
+        if resolved == ".." or resolved.startswith("../"):
+            problems.append(f"{page}: {verb} {target}, which leads out of {where}")
+        elif not exists(resolved):
+            problems.append(f"{page}: {verb} {target}, which is not in {where}")
+    return problems
+
+
 def check_links(problems, archive, top):
     """Every relative link and picture of the zip's Markdown files names a file or folder in the zip."""
     inside = {info.filename[len(top):] for info in archive.infolist()
               if not info.is_dir() and info.filename.startswith(top)}
     folders = {str(parent) for name in inside for parent in PurePosixPath(name).parents}
     for page in sorted(name for name in inside if name.endswith(".md")):
-        for verb, target in local_targets(archive.read(top + page).decode("utf-8", errors="replace")):
-            resolved = posixpath.normpath(posixpath.join(posixpath.dirname(page), target))
-            if resolved == ".." or resolved.startswith("../"):
-                problems.append(f"{page}: {verb} {target}, which leads out of the zip")
-            elif resolved not in inside and resolved not in folders:
-                problems.append(f"{page}: {verb} {target}, which is not in the zip")
+        text = archive.read(top + page).decode("utf-8", errors="replace")
+        problems += broken_links(page, text, lambda path: path in inside or path in folders, "the zip")
 
 
-def check_release(zip_path):
+def check_tree_links(problems, root=ROOT):
+    """The repository's README and the user's, whose links hold in the source tree as well."""
+    for page in ("README.md", USER_README):
+        problems += broken_links(page, (root / page).read_text(), lambda path: (root / path).exists(), "the source tree")
+
+
+def check_launchers(problems, files, top):
+    """Each launcher finds what it starts beside it."""
+    for architecture in ARCHITECTURES:
+        launcher = f"{architecture}/{LAUNCHER}"
+        if top + launcher not in files:
+            continue
+        for name in LAUNCHED:
+            target = posixpath.normpath(posixpath.join(architecture, name))
+            if top + target not in files:
+                problems.append(f"{launcher}: starts {target}, which is not in the zip")
+
+
+def check_release(zip_path, windows_imports=WINDOWS_IMPORTS):
     """Every problem with the release zip, as lines of text; none when it is sound."""
     written, version = project_version()
+    windows = read_windows_imports(windows_imports)
     top = f"Vorlane-{written}-win/"
     expected_name = top.rstrip("/") + ".zip"
     problems = []
@@ -255,7 +414,7 @@ def check_release(zip_path):
             if not name.startswith(top):
                 problems.append(f"{name}: outside the top folder {top}")
         # The documents keep the places they have in the source tree, so that their links hold in both.
-        wanted = {"README.md": ROOT / "README.md", "LICENSE": ROOT / "LICENSE"}
+        wanted = {"README.md": ROOT / USER_README, "LICENSE": ROOT / "LICENSE"}
         documents = (path for path in (ROOT / "docs").rglob("*") if path.is_file())
         wanted.update({path.relative_to(ROOT).as_posix(): path for path in documents})
         for name, source in sorted(wanted.items()):
@@ -263,12 +422,18 @@ def check_release(zip_path):
                 problems.append(f"{name}: missing")
             elif archive.read(top + name) != source.read_bytes():
                 problems.append(f"{name}: differs from the source tree's copy")
+        if top + "README.md" in files:
+            floor = f"Windows {windows[0]}"
+            if floor not in archive.read(top + "README.md").decode("utf-8", errors="replace"):
+                problems.append(f"README.md: does not name {floor}, the oldest Windows the programs run on")
         for path in PROGRAMS:
             if top + path not in files:
                 problems.append(f"{path}: missing")
             else:
-                check_program(problems, path, archive.read(top + path), version)
+                check_program(problems, path, archive.read(top + path), version, windows)
+        check_launchers(problems, files, top)
         check_links(problems, archive, top)
+    check_tree_links(problems)
     return problems
 
 
@@ -279,7 +444,12 @@ def main(argv):
     problems = check_release(argv[1])
     for problem in problems:
         print(problem)
-    return 1 if problems else 0
+    if problems:
+        return 1
+    floor, _ = read_windows_imports(WINDOWS_IMPORTS)
+    print(f"check_release: every program imports only what Windows {floor} has; they run on Windows {floor} "
+          "and later")
+    return 0
 
 
 if __name__ == "__main__":

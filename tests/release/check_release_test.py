@@ -5,6 +5,7 @@ the zip as built must pass.
     check_release_test.py <Vorlane-<version>-win.zip>
 """
 
+import re
 import sys
 import tempfile
 import unittest
@@ -16,7 +17,8 @@ import check_release
 WRITTEN_VERSION, VERSION_NUMBERS = check_release.project_version()
 VERSION_TEXT = ".".join(map(str, VERSION_NUMBERS))
 TOP = f"Vorlane-{WRITTEN_VERSION}-win/"
-X64, X86, EDSIM = TOP + "x86_64/Vorlane.exe", TOP + "i686/Vorlane.exe", TOP + "edsim.exe"
+X64, X86, EDSIM = TOP + "x86_64/Vorlane.exe", TOP + "i686/Vorlane.exe", TOP + "x86_64/edsim.exe"
+EDSIM_X86, LAUNCHER_X86 = TOP + "i686/edsim.exe", TOP + "i686/Try Vorlane.exe"
 
 
 def patched_string(data, entry, replacement):
@@ -44,8 +46,18 @@ def with_line(page, line):
 
 
 def first_picture_of_the_readme():
-    return next(target for verb, target in check_release.local_targets((check_release.ROOT / "README.md").read_text())
+    return next(target for verb, target in check_release.local_targets((check_release.ROOT / check_release.USER_README).read_text())
                 if verb == "shows")
+
+
+def replaced(name, old, new):
+    """A damage that replaces bytes of one entry by as many others, found once."""
+    assert len(old) == len(new)
+
+    def damage(files):
+        assert files[name].count(old) == 1, f"{old!r} is not in {name} exactly once"
+        files[name] = files[name].replace(old, new)
+    return damage
 
 
 def renamed_version_block(files):
@@ -57,7 +69,28 @@ DAMAGES = [
     ("the two Vorlane programs exchanged", swapped(X64, X86),
      ["x86_64/Vorlane.exe: machine 0x014c", "i686/Vorlane.exe: machine 0x8664"]),
     ("edsim.exe replaced by Vorlane.exe", put(EDSIM, lambda f: f[X64]),
-     ["edsim.exe: FileDescription is 'Vorlane - A Plug-In", "edsim.exe: OriginalFilename is 'Vorlane.exe'"]),
+     ["x86_64/edsim.exe: FileDescription is 'Vorlane - A Plug-In", "x86_64/edsim.exe: OriginalFilename is 'Vorlane.exe'",
+      "x86_64/edsim.exe: manifest's DPI settings {'dpiAware': 'true'}"]),
+    ("the i686 edsim replaced by the x86_64 one", put(EDSIM_X86, lambda f: f[EDSIM]), ["i686/edsim.exe: machine 0x8664"]),
+    ("the i686 edsim missing", lambda f: f.pop(EDSIM_X86),
+     ["i686/edsim.exe: missing", "i686/Try Vorlane.exe: starts i686/edsim.exe, which is not in the zip"]),
+    ("the sample room missing", lambda f: f.pop(TOP + "docs/examples/room.json"),
+     ["x86_64/Try Vorlane.exe: starts docs/examples/room.json", "i686/Try Vorlane.exe: starts docs/examples/room.json"]),
+    ("a manifest asking for more rights", replaced(LAUNCHER_X86, b'level="asInvoker"', b'level="asInvokeR"'),
+     ["i686/Try Vorlane.exe: manifest's execution level ['asInvokeR'], expected ['asInvoker']"]),
+    ("a manifest without Windows 10 and 11", replaced(X86, b"8e0f7a12-bfb3", b"0e0f7a12-bfb3"),
+     ["i686/Vorlane.exe: manifest does not declare Windows 10 and 11 supported",
+      "i686/Vorlane.exe: manifest declares an unknown supportedOS {0e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"]),
+    ("edsim aware of the system's density alone", replaced(EDSIM, b"PerMonitorV2, PerMonitor", b"System                  "),
+     ["x86_64/edsim.exe: manifest's DPI settings"]),
+    ("a manifest that is no XML", replaced(X64, b"<trustInfo", b"<trustInf>"), ["x86_64/Vorlane.exe: manifest is no XML"]),
+    ("an import the list lacks", replaced(X64, b"GetTickCount64\0", b"GetTickCountXX\0"),
+     ["x86_64/Vorlane.exe: imports kernel32.dll!GetTickCountXX, which windows-imports.txt does not list"]),
+    ("an import of SetSystemTime", replaced(EDSIM_X86, b"WriteConsoleW\0", b"SetSystemTime\0"),
+     ["i686/edsim.exe: imports kernel32.dll!SetSystemTime, which windows-imports.txt does not list"]),
+    ("the user's README without the oldest Windows", replaced(TOP + "README.md", b"Windows Vista or later", b"Windows XP or later!!!"),
+     ["README.md: differs from the source tree's copy",
+      "README.md: does not name Windows Vista, the oldest Windows the programs run on"]),
     ("the i686 program missing", lambda f: f.pop(X86), ["i686/Vorlane.exe: missing"]),
     ("the licence missing", lambda f: f.pop(TOP + "LICENSE"), ["LICENSE: missing"]),
     ("a sample level changed", put(TOP + "docs/examples/room.json", lambda f: b"{}"),
@@ -67,10 +100,10 @@ DAMAGES = [
      put(X64, lambda f: patched_string(f[X64], "FileVersion", "9" * len(VERSION_TEXT))),
      ["x86_64/Vorlane.exe: FileVersion is '999"]),
     ("the version block renamed", put(EDSIM, renamed_version_block),
-     ["edsim.exe: version block named 'VS_VERSION_INFX'"]),
+     ["x86_64/edsim.exe: version block named 'VS_VERSION_INFX'"]),
     ("a program cut short", put(X86, lambda f: f[X86][:4096]), ["i686/Vorlane.exe: read of"]),
     ("a program that is no PE file", put(EDSIM, lambda f: b"MZ" + bytes(100)),
-     ["edsim.exe: no PE signature"]),
+     ["x86_64/edsim.exe: no PE signature"]),
     ("the README links a file the zip lacks", with_line("README.md", "See [the guide](docs/guide.md#start)."),
      ["README.md: links docs/guide.md, which is not in the zip"]),
     ("the README shows an HTML picture the zip lacks", with_line("README.md", '<img alt="x" src="docs/images/x.png">'),
@@ -100,6 +133,34 @@ class LinkTargets(unittest.TestCase):
                 self.assertEqual(check_release.local_targets(text), expected)
 
 
+class SourceTree(unittest.TestCase):
+    def test_both_readmes_links_are_checked_in_the_tree(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = Path(folder)
+            (root / "docs").mkdir()
+            (root / "docs" / "guide.md").write_text("")
+            (root / "README.md").write_text("[guide](docs/guide.md) [gone](docs/gone.md)\n")
+            (root / check_release.USER_README).write_text("![shot](docs/shot.png)\n")
+            problems = []
+            check_release.check_tree_links(problems, root)
+        self.assertEqual(problems, ["README.md: links docs/gone.md, which is not in the source tree",
+                                    f"{check_release.USER_README}: shows docs/shot.png, which is not in the source tree"])
+
+    def test_the_list_of_windows_functions_refuses_what_it_cannot_read(self):
+        cases = [
+            ("no floor", "[kernel32.dll]\nCloseHandle 2000\n", "names no floor"),
+            ("a function outside a DLL", "floor Vista\nCloseHandle 2000\n", ":2: not a floor"),
+            ("a Windows that does not exist", "floor Vista\n[kernel32.dll]\nCloseHandle 98\n", ":3: not a floor"),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            for label, text, expected in cases:
+                with self.subTest(label):
+                    path = Path(folder) / "list.txt"
+                    path.write_text(text)
+                    with self.assertRaisesRegex(check_release.Malformed, re.escape(expected)):
+                        check_release.read_windows_imports(path)
+
+
 class ReleaseCheck(unittest.TestCase):
     zip_path = None
 
@@ -110,12 +171,15 @@ class ReleaseCheck(unittest.TestCase):
                          for info in archive.infolist() if not info.is_dir()}
 
     def check(self, files):
+        return self.check_with(files, check_release.WINDOWS_IMPORTS)
+
+    def check_with(self, files, windows_imports):
         with tempfile.TemporaryDirectory() as folder:
             path = Path(folder) / Path(self.zip_path).name
             with zipfile.ZipFile(path, "w") as archive:
                 for name, data in files.items():
                     archive.writestr(name, data)
-            return check_release.check_release(path)
+            return check_release.check_release(path, windows_imports)
 
     def test_the_zip_as_built_passes(self):
         self.assertEqual(self.check(dict(self.files)), [])
@@ -128,6 +192,16 @@ class ReleaseCheck(unittest.TestCase):
                 report = self.check(files)
                 for line in expected:
                     self.assertTrue(any(p.startswith(line) for p in report), f"{line!r} not in {report}")
+
+    def test_an_import_newer_than_the_floor_is_reported(self):
+        text = check_release.WINDOWS_IMPORTS.read_text().replace("\nGetTickCount64 Vista\n", "\nGetTickCount64 8\n")
+        with tempfile.TemporaryDirectory() as folder:
+            newer = Path(folder) / "windows-imports.txt"
+            newer.write_text(text)
+            report = self.check_with(dict(self.files), newer)
+        for program in ("x86_64/Vorlane.exe", "i686/Vorlane.exe", "x86_64/edsim.exe"):
+            self.assertIn(f"{program}: imports kernel32.dll!GetTickCount64, which needs Windows 8; the programs run on "
+                          "Windows Vista", report)
 
     def test_a_zip_of_another_name_is_reported(self):
         with tempfile.TemporaryDirectory() as folder:

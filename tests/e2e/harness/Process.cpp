@@ -9,14 +9,20 @@
 
 namespace e2e {
 
-Process Process::Start(const std::wstring& exe, const std::wstring& args) {
+Process Process::Start(const std::wstring& exe, const std::wstring& args, const Launch& launch) {
   std::wstring line = Quote(exe) + L" " + args;
   std::vector<wchar_t> buffer(line.begin(), line.end());
   buffer.push_back(L'\0');
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  if (launch.ownHandles) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = launch.output;
+    startup.hStdError = launch.error;
+  }
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  if (!CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, launch.ownHandles, launch.flags, nullptr, nullptr,
+                      &startup, &info)) {
     throw Fatal("cannot start " + Narrow(line) + " (error " + std::to_string(GetLastError()) + ")");
   }
   const win32::UniqueKernelHandle thread(info.hThread);
@@ -115,9 +121,17 @@ void ExpectMachine(const Process& process, WORD machine, const std::string& prog
     throw Fatal(program + " is a program for " + MachineName(runs) + ", not for " + MachineName(machine));
 }
 
-DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs) {
-  Process process = Process::Start(exe, args);
+DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs, const Launch& launch) {
+  Process process = Process::Start(exe, args, launch);
   return process.WaitExit(timeoutMs, Narrow(exe + L" " + args));
+}
+
+win32::UniqueFileHandle InheritableFile(const std::wstring& path) {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  win32::UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) throw Fatal("cannot write " + Narrow(path));
+  return file;
 }
 
 std::wstring Quote(const std::wstring& arg) {

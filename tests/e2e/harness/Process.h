@@ -14,12 +14,22 @@ namespace e2e {
 using win32::Narrow;
 using win32::Widen;
 
+// How a program is started. By default as from this driver: sharing its console and its standard handles.
+struct Launch {
+  DWORD flags = 0;  // CreateProcess's creation flags, such as CREATE_NEW_CONSOLE
+  // The standard handles given instead, inheritable ones; null ones leave the program without that
+  // handle, as a program that the shell starts has none.
+  bool ownHandles = false;
+  HANDLE output = nullptr;
+  HANDLE error = nullptr;
+};
+
 // A started program. A process that is still running when its Process goes away is terminated, so a
 // scenario that fails half-way leaves nothing behind.
 class Process {
 public:
   // Starts exe with the command-line arguments args (already quoted as needed); throws Fatal.
-  static Process Start(const std::wstring& exe, const std::wstring& args);
+  static Process Start(const std::wstring& exe, const std::wstring& args, const Launch& launch = {});
 
   Process(Process&&) = default;
   Process& operator=(Process&&) = default;
@@ -57,7 +67,11 @@ inline constexpr WORD kOtherMachine = sizeof(void*) == 8 ? IMAGE_FILE_MACHINE_I3
 void ExpectMachine(const Process& process, WORD machine, const std::string& program);
 
 // Runs a program to its end and returns its exit code.
-DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs);
+DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs, const Launch& launch = {});
+
+// A new file, replacing one of that path, that a started program may write its standard output or errors
+// to (Launch::output, Launch::error); throws Fatal.
+win32::UniqueFileHandle InheritableFile(const std::wstring& path);
 
 // Quotes one command-line argument the way the C run-time parses it back.
 std::wstring Quote(const std::wstring& arg);

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace e2e {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 constexpr UINT kMessageTimeoutMs = 5000;
 
 struct TopSearch {
-  DWORD pid;
+  std::optional<DWORD> pid;  // none: every process's
   bool visibleOnly;
   std::vector<HWND> found;
 };
@@ -22,11 +23,12 @@ BOOL CALLBACK CollectTop(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<TopSearch*>(param);
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  if (pid == search->pid && (!search->visibleOnly || IsWindowVisible(window))) search->found.push_back(window);
+  if ((!search->pid || pid == *search->pid) && (!search->visibleOnly || IsWindowVisible(window)))
+    search->found.push_back(window);
   return TRUE;
 }
 
-std::vector<HWND> TopWindowsOf(DWORD pid, bool visibleOnly) {
+std::vector<HWND> TopWindowsOf(std::optional<DWORD> pid, bool visibleOnly) {
   TopSearch search{pid, visibleOnly, {}};
   EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&search));
   return search.found;
@@ -132,6 +134,8 @@ void Send(std::vector<INPUT> inputs) { SendInput(static_cast<UINT>(inputs.size()
 }  // namespace
 
 std::vector<HWND> TopWindows(DWORD pid) { return TopWindowsOf(pid, true); }
+
+std::vector<HWND> EveryTopWindow() { return TopWindowsOf(std::nullopt, true); }
 
 HWND WaitForTopWindow(DWORD pid, const std::wstring& className, DWORD timeoutMs, const std::string& what) {
   HWND result = nullptr;

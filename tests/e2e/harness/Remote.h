@@ -24,6 +24,8 @@ bool WaitFor(DWORD timeoutMs, Condition condition, DWORD stepMs = 20) {
 
 // The visible top-level windows of a process, in Z order.
 std::vector<HWND> TopWindows(DWORD pid);
+// The visible top-level windows of every process.
+std::vector<HWND> EveryTopWindow();
 // Waits for a visible top-level window of the process with that class; throws Fatal naming what.
 HWND WaitForTopWindow(DWORD pid, const std::wstring& className, DWORD timeoutMs, const std::string& what);
 // Every descendant of a window, in the order EnumChildWindows gives (creation order among siblings).

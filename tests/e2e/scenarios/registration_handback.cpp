@@ -53,30 +53,16 @@ struct Outcome {
   std::string output;  // what it wrote to its standard output
 };
 
-// Runs a program to its end with its standard output in a file of `out`.
+// Runs a program to its end with its standard output and errors in a file of `out`.
 Outcome RunCapturing(const std::wstring& exe, const std::wstring& args, const std::wstring& out) {
   const std::wstring file = out + L"\\registration-output.txt";
-  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  win32::UniqueFileHandle output(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!output) throw e2e::Fatal("cannot write " + e2e::Narrow(file));
-  std::wstring line = e2e::Quote(exe) + L" " + args;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = output.Get();
-  startup.hStdError = output.Get();
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
-    throw e2e::Fatal("cannot start " + e2e::Narrow(line));
-  const win32::UniqueKernelHandle thread(info.hThread), process(info.hProcess);
-  if (WaitForSingleObject(process.Get(), kTimeoutMs) != WAIT_OBJECT_0)
-    throw e2e::Fatal(e2e::Narrow(line) + " did not end");
   DWORD code = 0;
-  GetExitCodeProcess(process.Get(), &code);
-  output.Reset();
+  {
+    const win32::UniqueFileHandle output = e2e::InheritableFile(file);
+    code = e2e::Run(exe, args, kTimeoutMs, {.ownHandles = true, .output = output.Get(), .error = output.Get()});
+  }
   const std::string text = ReadFile(file);
-  std::printf("%s\n%s", e2e::Narrow(line).c_str(), text.c_str());
+  std::printf("%s\n%s", e2e::Narrow(e2e::Quote(exe) + L" " + args).c_str(), text.c_str());
   return {code, text};
 }
 

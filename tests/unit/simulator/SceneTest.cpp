@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -389,12 +390,29 @@ TEST(Scene, TheLevelsOwnSectorsAreSeeThroughNewOnesOpaqueAndEveryMarkIsDrawn) {
   }
   EXPECT_EQ(scene.status.text,
             "3 sectors: 1 new (in colour), 2 as loaded (pale); 2 selected (heavy outline); current 1 (red)\n"
-            "2 adjoined surfaces (blue hatching); hidden edges dashed; all numbers shown; MapMode 1");
+            "2 adjoined surfaces (blue hatching); hidden edges dashed; all numbers shown; adjoin mode");
   Document none;
   none.currentSector = -1;
   EXPECT_EQ(LayOutScene(none, Sized(900, 300)).status.text,
             "0 sectors: 0 new (in colour), 0 as loaded (pale); 0 selected (heavy outline); no current sector\n"
             "0 adjoined surfaces (blue hatching); hidden edges dashed; all numbers shown");
+}
+
+TEST(Scene, TheStatusLineTellsTheEditorsModeInWords) {
+  const struct {
+    std::optional<int32_t> mapMode;
+    std::string ending;
+  } cases[] = {{std::nullopt, "all numbers shown"},
+               {0, "all numbers shown"},
+               {1, "all numbers shown; adjoin mode"},
+               {3, "all numbers shown; map mode 3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mapMode ? std::to_string(*c.mapMode) : "none");
+    SceneRequest request = Sized(900, 300);
+    request.mapMode = c.mapMode;
+    const std::string status = LayOutScene(Document{}, request).status.text;
+    EXPECT_TRUE(status.ends_with(c.ending)) << status;
+  }
 }
 
 // Whether the hues of two colours differ: shading keeps a colour's proportions of red, green and blue.

@@ -4,10 +4,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <commctrl.h>
-
-#include <commctrl.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
