@@ -582,7 +582,9 @@ void RefusedLengths(Context& context) {
     PressOk(press.box);
     WaitFor(2000, [&] { return !IsWindow(press.box); });
     // What a person types next must reach the tool, not another program's window.
-    if (!checks.That(GetForegroundWindow() == form.window, what + ": the tool's window is active again")) {
+    // Windows gives the activation back a moment after the box has gone.
+    if (!checks.That(WaitFor(2000, [&] { return GetForegroundWindow() == form.window; }),
+                     what + ": the tool's window is active again")) {
       BringToFront(form.window, form.threadId);
     }
     // Back in the edit box with its whole text selected, so that typing replaces it.
