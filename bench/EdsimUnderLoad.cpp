@@ -191,9 +191,13 @@ private:
 // The figures a step leaves for the report, a name and a number a line.
 using Figures = std::map<std::string, double>;
 
-std::string FiguresFile(const LoadPaths& paths, const char* step) {
-  return paths.out + "\\under-load-" + step + ".txt";
+// A file a step of benchmark 7 leaves in the out folder: its figures (.txt), or scripts/bench's note of
+// why it failed (.failed).
+std::string StepFile(const LoadPaths& paths, const char* step, const char* kind) {
+  return paths.out + "\\under-load-" + step + kind;
 }
+
+std::string FiguresFile(const LoadPaths& paths, const char* step) { return StepFile(paths, step, ".txt"); }
 
 void SaveFigures(const std::string& path, const Figures& figures) {
   std::string text;
@@ -203,6 +207,20 @@ void SaveFigures(const std::string& path, const Figures& figures) {
     text += line;
   }
   simulator::WriteTextFile(path, text);
+}
+
+// Why a step left no figures, as scripts/bench notes it when the step fails; "" without a note.
+std::string FailureNote(const LoadPaths& paths, const char* step) {
+  std::ifstream in(StepFile(paths, step, ".failed"));
+  std::string note;
+  std::getline(in, note);
+  return note;
+}
+
+// The row of a step that left no figures.
+void NoFiguresRow(const LoadPaths& paths, const char* step, const std::string& measured) {
+  const std::string note = FailureNote(paths, step);
+  Row("7. edsim under load", measured, "**NO FIGURES**", "its step left none" + (note.empty() ? "" : ": " + note));
 }
 
 std::optional<Figures> LoadFigures(const std::string& path) {
@@ -347,7 +365,7 @@ int ReportUnderLoad(const LoadPaths& paths) {
             " hidden; CREATE " + Duration(w.at("seconds")) + " in all");
   } else {
     failed = true;
-    Row("7. edsim under load", "edsim's window open / hidden", "**NO FIGURES**", "its step left none");
+    NoFiguresRow(paths, "window", "edsim's window open / hidden");
   }
 
   if (const std::optional<Figures> protocol = LoadFigures(FiguresFile(paths, "protocol"))) {
@@ -366,7 +384,7 @@ int ReportUnderLoad(const LoadPaths& paths) {
             PerPair(null.CpuPerCall()) + " there, " + Duration(edsim.CpuPerCall()) + " in edsim");
   } else {
     failed = true;
-    Row("7. edsim under load", "edsim / the do-nothing server", "**NO FIGURES**", "its step left none");
+    NoFiguresRow(paths, "protocol", "edsim / the do-nothing server");
   }
 
   failed |= !same;

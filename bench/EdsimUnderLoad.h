@@ -17,7 +17,8 @@
 //       one ten times larger; then the rows, with the figures the two steps before left in the out folder.
 //
 // Each returns the exit code: 1 when a run failed, left another level than the same calls in process,
-// or (the report) a step before it left no figures.
+// or (the report) a step before it left no figures; the report's row then gives why, from the note that
+// scripts/bench leaves beside the figures of a step that failed.
 
 #include <string>
 

@@ -1,7 +1,10 @@
 #pragma once
 // The reference counting and QueryInterface that every COM object of our servers shares: an object
 // offers IUnknown and its one interface, counts the references its clients hold, and deletes itself when
-// the last one goes. DispatchObject adds what every automation object without type information answers.
+// the last one goes, counting safely across threads (as a multithreaded apartment calls). DispatchObject
+// adds what every automation object without type information answers.
+
+#include <atomic>
 
 #include "platform/com.h"
 
@@ -35,7 +38,7 @@ protected:
   virtual ~ComObject() = default;
 
 private:
-  ULONG references_ = 1;  // the creator's
+  std::atomic<ULONG> references_ = 1;  // the creator's
 };
 
 // An automation object that offers no type information: its clients bind late, by name.

@@ -1,8 +1,9 @@
 #pragma once
 // Windows only: a local server's life on its thread, in one owner. The apartment is entered when it is
-// made; Offer registers the class object that clients reach (CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE);
-// Serve runs the message loop, on which every client call arrives, and revokes the class object when the
-// loop ends, also when it fails. The apartment is left last, when the owner ends.
+// made: single-threaded, or the multithreaded one when asked; Offer registers the class object that clients
+// reach (CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE); Serve runs the message loop, on which every client call
+// arrives in a single-threaded apartment (in the multithreaded one they come on COM's threads), and revokes
+// the class object when the loop ends, also when it fails. The apartment is left last, when the owner ends.
 
 #include <memory>
 #include <string>
@@ -14,8 +15,9 @@ namespace comserver {
 
 class LocalServer {
 public:
-  // Throws automation::AutomationError when COM cannot be initialised on this thread.
-  LocalServer();
+  // Throws automation::AutomationError when COM cannot be initialised on this thread. `model` as
+  // CoInitializeEx takes it.
+  explicit LocalServer(DWORD model = COINIT_APARTMENTTHREADED);
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;
 

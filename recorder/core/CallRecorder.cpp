@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 
 #include "automation/OleText.h"
@@ -34,6 +35,9 @@ class Wrapper;
 }  // namespace
 
 struct CallRecorder::State {
+  // Held by every call from its start to its end, and by whatever reads or changes what follows. Recursive,
+  // since a call may release wrappers, and a wrapper's end takes it too.
+  std::recursive_mutex mutex;
   Sink sink;
   uint32_t nextNumber = 1;
   std::unordered_map<IUnknown*, Wrapper*> byIdentity;
@@ -85,6 +89,7 @@ public:
   }
 
   STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
+    const std::lock_guard lock(state_->mutex);
     state_->FlushPending();
     const auto start = Clock::now();
     const HRESULT hr = editor_->GetIDsOfNames(riid, names, count, lcid, ids);
@@ -106,6 +111,7 @@ public:
 
   STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                       EXCEPINFO* exception, UINT* argError) override {
+    const std::lock_guard lock(state_->mutex);
     Call call = Begin(id);
     call.invoked = true;
     call.flags = flags;
@@ -153,6 +159,7 @@ public:
 
 private:
   ~Wrapper() override {
+    const std::lock_guard lock(state_->mutex);
     state_->byIdentity.erase(identity_.Get());
     state_->wrappers.erase(this);
     if (state_->pending && state_->pending->wrapper == this) state_->FlushPending();
@@ -207,17 +214,27 @@ ComPtr<IDispatch> CallRecorder::State::Wrap(const std::shared_ptr<State>& self, 
 
 CallRecorder::CallRecorder(Sink sink) : state_(std::make_shared<State>()) { state_->sink = std::move(sink); }
 
-CallRecorder::~CallRecorder() {
-  Finish();
+CallRecorder::~CallRecorder() { Finish(); }
+
+ComPtr<IDispatch> CallRecorder::Wrap(IDispatch* editorObject) {
+  const std::lock_guard lock(state_->mutex);
+  return state_->Wrap(state_, editorObject);
+}
+
+void CallRecorder::Finish() {
+  const std::lock_guard lock(state_->mutex);
+  state_->FlushPending();
   state_->sink = nullptr;
 }
 
-ComPtr<IDispatch> CallRecorder::Wrap(IDispatch* editorObject) { return state_->Wrap(state_, editorObject); }
+size_t CallRecorder::Calls() const {
+  const std::lock_guard lock(state_->mutex);
+  return state_->calls;
+}
 
-void CallRecorder::Finish() { state_->FlushPending(); }
-
-size_t CallRecorder::Calls() const { return state_->calls; }
-
-const std::optional<std::string>& CallRecorder::Failure() const { return state_->failure; }
+std::optional<std::string> CallRecorder::Failure() const {
+  const std::lock_guard lock(state_->mutex);
+  return state_->failure;
+}
 
 }  // namespace recorder

@@ -6,8 +6,10 @@
 // editor (by its IUnknown identity), so that a client never holds an unwrapped object.
 //
 // A call is complete when its Invoke returns, or for a lookup alone when it fails or when the next call
-// begins before its Invoke; Finish completes one still waiting. Single-threaded, like the apartment it
-// serves; wrappers keep what they need alive, so releasing one after the CallRecorder is gone is safe.
+// begins before its Invoke; Finish completes one still waiting. Calls may come on any thread, as in a
+// multithreaded apartment: they are served one at a time, each to its end, as a single-threaded apartment
+// would serve them. Wrappers keep what they need alive, so releasing one after the CallRecorder is gone is
+// safe.
 
 #include <functional>
 #include <memory>
@@ -32,12 +34,13 @@ public:
 
   // The wrapper of one of the editor's objects, with a reference for the caller.
   automation::ComPtr<IDispatch> Wrap(IDispatch* editorObject);
-  // Completes a lookup still waiting for its Invoke.
+  // Ends the recording: completes a lookup still waiting for its Invoke. Later calls are still served,
+  // and told to no sink.
   void Finish();
   // Calls told to the sink so far.
   size_t Calls() const;
   // The first failure of the sink, if any.
-  const std::optional<std::string>& Failure() const;
+  std::optional<std::string> Failure() const;
 
   struct State;
 

@@ -101,7 +101,11 @@ int Run(const Options& options) {
     if (stopped == 2) std::fprintf(stderr, "jedrec: the running jedrec did not end in time\n");
     return stopped;
   }
-  comserver::LocalServer server;
+  // A recording serves the client's calls on COM's threads, where each goes on to the editor at once: in a
+  // single-threaded apartment every call would also be handed to this thread's message loop and wait
+  // there for the editor's answer, costing the recorder's process more than the pass-through itself.
+  comserver::LocalServer server(options.command == Options::Command::Record ? COINIT_MULTITHREADED
+                                                                            : COINIT_APARTMENTTHREADED);
   GiveBackWhatAKilledRecorderLeft();
   switch (options.command) {
     case Options::Command::Record: return Record(server, options.file);

@@ -155,6 +155,7 @@ TEST_F(ScriptedEditor, FailuresPassBackUnchangedAndAreRecorded) {
   }
   EXPECT_THROW(app.Call("Colour"), automation::AutomationError);
   calls_.Finish();
+  EXPECT_NE(app.Get("Level").Dispatch(), nullptr) << "a call after the recording ended still passes, unrecorded";
 
   ASSERT_EQ(recording_.calls.size(), 2u);
   const Call& save = recording_.calls[0];
