@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "simulator/dispatch/Editor.h"
 #include "simulator/dispatch/VariantText.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/model/NumberText.h"
@@ -196,6 +197,12 @@ void ApplySelection(const Options& options, Document& document) {
     std::tie(document.selection, document.currentSector, document.currentSurface) = before;
     throw OptionsError(e.Message());
   }
+}
+
+void SetUpEditor(const Options& options, Editor& editor) {
+  for (const PlannedFailure& failure : options.failures)
+    editor.Faults().FailCall(failure.member, failure.nth, Fault{DISP_E_EXCEPTION, failure.description});
+  if (options.version) editor.SetVersion(ParseVariant(*options.version));
 }
 
 }  // namespace simulator
