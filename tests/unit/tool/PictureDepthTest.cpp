@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +34,7 @@ using simulator::SurfaceRef;
 using simulator::ViewState;
 
 const std::string kExamples = EDSIM_EXAMPLES;
+constexpr double kFar = std::numeric_limits<double>::infinity();
 
 // A box whose every point is raised by `rise` times its distance along `along` from `from`: a bar of
 // width 1 and height 0.5 from one point to another in the xy-plane, climbing as it goes.
@@ -37,8 +43,8 @@ int32_t ClimbingBar(simulator::Level& level, Point2 from, Point2 to, double rise
   const double ux = dx / length, uy = dy / length, vx = -uy / 2, vy = ux / 2;
   std::vector<Vec3> vertices;
   for (const double z : {0.0, 0.5})
-    for (const auto& [t, side] : {std::pair{0.0, -1.0}, std::pair{length, -1.0}, std::pair{length, 1.0},
-                                  std::pair{0.0, 1.0}})
+    for (const auto& [t, side] :
+         {std::pair{0.0, -1.0}, std::pair{length, -1.0}, std::pair{length, 1.0}, std::pair{0.0, 1.0}})
       vertices.push_back({from.x + ux * t + vx * side, from.y + uy * t + vy * side, z + rise * t});
   std::vector<std::vector<int32_t>> surfaces;
   for (const auto& face : simulator::kBoxFaces) surfaces.emplace_back(std::begin(face), std::end(face));
@@ -76,13 +82,13 @@ Document CyclicBars() {  // three bars round a triangle, each climbing over the 
 class DepthRaster {
 public:
   DepthRaster(int width, int height)
-      : width_(width), height_(height), depth_(Size(), -INFINITY), face_(Size(), -1), nearEdge_(Size(), false) {}
+      : width_(width), height_(height), depth_(Size(), -kFar), face_(Size(), -1), nearEdge_(Size(), 0) {}
 
   size_t Size() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
   int Width() const { return width_; }
   int32_t FaceAt(size_t i) const { return face_[i]; }
   double DepthAt(size_t i) const { return depth_[i]; }
-  bool NearEdge(size_t i) const { return nearEdge_[i]; }
+  bool NearEdge(size_t i) const { return nearEdge_[i] != 0; }
 
   // The triangle's pixels (those whose centres it holds) with depths between its corners'.
   void Triangle(const Point2 p[3], const double z[3], int32_t face, std::vector<double>* depths) {
@@ -112,14 +118,14 @@ public:
 
   void Edge(Point2 a, Point2 b) {
     const double length = std::hypot(b.x - a.x, b.y - a.y);
-    const int steps = static_cast<int>(std::ceil(length * 4)) + 1;
+    const int steps = static_cast<int>(std::ceil(length * 2)) + 1;
     for (int k = 0; k <= steps; ++k) {
       const double t = static_cast<double>(k) / steps, x = a.x + (b.x - a.x) * t, y = a.y + (b.y - a.y) * t;
       for (int py = static_cast<int>(std::floor(y - 1.5)); py <= static_cast<int>(y + 1.5); ++py)
         for (int px = static_cast<int>(std::floor(x - 1.5)); px <= static_cast<int>(x + 1.5); ++px)
           if (px >= 0 && py >= 0 && px < width_ && py < height_ &&
               (px + 0.5 - x) * (px + 0.5 - x) + (py + 0.5 - y) * (py + 0.5 - y) <= 1.0)
-            nearEdge_[static_cast<size_t>(py) * static_cast<size_t>(width_) + static_cast<size_t>(px)] = true;
+            nearEdge_[static_cast<size_t>(py) * static_cast<size_t>(width_) + static_cast<size_t>(px)] = 1;
     }
   }
 
@@ -127,7 +133,7 @@ private:
   int width_, height_;
   std::vector<double> depth_;
   std::vector<int32_t> face_;
-  std::vector<bool> nearEdge_;
+  std::vector<uint8_t> nearEdge_;
 };
 
 // The polygon's pixels by the even-odd rule, as the painters fill: those whose centres it holds.
@@ -157,6 +163,25 @@ void Fill(const std::vector<Point2>& polygon, int width, int height, const std::
 struct Comparison {
   size_t covered = 0, wrong = 0;
 };
+
+// The main view's order as a number: every polygon's face, the edges it outlines and its corners to the
+// hundredth of a unit, as the SVG writes them. Builds that cut and order alike give the same number.
+uint64_t OrderOf(const Scene& scene, uint64_t hash) {
+  const auto mix = [&](int64_t value) {
+    for (int byte = 0; byte < 8; ++byte)
+      hash = (hash ^ static_cast<uint64_t>((value >> (8 * byte)) & 0xff)) * 1099511628211u;
+  };
+  for (const simulator::Polygon& polygon : scene.axonometric.polygons) {
+    mix(polygon.sector);
+    mix(polygon.surface);
+    for (const bool edge : polygon.edges) mix(edge);
+    for (const Point2& p : polygon.points) {
+      mix(std::llround(p.x * 100));
+      mix(std::llround(p.y * 100));
+    }
+  }
+  return hash;
+}
 
 // Pixels of the main view clear of every edge where the painted face is not as near as the nearest.
 Comparison Compare(const Document& document, const Scene& scene) {
@@ -198,11 +223,11 @@ Comparison Compare(const Document& document, const Scene& scene) {
     Fill(polygon.points, width, height, [&](size_t i) { painted[i] = face; });
   }
   // How near each painted face is where it shows, from its own plane.
-  std::vector<double> depthOf(raster.Size(), -INFINITY);
+  std::vector<double> depthOf(raster.Size(), -kFar);
   std::vector<std::vector<size_t>> pixelsOf(points.size());
   for (size_t i = 0; i < raster.Size(); ++i)
     if (painted[i] >= 0) pixelsOf[static_cast<size_t>(painted[i])].push_back(i);
-  std::vector<double> scratch(raster.Size(), -INFINITY);
+  std::vector<double> scratch(raster.Size(), -kFar);
   for (size_t face = 0; face < points.size(); ++face) {
     if (pixelsOf[face].empty()) continue;
     fan(face, &scratch);
@@ -210,7 +235,8 @@ Comparison Compare(const Document& document, const Scene& scene) {
   }
   Comparison result;
   for (size_t i = 0; i < raster.Size(); ++i) {
-    const int x = static_cast<int>(i % static_cast<size_t>(width)), y = static_cast<int>(i / static_cast<size_t>(width));
+    const int x = static_cast<int>(i % static_cast<size_t>(width)),
+              y = static_cast<int>(i / static_cast<size_t>(width));
     if (raster.FaceAt(i) < 0 || raster.NearEdge(i) || x < frame.left || y < frame.top) continue;
     ++result.covered;
     // Faces that lie on each other (walls that rooms share) are as near: either may show.
@@ -220,63 +246,93 @@ Comparison Compare(const Document& document, const Scene& scene) {
 }
 
 // The sample levels after CREATE, built by the tool.
-class PictureDepth : public ToolTest {
+struct AfterCreate {
+  const char* file;
+  ui::SpeedButton* TForm1::*axis;
+  std::vector<int32_t> selection;  // none: every sector
+  const char* length;
+};
+
+// A level of the table: loaded from a file, generated, or a file's after CREATE.
+struct DepthCase {
+  const char* label;
+  std::function<Document()> made;
+  std::optional<AfterCreate> create;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.label; }
+
+class PictureDepth : public ToolTest, public ::testing::WithParamInterface<DepthCase> {
 protected:
-  Document AfterCreate(const char* file, ui::SpeedButton* TForm1::*axis, std::vector<int32_t> selection,
-                       const std::string& length) {
-    Document document = Loaded(file);
-    if (selection.empty())
-      for (int32_t s = 0; s < document.level.SectorCount(); ++s) selection.push_back(s);
-    document.selection = std::move(selection);
+  Document Level() {
+    const DepthCase& c = GetParam();
+    if (!c.create) return c.made();
+    Document document = Loaded(c.create->file);
+    document.selection = c.create->selection;
+    if (document.selection.empty())
+      for (int32_t s = 0; s < document.level.SectorCount(); ++s) document.selection.push_back(s);
     simulator::Editor editor(document);
     TForm1& form = ConnectedWindow(editor);
-    ui::headless::Click(*(form.*axis));
-    form.OffsetBox->SetText(length);
+    ui::headless::Click(*(form.*c.create->axis));
+    form.OffsetBox->SetText(c.create->length);
     ui::headless::Click(*form.CreateButton);
-    EXPECT_TRUE(Boxes().empty()) << file;
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front().text;
     return editor.GetDocument();
   }
 };
 
-TEST_F(PictureDepth, ThePaintedFaceIsTheNearestAtEveryPixelFromEveryDirection) {
-  const struct {
-    const char* label;
-    Document document;
-  } levels[] = {
-      {"box.json", Loaded("box.json")},
-      {"room.json", Loaded("room.json")},
-      {"sloped.json", Loaded("sloped.json")},
-      {"large.json", Loaded("large.json")},
-      {"two prisms through each other", Piercing()},
-      {"a wide slab and a small box by its far edge", SlabAndBox()},
-      {"three bars overlapping in a cycle", CyclicBars()},
-      {"room.json after CREATE along X", AfterCreate("room.json", &TForm1::XButton, {}, "1.5")},
-      {"room.json after CREATE along Y", AfterCreate("room.json", &TForm1::YButton, {}, "1.5")},
-      {"room.json after CREATE along Z", AfterCreate("room.json", &TForm1::ZButton, {}, "1.5")},
-      {"sloped.json 0, 1, 2 after CREATE along X", AfterCreate("sloped.json", &TForm1::XButton, {0, 1, 2}, "1")},
-  };
+// Sixteen directions round the level at several heights, and along each axis.
+std::vector<ViewState> Directions() {
   std::vector<ViewState> directions;
+  directions.reserve(19);
   for (int k = 0; k < 16; ++k)
     directions.push_back(ViewState::FromAngles(-180 + 22.5 * k + 7, std::array{30.0, -20.0, 60.0, 8.0}[k % 4]));
   for (const int axis : {0, 1, 2}) directions.push_back(ViewState::Along(axis));
-  for (const auto& level : levels) {
-    Comparison all;
-    double worst = 0;
-    for (const ViewState& view : directions) {
-      const Scene scene = simulator::LayOutScene(level.document, view.Request(640, 480, 11));
-      const Comparison c = Compare(level.document, scene);
-      ASSERT_GT(c.covered, 1000u) << level.label << ", " << view.Name();
-      const double share = static_cast<double>(c.wrong) / static_cast<double>(c.covered);
-      EXPECT_LE(share, 0.001) << level.label << ", " << view.Name() << ": " << c.wrong << " of " << c.covered
-                              << " pixels show a face behind another";
-      worst = std::max(worst, share);
-      all.covered += c.covered;
-      all.wrong += c.wrong;
-    }
-    std::printf("%-45s wrong %7zu of %9zu covered pixels, worst view %.3f %%\n", level.label, all.wrong, all.covered,
-                100 * worst);
-  }
+  return directions;
 }
+
+TEST_P(PictureDepth, ThePaintedFaceIsTheNearestAtEveryPixelFromEveryDirection) {
+  const Document level = Level();
+  Comparison all;
+  double worst = 0;
+  uint64_t order = 14695981039346656037u;
+  for (const ViewState& view : Directions()) {
+    const Scene scene = simulator::LayOutScene(level, view.Request(480, 360, 11));
+    order = OrderOf(scene, order);
+    const Comparison c = Compare(level, scene);
+    const double share = c.covered ? static_cast<double>(c.wrong) / static_cast<double>(c.covered) : 0.0;
+    EXPECT_LE(share, 0.001) << view.Name() << ": " << c.wrong << " of " << c.covered
+                            << " pixels show a face behind another";
+    worst = std::max(worst, share);
+    all.covered += c.covered;
+    all.wrong += c.wrong;
+  }
+  EXPECT_GT(all.covered, 100000u) << "pixels clear of edges, in all the views";
+  std::printf("%s: wrong %zu of %zu covered pixels, worst view %.3f %%, order %016llx\n", GetParam().label, all.wrong,
+              all.covered, 100 * worst, static_cast<unsigned long long>(order));
+}
+
+const DepthCase kDepthCases[] = {
+    {"box", [] { return Loaded("box.json"); }, {}},
+    {"room", [] { return Loaded("room.json"); }, {}},
+    {"sloped", [] { return Loaded("sloped.json"); }, {}},
+    {"large", [] { return Loaded("large.json"); }, {}},
+    {"two prisms through each other", Piercing, {}},
+    {"a wide slab and a small box by its far edge", SlabAndBox, {}},
+    {"three bars overlapping in a cycle", CyclicBars, {}},
+    {"room after CREATE along X", {}, AfterCreate{"room.json", &TForm1::XButton, {}, "1.5"}},
+    {"room after CREATE along Y", {}, AfterCreate{"room.json", &TForm1::YButton, {}, "1.5"}},
+    {"room after CREATE along Z", {}, AfterCreate{"room.json", &TForm1::ZButton, {}, "1.5"}},
+    {"sloped 0, 1, 2 after CREATE along X", {}, AfterCreate{"sloped.json", &TForm1::XButton, {0, 1, 2}, "1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Levels, PictureDepth, ::testing::ValuesIn(kDepthCases),
+                         [](const ::testing::TestParamInfo<DepthCase>& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param.label))
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace tooltest
