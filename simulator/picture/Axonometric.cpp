@@ -62,8 +62,7 @@ Axonometric::Axonometric(const Document& document, const SceneRequest& request, 
 void Axonometric::Project(const Bounds& bounds) {
   projection_.centre = {bounds.lo.x / 2 + bounds.hi.x / 2, bounds.lo.y / 2 + bounds.hi.y / 2,
                         bounds.lo.z / 2 + bounds.hi.z / 2};
-  projection_.half =
-      std::max({bounds.HalfSpan(&Vec3::x), bounds.HalfSpan(&Vec3::y), bounds.HalfSpan(&Vec3::z)});
+  projection_.half = std::max({bounds.HalfSpan(&Vec3::x), bounds.HalfSpan(&Vec3::y), bounds.HalfSpan(&Vec3::z)});
   for (int32_t s = 0; s < level_.SectorCount(); ++s) {
     firsts_.push_back(corners_.size());
     for (const Vec3& p : level_.GetSector(s).vertices) {
@@ -193,7 +192,8 @@ std::vector<Axonometric::Face> Axonometric::Faces(const Marks& marks, std::vecto
       Vec3 normal = NewellNormal(at);
       if (Dot(normal, Sum(middle, Scaled(centre, -1))) < 0) normal = Scaled(normal, -1);
       const double length = Length(normal);
-      const bool facing = Dot(normal, axes_.towards) >= 0;
+      // Seen edge on within rounding counts as facing, whatever the build's rounding.
+      const bool facing = Dot(normal, axes_.towards) >= -1e-9 * length;
       if (opaque && !facing && closed) continue;
       // The side the viewer sees is lit: brightness half from the ambient light, half from the cosine.
       const double cosine = length > 0 ? Dot(normal, light) / length * (facing ? 1 : -1) : 0.5;

@@ -175,17 +175,17 @@ void DepthTree::Build(std::vector<size_t> all) {
         before = before || side > 0;
       }
       // A point or a line covers nothing: it is drawn on one side, whole.
-      if (behind && before && grid_[piece].size() >= 3)
-        Cut(piece, *best, back, front);
-      else
-        (before ? front : behind ? back : on).push_back(piece);
+      if (behind && before && grid_[piece].size() >= 3) Cut(piece, *best, back, front);
+      else (before ? front : behind ? back : on).push_back(piece);
     }
     std::sort(on.begin(), on.end(), [&](size_t a, size_t b) {
       return pieces_[a].face != pieces_[b].face ? pieces_[a].face < pieces_[b].face : a < b;
     });
     Node& node = nodes_[static_cast<size_t>(n)];
-    if (best)
+    if (best) {
       node.normal = {static_cast<double>(best->nx), static_cast<double>(best->ny), static_cast<double>(best->nz)};
+      node.size = std::max({std::abs(node.normal.x), std::abs(node.normal.y), std::abs(node.normal.z)});
+    }
     node.pieces = std::move(on);
     if (!back.empty()) work.push_back({std::move(back), n, false});
     if (!front.empty()) work.push_back({std::move(front), n, true});

@@ -22,9 +22,9 @@ public:
 
   // A face, or a part of one where a plane cut it.
   struct Piece {
-    int32_t face = 0;             // its number among the faces given
-    std::vector<Vec3> corners;    // in the face's own order
-    std::vector<bool> ownEdges;   // per corner: whether its edge to the next lies on the face's outline
+    int32_t face = 0;            // its number among the faces given
+    std::vector<Vec3> corners;   // in the face's own order
+    std::vector<bool> ownEdges;  // per corner: whether its edge to the next lies on the face's outline
   };
 
   // The faces' corners, within [-1, 1] on every axis; faces of none are left out.
@@ -42,7 +42,10 @@ public:
       const auto [n, farDone] = stack.back();
       stack.pop_back();
       const Node& node = nodes_[static_cast<size_t>(n)];
-      const bool frontIsNear = node.normal.x * towards.x + node.normal.y * towards.y + node.normal.z * towards.z >= 0;
+      // Seen edge on (within rounding: a direction along an axis comes out of sines and cosines), either
+      // order draws the same; the front first, whatever the build's rounding.
+      const double along = node.normal.x * towards.x + node.normal.y * towards.y + node.normal.z * towards.z;
+      const bool frontIsNear = along >= -1e-9 * node.size;
       const int32_t nearSide = frontIsNear ? node.front : node.back, farSide = frontIsNear ? node.back : node.front;
       if (!farDone) {
         stack.emplace_back(n, true);
@@ -66,8 +69,9 @@ private:
     bool Degenerate() const { return nx == 0 && ny == 0 && nz == 0; }
   };
   struct Node {
-    Vec3 normal;                  // the plane's, as a direction to compare the viewer's with
-    std::vector<size_t> pieces;   // those in the plane, by face number
+    Vec3 normal;                 // the plane's, as a direction to compare the viewer's with
+    double size = 0;             // the normal's largest component
+    std::vector<size_t> pieces;  // those in the plane, by face number
     int32_t back = -1, front = -1;
   };
 

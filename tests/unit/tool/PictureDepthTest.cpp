@@ -258,6 +258,9 @@ struct DepthCase {
   const char* label;
   std::function<Document()> made;
   std::optional<AfterCreate> create;
+  // The order of the views' polygons (OrderOf), which every build must give alike: a change that
+  // changes the pictures on purpose writes the new one here.
+  uint64_t order;
 };
 
 void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.label; }
@@ -308,22 +311,26 @@ TEST_P(PictureDepth, ThePaintedFaceIsTheNearestAtEveryPixelFromEveryDirection) {
     all.wrong += c.wrong;
   }
   EXPECT_GT(all.covered, 100000u) << "pixels clear of edges, in all the views";
+  EXPECT_EQ(order, GetParam().order) << std::hex << "the order as this build gives it: 0x" << order;
   std::printf("%s: wrong %zu of %zu covered pixels, worst view %.3f %%, order %016llx\n", GetParam().label, all.wrong,
               all.covered, 100 * worst, static_cast<unsigned long long>(order));
 }
 
 const DepthCase kDepthCases[] = {
-    {"box", [] { return Loaded("box.json"); }, {}},
-    {"room", [] { return Loaded("room.json"); }, {}},
-    {"sloped", [] { return Loaded("sloped.json"); }, {}},
-    {"large", [] { return Loaded("large.json"); }, {}},
-    {"two prisms through each other", Piercing, {}},
-    {"a wide slab and a small box by its far edge", SlabAndBox, {}},
-    {"three bars overlapping in a cycle", CyclicBars, {}},
-    {"room after CREATE along X", {}, AfterCreate{"room.json", &TForm1::XButton, {}, "1.5"}},
-    {"room after CREATE along Y", {}, AfterCreate{"room.json", &TForm1::YButton, {}, "1.5"}},
-    {"room after CREATE along Z", {}, AfterCreate{"room.json", &TForm1::ZButton, {}, "1.5"}},
-    {"sloped 0, 1, 2 after CREATE along X", {}, AfterCreate{"sloped.json", &TForm1::XButton, {0, 1, 2}, "1"}},
+    {"box", [] { return Loaded("box.json"); }, {}, 0xf548ee06db7ff3fc},
+    {"room", [] { return Loaded("room.json"); }, {}, 0xfced6b823550da88},
+    {"sloped", [] { return Loaded("sloped.json"); }, {}, 0x9d672d759deddeac},
+    {"large", [] { return Loaded("large.json"); }, {}, 0x61a8845c1261bdb5},
+    {"two prisms through each other", Piercing, {}, 0x6c908983bd45bd80},
+    {"a wide slab and a small box by its far edge", SlabAndBox, {}, 0xfc75b43b7e807534},
+    {"three bars overlapping in a cycle", CyclicBars, {}, 0x3da6a19ebe677bee},
+    {"room after CREATE along X", {}, AfterCreate{"room.json", &TForm1::XButton, {}, "1.5"}, 0x7ebf6c7d04ea6d2e},
+    {"room after CREATE along Y", {}, AfterCreate{"room.json", &TForm1::YButton, {}, "1.5"}, 0x618538464873972f},
+    {"room after CREATE along Z", {}, AfterCreate{"room.json", &TForm1::ZButton, {}, "1.5"}, 0xc3d332878453093c},
+    {"sloped 0, 1, 2 after CREATE along X",
+     {},
+     AfterCreate{"sloped.json", &TForm1::XButton, {0, 1, 2}, "1"},
+     0x81341f2701ffa068},
 };
 
 INSTANTIATE_TEST_SUITE_P(Levels, PictureDepth, ::testing::ValuesIn(kDepthCases),
