@@ -21,6 +21,10 @@ Vec3 LightFor(const ViewAxes& axes) {
   return Scaled(light, 1 / Length(light));
 }
 
+double Volume(const Vec3& lo, const Vec3& hi) {
+  return std::max(hi.x - lo.x, 0.0) * std::max(hi.y - lo.y, 0.0) * std::max(hi.z - lo.z, 0.0);
+}
+
 std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
@@ -101,61 +105,97 @@ void Axonometric::Fit(Projection& projection, double zoom, Point2 pan) const {
   projection.top = top;
 }
 
-// Greedy colouring in the order the sectors were made: each new sector takes the first colour that no
-// earlier new sector next to it in the isometric picture has (their outlines overlap or come within a
-// pixel, as those of sectors that touch in the level do). A sector added later never changes the colour
-// of one before it, so the colours stay put while a client builds; and the colours are those of the
-// isometric view whatever the direction, so that they stay put as the level turns.
-void Axonometric::Colour(Marks& marks) {
+// The new sectors' colours, as ColourNumbers gives them for their outlines in the isometric picture
+// (sectors that touch in the level overlap there or come within a pixel): the colours of the isometric
+// view whatever the direction, so that they stay put as the level turns.
+void Axonometric::Colour(Marks& marks) const {
   const bool isometric =
       request_.viewFrom == kIsometric && request_.zoom == 1.0 && request_.pan.x == 0.0 && request_.pan.y == 0.0;
   Projection seenIsometric = projection_;
   seenIsometric.axes = AxonometricAxes(kIsometric);
   if (!isometric) Fit(seenIsometric, 1.0, {});
-  const auto on = [&](int32_t s, int32_t v) {
-    return isometric ? CornerOf(s, v).on : seenIsometric.OnPicture(CornerOf(s, v).at);
-  };
-  const int32_t made = marks.Made();
-  new_.resize(static_cast<size_t>(level_.SectorCount() - made));
-  BoxGrid placed(frame_, std::max(std::max(frame_.width, frame_.height) / 64, 4.0));
-  std::vector<int32_t> filed;  // the sector of each box in `placed`
-  std::vector<bool> taken;
+  std::vector<ConvexOutline> outlines;
   std::vector<Point2> points;
-  for (int32_t s = made; s < level_.SectorCount(); ++s) {
-    if (!marks.IsShown(s)) continue;
-    NewSector& sector = new_[static_cast<size_t>(s - made)];
+  for (int32_t s = marks.Made(); s < level_.SectorCount(); ++s) {
     points.clear();
-    for (int32_t v = 0; v < static_cast<int32_t>(level_.GetSector(s).vertices.size()); ++v) {
-      if (!Finite(level_.GetVertex(s, v))) continue;
-      const Vec3& p = CornerOf(s, v).at;
-      sector.lo =
-          points.empty() ? p : Vec3{std::min(sector.lo.x, p.x), std::min(sector.lo.y, p.y), std::min(sector.lo.z, p.z)};
-      sector.hi =
-          points.empty() ? p : Vec3{std::max(sector.hi.x, p.x), std::max(sector.hi.y, p.y), std::max(sector.hi.z, p.z)};
-      points.push_back(on(s, v));
-    }
-    sector.outline = ConvexOutline(points);
-    if (sector.outline.Corners().empty()) continue;
-    taken.assign(taken.size(), false);
-    const Rect2 box = BoundsOf(sector.outline.Corners());
-    for (int32_t number : placed.Near(box, 1.0)) {
-      NewSector& neighbour = new_[static_cast<size_t>(filed[static_cast<size_t>(number)] - made)];
-      if (!sector.outline.Near(neighbour.outline, 1.0)) continue;
-      if (neighbour.colour >= taken.size()) taken.resize(neighbour.colour + 1, false);
-      taken[neighbour.colour] = true;
-      // Extents that share volume (for boxes: sectors that do): the one that hardly shows gets its
-      // outline drawn dashed over everything.
-      constexpr double kHair = 1e-9;
-      if (std::min(sector.hi.x, neighbour.hi.x) - std::max(sector.lo.x, neighbour.lo.x) > kHair &&
-          std::min(sector.hi.y, neighbour.hi.y) - std::max(sector.lo.y, neighbour.lo.y) > kHair &&
-          std::min(sector.hi.z, neighbour.hi.z) - std::max(sector.lo.z, neighbour.lo.z) > kHair)
-        sector.overlapsAnother = neighbour.overlapsAnother = true;
-    }
-    sector.colour = static_cast<size_t>(std::find(taken.begin(), taken.end(), false) - taken.begin());
-    marks.SetColour(s, NewSectorColour(sector.colour));
-    placed.Insert(box);
-    filed.push_back(s);
+    for (int32_t v = 0; marks.IsShown(s) && v < static_cast<int32_t>(level_.GetSector(s).vertices.size()); ++v)
+      if (CornerOf(s, v).finite)
+        points.push_back(isometric ? CornerOf(s, v).on : seenIsometric.OnPicture(CornerOf(s, v).at));
+    outlines.emplace_back(points);
   }
+  const std::vector<size_t> numbers = ColourNumbers(outlines, frame_, 1.0);
+  for (int32_t s = marks.Made(); s < level_.SectorCount(); ++s)
+    if (marks.IsShown(s)) marks.SetColour(s, NewSectorColour(numbers[static_cast<size_t>(s - marks.Made())]));
+}
+
+// Whether the point lies inside the sector's solid, behind each of its faces (taken as convex), by more
+// than `margin` (less than -margin: on its faces counts).
+bool Axonometric::Holds(int32_t s, const Vec3& centre, const Vec3& point, double margin) const {
+  std::vector<Vec3> at;
+  bool any = false;
+  for (const Surface& surface : level_.GetSector(s).surfaces) {
+    at.clear();
+    Vec3 middle;
+    for (const int32_t v : surface.vertices) {
+      if (!CornerOf(s, v).finite) return false;
+      at.push_back(CornerOf(s, v).at);
+      middle = Sum(middle, at.back());
+    }
+    if (at.size() < 3) continue;
+    middle = Scaled(middle, 1.0 / static_cast<double>(at.size()));
+    const Vec3 normal = NewellNormal(at);
+    const double inwards = Dot(normal, Sum(centre, Scaled(middle, -1)));
+    if (!(std::abs(inwards) > 0)) continue;
+    // On the same side of the face as the sector's centre, by more than a hair.
+    if (Dot(normal, Sum(point, Scaled(middle, -1))) * (inwards > 0 ? 1 : -1) <= margin * Length(normal)) return false;
+    any = true;
+  }
+  return any;
+}
+
+// A new sector lies inside others when the middle of its corners and half its corners or more lie inside
+// another new sector (its corners may lie on its faces), unless
+// that one's middle lies inside it too and it is the larger (by their extents; of two alike, the later one
+// lies inside): from the level's geometry, so that every view and every zoom count the same sectors.
+void Axonometric::FindInsideOthers(const Marks& marks) {
+  const int32_t made = marks.Made();
+  new_.assign(static_cast<size_t>(level_.SectorCount() - made), {});
+  std::vector<int32_t> solid;  // new sectors shown with some volume, by the low end of their extents
+  for (int32_t s = made; s < level_.SectorCount(); ++s) {
+    if (!marks.IsShown(s) || !marks.IsClosed(s)) continue;
+    NewSector& sector = new_[static_cast<size_t>(s - made)];
+    const auto& vertices = level_.GetSector(s).vertices;
+    for (int32_t v = 0; v < static_cast<int32_t>(vertices.size()); ++v) {
+      const Vec3& p = CornerOf(s, v).at;
+      sector.lo = v ? Vec3{std::min(sector.lo.x, p.x), std::min(sector.lo.y, p.y), std::min(sector.lo.z, p.z)} : p;
+      sector.hi = v ? Vec3{std::max(sector.hi.x, p.x), std::max(sector.hi.y, p.y), std::max(sector.hi.z, p.z)} : p;
+      sector.centre = Sum(sector.centre, p);
+    }
+    sector.centre = Scaled(sector.centre, 1.0 / static_cast<double>(vertices.size()));
+    if (Volume(sector.lo, sector.hi) > 0) solid.push_back(s);
+  }
+  const auto of = [&](int32_t s) -> NewSector& { return new_[static_cast<size_t>(s - made)]; };
+  constexpr double kHair = 1e-9;
+  const auto mostlyIn = [&](int32_t s, int32_t other) {
+    const Vec3& centre = of(other).centre;
+    if (!Holds(other, centre, of(s).centre, kHair)) return false;
+    const size_t corners = level_.GetSector(s).vertices.size();
+    size_t in = 0;
+    for (int32_t v = 0; v < static_cast<int32_t>(corners); ++v) in += Holds(other, centre, CornerOf(s, v).at, -kHair);
+    return 2 * in >= corners;
+  };
+  std::sort(solid.begin(), solid.end(), [&](int32_t a, int32_t b) { return of(a).lo.x < of(b).lo.x; });
+  // Each pair whose extents meet along x, once.
+  for (size_t i = 0; i < solid.size(); ++i)
+    for (size_t j = i + 1; j < solid.size() && of(solid[j]).lo.x < of(solid[i]).hi.x; ++j) {
+      const int32_t a = solid[i], b = solid[j];
+      const bool aInB = mostlyIn(a, b), bInA = mostlyIn(b, a);
+      if (!aInB && !bInA) continue;
+      const double volumeA = Volume(of(a).lo, of(a).hi), volumeB = Volume(of(b).lo, of(b).hi);
+      const bool aSmaller = volumeA < volumeB || (volumeA == volumeB && a > b);
+      if (aInB && (!bInA || aSmaller)) of(a).insideOthers = true;
+      if (bInA && (!aInB || !aSmaller)) of(b).insideOthers = true;
+    }
 }
 
 // Every drawable surface but those that nothing of shows (a new sector's faces under its own front
@@ -218,7 +258,6 @@ std::string Axonometric::Title() const {
 // is the depth tree's, back to front; where the tree cut a face, each part is drawn in its place, its
 // outline only along the face's own edges. Returns the raster of what shows where.
 CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view, std::vector<Facet>& facets) {
-  const int32_t made = marks.Made();
   std::vector<std::vector<Vec3>> corners;
   const std::vector<Face> faces = Faces(marks, corners);
   const DepthTree tree(corners);
@@ -258,7 +297,6 @@ CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view, std::vect
     if (opaque) {
       outlined.fill = Shaded(marks.Colour(face.sector), face.brightness);
       shows.Paint(outlined.points, face.sector);
-      if (face.facing) new_[static_cast<size_t>(face.sector - made)].frontArea += Area(outlined.points);
     }
     const Surface& surface = level_.GetSector(face.sector).surfaces[static_cast<size_t>(face.surface)];
     std::vector<Point2> points = outlined.points;
@@ -293,17 +331,15 @@ void Axonometric::DraftOutlines(const Marks& marks, View& view) const {
 }
 
 // Edges that new sectors may hide are drawn again, dashed, over everything: those of the selection, and
-// those of a new sector that shares space with another and shows over less than half its area, so that a
-// sector inside another can be told apart. Returns how many new sectors are drawn so.
-int32_t Axonometric::DashHiddenEdges(const Marks& marks, View& view, double cellArea) const {
+// those of a new sector that lies inside others (FindInsideOthers), so that it can be told apart. Returns how many new
+// sectors are drawn so.
+int32_t Axonometric::DashHiddenEdges(const Marks& marks, View& view) const {
   const int32_t made = marks.Made();
   const bool anyNew = made < level_.SectorCount() && marks.ShowsNew();
   int32_t inside = 0;
   for (int32_t s = 0; anyNew && s < level_.SectorCount(); ++s) {
     if (marks.IsNew(s)) {
-      const NewSector& sector = new_[static_cast<size_t>(s - made)];
-      if (!sector.overlapsAnother || static_cast<double>(sector.shows.size()) * cellArea >= sector.frontArea / 2)
-        continue;
+      if (!new_[static_cast<size_t>(s - made)].insideOthers) continue;
       ++inside;
     } else if (!marks.IsSelected(s)) {
       continue;
@@ -325,15 +361,16 @@ View Axonometric::Build(Marks& marks, bool coloured, int32_t& labelsLeftOut, int
   View view;
   view.frame = frame_;
   view.title = TitleOver(frame_, Title(), fontSize_);
-  if (!(request_.draft && coloured)) Colour(marks);  // the full view uses what the colouring learns
+  if (!(request_.draft && coloured)) Colour(marks);
   if (request_.draft) {
     DraftOutlines(marks, view);
     return view;
   }
+  FindInsideOthers(marks);
   const CoverageRaster shows = PaintFaces(marks, view, facets);
   shows.ForEachOwned(
       [&](Point2 centre, int32_t owner) { new_[static_cast<size_t>(owner - marks.Made())].shows.push_back(centre); });
-  inside = DashHiddenEdges(marks, view, shows.Cell() * shows.Cell());
+  inside = DashHiddenEdges(marks, view);
   LabelInOrder(marks, view, labelsLeftOut);
   return view;
 }

@@ -38,12 +38,9 @@ private:
   };
   // What the view learns of a new sector while it lays the view out.
   struct NewSector {
-    ConvexOutline outline{{}};
-    Vec3 lo, hi;                   // its extent in the scaled space
-    size_t colour = 0;             // its number in NewSectorColour
-    bool overlapsAnother = false;  // some other new sector's extent overlaps its own with volume
-    double frontArea = 0;          // of its faces that face the viewer: the area it covers in the picture
-    std::vector<Point2> shows;     // the raster cells where it is what shows
+    Vec3 lo, hi, centre;        // its extent and the middle of its corners, in the scaled space
+    bool insideOthers = false;  // FindInsideOthers
+    std::vector<Point2> shows;  // the raster cells where it is what shows
   };
 
   const Corner& CornerOf(int32_t sector, int32_t vertex) const {
@@ -59,11 +56,13 @@ private:
   // and moves them.
   void Fit(Projection& projection, double zoom, Point2 pan) const;
   std::string Title() const;
-  void Colour(Marks& marks);
+  void Colour(Marks& marks) const;
+  bool Holds(int32_t s, const Vec3& centre, const Vec3& point, double margin) const;
+  void FindInsideOthers(const Marks& marks);
   std::vector<Face> Faces(const Marks& marks, std::vector<std::vector<Vec3>>& corners) const;
   CoverageRaster PaintFaces(const Marks& marks, View& view, std::vector<Facet>& facets);
   void DraftOutlines(const Marks& marks, View& view) const;
-  int32_t DashHiddenEdges(const Marks& marks, View& view, double cellArea) const;
+  int32_t DashHiddenEdges(const Marks& marks, View& view) const;
   void LabelInOrder(const Marks& marks, View& view, int32_t& labelsLeftOut) const;
 
   const Level& level_;
@@ -74,7 +73,7 @@ private:
   Projection projection_;
   std::vector<Corner> corners_;  // every sector's vertices, one sector after another
   std::vector<size_t> firsts_;   // where each sector's vertices begin in corners_
-  std::vector<NewSector> new_;   // from the marks' Made() on
+  std::vector<NewSector> new_;   // from the marks' Made() on; in a draft, none
 };
 
 }  // namespace simulator::layout

@@ -324,13 +324,13 @@ const DepthCase kDepthCases[] = {
     {"two prisms through each other", Piercing, {}, 0x6c908983bd45bd80},
     {"a wide slab and a small box by its far edge", SlabAndBox, {}, 0xfc75b43b7e807534},
     {"three bars overlapping in a cycle", CyclicBars, {}, 0x3da6a19ebe677bee},
-    {"room after CREATE along X", {}, AfterCreate{"room.json", &TForm1::XButton, {}, "1.5"}, 0x7ebf6c7d04ea6d2e},
-    {"room after CREATE along Y", {}, AfterCreate{"room.json", &TForm1::YButton, {}, "1.5"}, 0x618538464873972f},
-    {"room after CREATE along Z", {}, AfterCreate{"room.json", &TForm1::ZButton, {}, "1.5"}, 0xc3d332878453093c},
+    {"room after CREATE along X", {}, AfterCreate{"room.json", &TForm1::XButton, {}, "1.5"}, 0x2be4a70a01034906},
+    {"room after CREATE along Y", {}, AfterCreate{"room.json", &TForm1::YButton, {}, "1.5"}, 0xf577adcf1add8e3f},
+    {"room after CREATE along Z", {}, AfterCreate{"room.json", &TForm1::ZButton, {}, "1.5"}, 0x77b12aa0406b9cf0},
     {"sloped 0, 1, 2 after CREATE along X",
      {},
      AfterCreate{"sloped.json", &TForm1::XButton, {0, 1, 2}, "1"},
-     0x81341f2701ffa068},
+     0x053127d81a109dd9},
 };
 
 INSTANTIATE_TEST_SUITE_P(Levels, PictureDepth, ::testing::ValuesIn(kDepthCases),
