@@ -14,11 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include "Vorlane.h"
+#include "comserver/ComObject.h"
 #include "platform/com/StandIn.h"
 #include "recorder/core/CallRecorder.h"
 #include "recorder/core/RecordingFile.h"
 #include "recorder/core/Replayer.h"
-#include "simulator/dispatch/ComObject.h"
 #include "simulator/dispatch/Editor.h"
 #include "simulator/model/LevelFile.h"
 #include "tests/unit/recorder/EdsimRecordings.h"
@@ -89,7 +89,7 @@ TEST(Recordings, EachReplaysAgainstTheToolWithItsInputs) {
 // Stands between the tool and the recorder as COM's proxy does across processes: every Invoke passes the
 // server a result variant (dropped when the client passed none), and every object the server answers
 // reaches the tool through a proxy of its own.
-class LikeAProxy final : public simulator::DispatchObject {
+class LikeAProxy final : public comserver::DispatchObject {
 public:
   explicit LikeAProxy(automation::ComPtr<IDispatch> server) : server_(std::move(server)) {}
 
