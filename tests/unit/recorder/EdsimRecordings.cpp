@@ -7,25 +7,17 @@ namespace recorder {
 
 const std::vector<EdsimRecording>& EdsimRecordings() {
   static const std::vector<EdsimRecording> recordings = {
-      {"box-z", "box.json", {0}, {}, 'Z', "1.5", true},
-      {"room-y", "room.json", {0, 1, 2, 3, 4, 5}, {}, 'Y', "1.5", true},
-      {"sloped-x", "sloped.json", {0, 1, 2}, {}, 'X', "0.5", true},
-      {"room-x-unadjoined", "room.json", {0, 1, 2, 3, 4, 5}, {}, 'X', "0.25", false},
-      {"room-z-editor-fails",
-       "room.json",
-       {0, 1, 2, 3, 4, 5},
-       {{"AddSector", 3, "The level is locked"}},
-       'Z',
-       "0.5",
-       true},
+      {"box-z", "box.json", "all", {}, 'Z', "1.5", true},
+      {"room-y", "room.json", "all", {}, 'Y', "1.5", true},
+      {"sloped-x", "sloped.json", "all", {}, 'X', "0.5", true},
+      {"room-x-unadjoined", "room.json", "all", {}, 'X', "0.25", false},
+      {"room-z-editor-fails", "room.json", "all", {{"AddSector", 3, "The level is locked"}}, 'Z', "0.5", true},
   };
   return recordings;
 }
 
 std::vector<std::string> EdsimArguments(const EdsimRecording& recording) {
-  std::string select;
-  for (const int32_t sector : recording.select) select += (select.empty() ? "" : ",") + std::to_string(sector);
-  std::vector<std::string> arguments = {"--select", select};
+  std::vector<std::string> arguments = {"--select", std::string(recording.select)};
   for (const simulator::PlannedFailure& failure : recording.failures)
     arguments.insert(arguments.end(),
                      {"--fail", failure.member + ":" + std::to_string(failure.nth) + ":" + failure.description});

@@ -6,7 +6,6 @@
 // scripts/update-recordings makes them again that way and puts them in tests/recordings; the unit tests make
 // each again in process and hold it against the committed file, so that a change of edsim's answers shows.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,7 @@ namespace recorder {
 struct EdsimRecording {
   const char* name;                                 // of NAME.jsonl and NAME.inputs.json
   const char* level;                                // a sample level of docs/examples
-  std::vector<int32_t> select;                      // edsim's --select
+  const char* select;                               // edsim's --select
   std::vector<simulator::PlannedFailure> failures;  // edsim's --fail
   char axis;                                        // the axis button pressed: X, Y or Z
   const char* length;                               // the text typed as the length

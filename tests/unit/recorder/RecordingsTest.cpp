@@ -123,10 +123,11 @@ TEST(Recordings, ThoseEdsimMadeHoldWhatEdsimAnswersNow) {
     Recording committed = ReadRecording(file);
     for (Call& call : committed.calls) call.editorMicroseconds = 0;
 
-    simulator::Options options;
-    options.select = made.select;
-    options.failures = made.failures;
-    simulator::Document document = simulator::LoadLevelFile(std::string(EDSIM_EXAMPLES) + "/" + made.level);
+    const std::vector<std::string> arguments = {std::string(EDSIM_EXAMPLES) + "/" + made.level, "--select",
+                                                std::string(made.select)};
+    simulator::Options options = simulator::ParseOptions(arguments);
+    options.failures = made.failures;  // --fail, which the Windows edsim alone takes
+    simulator::Document document = simulator::LoadLevelFile(options.level);
     simulator::ApplySelection(options, document);
     simulator::Editor editor(std::move(document));
     simulator::SetUpEditor(options, editor);
