@@ -48,6 +48,7 @@ void Outline(const Scene& scene, int32_t sector, Rgb colour, double width, Overl
     if (shape.sector != sector || !shape.line || shape.dashed) continue;
     Polygon outline;
     outline.points = shape.points;
+    outline.edges = shape.edges;
     outline.line = colour;
     outline.lineWidth = width;
     outline.sector = shape.sector;
