@@ -12,8 +12,8 @@
 #include "recorder/core/RecordingFile.h"
 #include "simulator/dispatch/Editor.h"
 #include "simulator/model/LevelFile.h"
-#include "tests/support/ModuleState.h"
 #include "tests/support/ScriptedDispatch.h"
+#include "tests/support/ToolModule.h"
 #include "tests/unit/recorder/CallLogWords.h"
 #include "tests/unit/recorder/ToolRun.h"
 
@@ -30,22 +30,10 @@ std::vector<std::string> LogLines(const simulator::CallLog& log) {
 
 class ThroughTheRecorder : public ::testing::Test {
 protected:
-  ThroughTheRecorder() {
-    ui::headless::Reset();
-    CoInitialize(nullptr);
-  }
-  ~ThroughTheRecorder() override {
-    tooltest::LetGoOfTheModule(form_);
-    CoUninitialize();
-  }
-
   // One CREATE in a fresh window of the tool attached to `app`.
   void Create(OleVariant app, const Inputs& inputs) {
-    tooltest::LetGoOfTheModule(form_);
-    form_ = std::make_unique<TForm1>();
-    Form1 = form_.get();
-    EditorApp = std::move(app);
-    PressCreate(*form_, inputs);
+    module_.LetGo();
+    PressCreate(module_.NewWindow(std::move(app)), inputs);
     EXPECT_TRUE(ui::headless::Boxes().empty()) << ui::headless::Boxes().front().text;
   }
 
@@ -55,7 +43,7 @@ protected:
     return room;
   }
 
-  std::unique_ptr<TForm1> form_;
+  tooltest::ToolModule module_;
 };
 
 TEST_F(ThroughTheRecorder, TheToolMakesTheSameCallsAndBuildsTheSameAndTheRecordingHoldsThem) {
@@ -72,7 +60,7 @@ TEST_F(ThroughTheRecorder, TheToolMakesTheSameCallsAndBuildsTheSameAndTheRecordi
       kept.calls.push_back(call);
     });
     Create(OleVariant(calls.Wrap(recorded.Application().Dispatch())), inputs);
-    tooltest::LetGoOfTheModule(form_);
+    module_.LetGo();
     EXPECT_EQ(calls.Calls(), kept.calls.size());
     EXPECT_FALSE(calls.Failure());
   }
@@ -85,8 +73,14 @@ TEST_F(ThroughTheRecorder, TheToolMakesTheSameCallsAndBuildsTheSameAndTheRecordi
   EXPECT_EQ(recorded.LiveObjects(), 0) << "a wrapper kept an object of the editor";
 }
 
+// An editor that fills in the texts of its exception only when asked, as EXCEPINFO allows.
+HRESULT STDMETHODCALLTYPE FillInPaperError(EXCEPINFO* exception) {
+  testing_support::RaiseException(exception, OLESTR("The printer is out of paper"), E_FAIL);
+  return S_OK;
+}
+
 // A server whose objects a test scripts: the same level object every time, a by-reference object written,
-// an exception.
+// exceptions, one of them filled in late.
 class ScriptedEditor : public ::testing::Test {
 protected:
   ScriptedEditor() : calls_([this](const Call& call) { recording_.calls.push_back(call); }) {
@@ -108,6 +102,10 @@ protected:
     });
     app_.Define("Save", [](DISPPARAMS&, VARIANT*, EXCEPINFO* exception) {
       return testing_support::RaiseException(exception, OLESTR("The disk is full"), E_FAIL);
+    });
+    app_.Define("Print", [](DISPPARAMS&, VARIANT*, EXCEPINFO* exception) {
+      exception->pfnDeferredFillIn = &FillInPaperError;
+      return DISP_E_EXCEPTION;
     });
   }
 
@@ -154,10 +152,16 @@ TEST_F(ScriptedEditor, FailuresPassBackUnchangedAndAreRecorded) {
     EXPECT_EQ(e.Message(), "The disk is full");
   }
   EXPECT_THROW(app.Call("Colour"), automation::AutomationError);
+  try {
+    app.Call("Print");
+    ADD_FAILURE() << "Print did not fail";
+  } catch (const automation::AutomationError& e) {
+    EXPECT_EQ(e.Message(), "The printer is out of paper") << "the texts filled in for the recording reach the client";
+  }
   calls_.Finish();
   EXPECT_NE(app.Get("Level").Dispatch(), nullptr) << "a call after the recording ended still passes, unrecorded";
 
-  ASSERT_EQ(recording_.calls.size(), 2u);
+  ASSERT_EQ(recording_.calls.size(), 3u);
   const Call& save = recording_.calls[0];
   EXPECT_EQ(save.hresult, DISP_E_EXCEPTION);
   ASSERT_TRUE(save.exception);
@@ -167,6 +171,9 @@ TEST_F(ScriptedEditor, FailuresPassBackUnchangedAndAreRecorded) {
   EXPECT_EQ(colour.member, "Colour");
   EXPECT_TRUE(FAILED(colour.lookup));
   EXPECT_FALSE(colour.invoked);
+  ASSERT_TRUE(recording_.calls[2].exception);
+  EXPECT_EQ(recording_.calls[2].exception->description, "The printer is out of paper")
+      << "texts the editor fills in late are recorded";
 }
 
 TEST_F(ScriptedEditor, WhatTheSinkThrowsIsKeptAndTheCallsStillPass) {
