@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "automation/AutomationError.h"
 #include "automation/OleText.h"
 #include "rtl/Exception.h"
 #include "simulator/edsim/Console.h"
 #include "simulator/edsim/Server.h"
 #include "simulator/picture/win32/GdiPainter.h"
+#include "win32/WindowClass.h"
 #include "win32/WindowProcedure.h"
 
 namespace simulator {
@@ -62,13 +64,9 @@ LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewSt
   const int dpi = ScreenDpi();
   UseDpi(dpi);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW type{};
-  type.cbSize = sizeof type;
-  type.lpfnWndProc = &win32::WindowProcedure<LevelWindow>;
-  type.hInstance = instance;
-  type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  type.lpszClassName = kServerWindowClass;  // no background brush: the painting covers the whole client area
-  RegisterClassExW(&type);
+  // No background brush: the painting covers the whole client area.
+  if (!win32::RegisterWindowClass({kServerWindowClass, &win32::WindowProcedure<LevelWindow>, win32::ArrowCursor()}))
+    throw rtl::Exception("Cannot register edsim's window class: " + automation::LastErrorText());
   window_ =
       CreateWindowExW(0, kServerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                       CW_USEDEFAULT, MulDiv(720, dpi, 96), MulDiv(480, dpi, 96), nullptr, nullptr, instance, this);
