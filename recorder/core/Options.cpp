@@ -31,9 +31,9 @@ const char* const kUsage =
 
 Options ParseOptions(std::span<const std::string> args) {
   static const std::map<std::string, Options::Command> kCommands = {
-      {"record", Options::Command::Record},       {"replay", Options::Command::Replay},
-      {"summary", Options::Command::Summary},     {"stop", Options::Command::Stop},
-      {"restore", Options::Command::Restore},     {"-Embedding", Options::Command::Embedding},
+      {"record", Options::Command::Record},        {"replay", Options::Command::Replay},
+      {"summary", Options::Command::Summary},      {"stop", Options::Command::Stop},
+      {"restore", Options::Command::Restore},      {"-Embedding", Options::Command::Embedding},
       {"/Embedding", Options::Command::Embedding}, {"--guard", Options::Command::Guard}};
   Options options;
   for (const std::string& arg : args)

@@ -23,7 +23,7 @@ public:
 struct Options {
   enum class Command { Help, Record, Replay, Summary, Stop, Restore, Embedding, Guard };
   Command command = Command::Help;
-  std::string file;            // the recording: written by record, read by replay and summary
+  std::string file;           // the recording: written by record, read by replay and summary
   unsigned long guarded = 0;  // the process id of the jedrec that a guard watches
 };
 

@@ -108,7 +108,8 @@ RunningRecorder::RunningRecorder() : running_(CreateMutexW(nullptr, TRUE, kRunni
   stop_.Reset(CreateEventW(nullptr, FALSE, FALSE, kStopName));
   if (!stop_) throw rtl::Exception("Cannot create the event that jedrec stop signals: " + LastErrorText());
   const HRESULT made = CoCreateGuid(&class_);
-  if (FAILED(made)) throw automation::AutomationError("Cannot make jedrec's class: " + automation::ErrorText(made), made);
+  if (FAILED(made))
+    throw automation::AutomationError("Cannot make jedrec's class: " + automation::ErrorText(made), made);
 }
 
 RunningRecorder::~RunningRecorder() { ReleaseMutex(running_.Get()); }
@@ -162,8 +163,7 @@ int Guard(unsigned long recorderProcessId) {
 
 void Serve(const RunningRecorder& running, const Serving& serving) {
   const StatusWindow window(serving);
-  const DWORD cookie =
-      simulator::RegisterClassObject(running.RecorderClass(), serving.create, CLSCTX_LOCAL_SERVER);
+  const DWORD cookie = simulator::RegisterClassObject(running.RecorderClass(), serving.create, CLSCTX_LOCAL_SERVER);
   if (!win32::RunMessageLoop(window.Window(), running.StopEvent()))
     throw rtl::Exception("jedrec's message loop failed: " + LastErrorText());
   CoRevokeClassObject(cookie);

@@ -24,7 +24,8 @@ std::wstring RegExe() {
 }  // namespace
 
 void Reg(const std::wstring& arguments) {
-  if (Run(RegExe(), arguments, kRegTimeoutMs, {.ownHandles = true}) != 0) throw Fatal("reg " + Narrow(arguments) + " failed");
+  if (Run(RegExe(), arguments, kRegTimeoutMs, {.ownHandles = true}) != 0)
+    throw Fatal("reg " + Narrow(arguments) + " failed");
 }
 
 std::string Exported(const std::wstring& key, const std::wstring& file) {

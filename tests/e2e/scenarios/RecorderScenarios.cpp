@@ -5,8 +5,9 @@
 // same level and window as without it; the recording must hold those calls. Replayed with the same inputs
 // every call must match; with another length the first call that differs is refused, the tool shows the
 // replayer's error and goes on. A registry holding another "JED.App" per user and machine-wide must hold
-// exactly that again after a recording that ended, and after one that was killed once jedrec restore or
-// the next jedrec record has run.
+// exactly that again after a recording that ended, and after one that was killed: at once when its guard
+// lived on, and otherwise once jedrec restore or the next jedrec record has run. A tool whose recorder or
+// editor is killed reports it and ends when closed, and the tool started next reaches the editor.
 
 #include "recorder/core/RecordingFile.h"
 #include "simulator/dispatch/Registration.h"
@@ -285,7 +286,9 @@ public:
   // kill); when not, what they read is left beside `expected` in files of the scenario's.
   bool Become(const std::string& expected) const {
     std::string now;
-    if (WaitFor(kRecorderTimeoutMs, [&] { return (now = Export()) == expected; }, 200)) return true;
+    if (WaitFor(
+            kRecorderTimeoutMs, [&] { return (now = Export()) == expected; }, 200))
+      return true;
     std::ofstream(std::filesystem::path(file_ + L".expected.txt"), std::ios::binary) << expected;
     std::ofstream(std::filesystem::path(file_ + L".found.txt"), std::ios::binary) << now;
     return false;
@@ -420,7 +423,8 @@ void RecorderKilled(Context& context) {
 
   {
     const auto recorder = record(L"killed-mid-run.txt");
-    PeerKilled(context, true, [&] { recorder->Kill(); }, "the recorder killed in the middle of a run");
+    PeerKilled(
+        context, true, [&] { recorder->Kill(); }, "the recorder killed in the middle of a run");
   }
   checks.That(keys.Become(before), "after the recorder was killed, \"JED.App\" is as it was");
   checks.That(PressCreateOnce(context, inputs).empty(), "the tool started next reaches the editor and runs through");
@@ -435,7 +439,8 @@ void RecorderKilled(Context& context) {
 
   {
     const auto recorder = record(L"killed-idle.txt");
-    PeerKilled(context, false, [&] { recorder->Kill(); }, "the recorder killed while the tool is idle");
+    PeerKilled(
+        context, false, [&] { recorder->Kill(); }, "the recorder killed while the tool is idle");
   }
   checks.That(keys.Become(before), "after the recorder was killed again, \"JED.App\" is as it was");
 
@@ -454,7 +459,8 @@ void RecorderKilled(Context& context) {
 
   {
     const auto recorder = record(L"editor-killed.txt");
-    PeerKilled(context, true, [&] { editor.Crash(); }, "the editor killed behind the recorder in the middle of a run");
+    PeerKilled(
+        context, true, [&] { editor.Crash(); }, "the editor killed behind the recorder in the middle of a run");
     recorder->Stop();
   }
   checks.That(keys.Become(before), "in the end, \"JED.App\" is as it was");

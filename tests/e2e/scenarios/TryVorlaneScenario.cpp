@@ -11,7 +11,6 @@
 #include "tests/e2e/harness/Remote.h"
 #include "tests/e2e/harness/Scenario.h"
 
-
 namespace e2e {
 namespace {
 
