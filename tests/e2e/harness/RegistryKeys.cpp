@@ -28,6 +28,14 @@ void Reg(const std::wstring& arguments) {
     throw Fatal("reg " + Narrow(arguments) + " failed");
 }
 
+void RegisterAnotherEditor(const std::wstring& userClass, const std::wstring& machineClass) {
+  Reg(L"add HKCU\\Software\\Classes\\JED.App\\CLSID /ve /d " + userClass + L" /f");
+  Reg(L"add HKCU\\Software\\Classes\\CLSID\\" + userClass + L"\\LocalServer32 /ve /d \"C:\\JED\\jed.exe\" /f");
+  Reg(L"add HKLM\\Software\\Classes\\JED.App\\CLSID /ve /d " + machineClass + L" /f");
+  Reg(L"add HKLM\\Software\\Classes\\CLSID\\" + machineClass +
+      L"\\LocalServer32 /ve /d \"C:\\Program Files\\JED\\jed.exe\" /f");
+}
+
 std::string Exported(const std::wstring& key, const std::wstring& file) {
   DeleteFileW(file.c_str());
   // Without standard handles, so that a key that does not exist is not reported as an error.

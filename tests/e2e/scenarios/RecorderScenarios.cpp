@@ -331,12 +331,7 @@ bool AnyJedrecRuns() {
 // its guard when jedrec alone was killed, and otherwise by jedrec restore or the next jedrec record.
 void RecorderRegistration(Context& context) {
   Checks& checks = context.checks;
-  Reg(L"add HKCU\\Software\\Classes\\JED.App\\CLSID /ve /d " + std::wstring(kUserEditor) + L" /f");
-  Reg(L"add HKCU\\Software\\Classes\\CLSID\\" + std::wstring(kUserEditor) +
-      L"\\LocalServer32 /ve /d \"C:\\JED\\jed.exe\" /f");
-  Reg(L"add HKLM\\Software\\Classes\\JED.App\\CLSID /ve /d " + std::wstring(kMachineEditor) + L" /f");
-  Reg(L"add HKLM\\Software\\Classes\\CLSID\\" + std::wstring(kMachineEditor) +
-      L"\\LocalServer32 /ve /d \"C:\\Program Files\\JED\\jed.exe\" /f");
+  RegisterAnotherEditor(kUserEditor, kMachineEditor);
   RegistrationKeys keys(context);
   const std::string before = keys.Export();
   const std::wstring recording = context.OutFile(L"recorder-registration.jsonl");

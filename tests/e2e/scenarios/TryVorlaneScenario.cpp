@@ -30,19 +30,9 @@ std::vector<std::wstring> RegistrationKeys() {
           L"HKLM\\Software\\Classes\\" + EditorClassKey()};
 }
 
-// Another program registered as "JED.App", as an installer leaves one: a class per user, and another
-// machine-wide, each with its LocalServer32.
+// Another program's classes, registered as "JED.App" per user and machine-wide.
 constexpr const wchar_t* kUserEditor = L"{7C3E2F40-9D51-4A83-8EB2-3F4051627384}";
 constexpr const wchar_t* kMachineEditor = L"{8D4F3051-AE62-4B94-9FC3-405162738495}";
-
-void RegisterAnotherEditor() {
-  Reg(L"add HKCU\\Software\\Classes\\JED.App\\CLSID /ve /d " + std::wstring(kUserEditor) + L" /f");
-  Reg(L"add HKCU\\Software\\Classes\\CLSID\\" + std::wstring(kUserEditor) +
-      L"\\LocalServer32 /ve /d \"C:\\JED\\jed.exe\" /f");
-  Reg(L"add HKLM\\Software\\Classes\\JED.App\\CLSID /ve /d " + std::wstring(kMachineEditor) + L" /f");
-  Reg(L"add HKLM\\Software\\Classes\\CLSID\\" + std::wstring(kMachineEditor) +
-      L"\\LocalServer32 /ve /d \"C:\\Program Files\\JED\\jed.exe\" /f");
-}
 
 // A top-level window of any process whose text or class is the one given.
 HWND FindTop(const std::wstring& text, const std::wstring& className = L"") {
@@ -60,7 +50,7 @@ void TryVorlane(Context& context) {
   const auto exportFile = [&](size_t key, const wchar_t* when) {
     return context.OutFile(context.name + L"-" + std::to_wstring(key) + L"-" + when + L".reg");
   };
-  RegisterAnotherEditor();
+  RegisterAnotherEditor(kUserEditor, kMachineEditor);
   const std::wstring named = ClassOfProgId(L"JED.App");
   checks.That(named == kUserEditor || named == kMachineEditor, "\"JED.App\" names the other program before the run");
   std::vector<std::string> before;
