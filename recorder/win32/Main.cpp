@@ -15,7 +15,6 @@
 #include "recorder/core/Replayer.h"
 #include "recorder/core/Summary.h"
 #include "recorder/win32/Server.h"
-#include "win32/ComApartment.h"
 #include "win32/Utf16.h"
 
 namespace recorder {
@@ -32,7 +31,7 @@ void Say(const std::string& text) {
 
 // A takeover a killed jedrec left behind goes back first; the caller is the running jedrec by then.
 void GiveBackWhatAKilledRecorderLeft() {
-  if (simulator::GiveBackInterruptedTakeover(kOwnerName))
+  if (comserver::GiveBackInterruptedTakeover(kOwnerName))
     Say("gave \"JED.App\" back as it was before a recording that did not end");
 }
 
@@ -44,8 +43,8 @@ std::optional<CLSID> ClassOfJedApp() {
 }
 
 // The class "JED.App" named before the takeover: the editor whose calls are recorded.
-CLSID EditorClass(const simulator::ProgIdTakeover& takeover) {
-  const std::optional<simulator::ProgIdOwner>& previous = takeover.Previous();
+CLSID EditorClass(const comserver::ProgIdTakeover& takeover) {
+  const std::optional<comserver::ProgIdOwner>& previous = takeover.Previous();
   CLSID editor{};
   if (!previous || FAILED(CLSIDFromString(win32::Widen(previous->classId).c_str(), &editor)) ||
       IsThisRecorder(previous->localServer))
@@ -53,9 +52,9 @@ CLSID EditorClass(const simulator::ProgIdTakeover& takeover) {
   return editor;
 }
 
-int Record(const RunningRecorder& running, const std::string& file) {
+int Record(comserver::LocalServer& server, const RunningRecorder& running, const std::string& file) {
   RecordingWriter writer(PathFromUtf8(file));
-  simulator::ProgIdTakeover takeover = TakeOver(running);
+  comserver::ProgIdTakeover takeover = TakeOver(running);
   const CLSID editor = EditorClass(takeover);
   if (!takeover.PreviousOwner().empty()) Say(takeover.PreviousOwner());
   CallRecorder calls([&writer](const Call& call) { writer.Add(call); });
@@ -72,7 +71,7 @@ int Record(const RunningRecorder& running, const std::string& file) {
            "\n\nClose this window to end the recording.";
   };
   Say("recording the calls to \"JED.App\" into " + file + "; close its window or run jedrec stop to end");
-  Serve(running, {"jedrec - recording", status, create});
+  Serve(server, running, {"jedrec - recording", status, create});
   calls.Finish();
   takeover.GiveBack();
   Say(std::to_string(writer.Count()) + " calls recorded in " + file + "; \"JED.App\" is given back");
@@ -80,9 +79,9 @@ int Record(const RunningRecorder& running, const std::string& file) {
   return 0;
 }
 
-int Replay(const RunningRecorder& running, const std::string& file) {
+int Replay(comserver::LocalServer& server, const RunningRecorder& running, const std::string& file) {
   Replayer replayer(ReadRecording(PathFromUtf8(file)));
-  simulator::ProgIdTakeover takeover = TakeOver(running);
+  comserver::ProgIdTakeover takeover = TakeOver(running);
   if (!takeover.PreviousOwner().empty()) Say(takeover.PreviousOwner());
   const auto status = [&] {
     return "Replaying " + file + " as \"JED.App\"\n" + std::to_string(replayer.Matched()) + " of " +
@@ -91,39 +90,36 @@ int Replay(const RunningRecorder& running, const std::string& file) {
            "\n\nClose this window to end the replay.";
   };
   Say("replaying " + file + " as \"JED.App\"; close its window or run jedrec stop to end");
-  Serve(running, {"jedrec - replay", status,
-                  [&](REFIID riid, void** object) { return replayer.CreateApplication(riid, object); }});
+  Serve(server, running, {"jedrec - replay", status, [&](REFIID riid, void** object) {
+                            return replayer.CreateApplication(riid, object);
+                          }});
   takeover.GiveBack();
   std::printf("%s\n", replayer.Verdict().c_str());
   return replayer.AllMatched() ? 0 : 1;
 }
 
+void CALLBACK GiveUpWaiting(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); }
+
 // Started by COM for a client of the class that a killed jedrec left "JED.App" naming: gives the takeover
 // back, then hands the client the editor that "JED.App" names again, and ends. Without a client in time,
 // or with nothing left to give back, it just ends.
-int PassOnLeftBehindClient() {
+int PassOnLeftBehindClient(comserver::LocalServer& server) {
   const std::optional<CLSID> asked = ClassOfJedApp();
   if (!asked) return 0;
   {
     const RunningRecorder running;
-    if (!simulator::GiveBackInterruptedTakeover(kOwnerName)) return 0;
+    if (!comserver::GiveBackInterruptedTakeover(kOwnerName)) return 0;
   }
   const std::optional<CLSID> editor = ClassOfJedApp();
   if (!editor || IsEqualCLSID(*editor, *asked)) return 0;
-  const DWORD cookie = simulator::RegisterClassObject(
-      *asked,
-      [&editor](REFIID riid, void** object) {
-        const HRESULT hr = CoCreateInstance(*editor, nullptr, CLSCTX_LOCAL_SERVER, riid, object);
-        if (SUCCEEDED(hr)) PostQuitMessage(0);
-        return hr;
-      },
-      CLSCTX_LOCAL_SERVER);
-  const UINT_PTR patience = SetTimer(nullptr, 0, kLeftBehindClientMs, nullptr);
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0 && !(message.message == WM_TIMER && !message.hwnd))
-    DispatchMessageW(&message);
+  server.Offer(*asked, [&editor](REFIID riid, void** object) {
+    const HRESULT hr = CoCreateInstance(*editor, nullptr, CLSCTX_LOCAL_SERVER, riid, object);
+    if (SUCCEEDED(hr)) PostQuitMessage(0);
+    return hr;
+  });
+  const UINT_PTR patience = SetTimer(nullptr, 0, kLeftBehindClientMs, &GiveUpWaiting);
+  server.Serve(nullptr, nullptr, "jedrec");
   KillTimer(nullptr, patience);
-  CoRevokeClassObject(cookie);
   return 0;
 }
 
@@ -144,22 +140,19 @@ int Run(const Options& options) {
       break;
     default: break;
   }
-  const win32::ComApartment apartment;
-  if (FAILED(apartment.Result()))
-    throw automation::AutomationError("Cannot initialise COM: " + automation::ErrorText(apartment.Result()),
-                                      apartment.Result());
+  comserver::LocalServer server;
   // A client's call while a jedrec is starting to serve: that one answers it.
-  if (options.command == Options::Command::Embedding) return RecorderRunning() ? 0 : PassOnLeftBehindClient();
+  if (options.command == Options::Command::Embedding) return RecorderRunning() ? 0 : PassOnLeftBehindClient(server);
   const RunningRecorder running;
   switch (options.command) {
     case Options::Command::Record:
       GiveBackWhatAKilledRecorderLeft();
       StartGuard();
-      return Record(running, options.file);
+      return Record(server, running, options.file);
     case Options::Command::Replay:
       GiveBackWhatAKilledRecorderLeft();
       StartGuard();
-      return Replay(running, options.file);
+      return Replay(server, running, options.file);
     case Options::Command::Restore:
       GiveBackWhatAKilledRecorderLeft();
       Say("\"JED.App\" is as it was before jedrec");

@@ -5,7 +5,6 @@
 #include "automation/AutomationError.h"
 #include "rtl/Exception.h"
 #include "win32/Handles.h"
-#include "win32/MessageLoop.h"
 #include "win32/Utf16.h"
 #include "win32/WindowProcedure.h"
 
@@ -118,9 +117,9 @@ bool RecorderRunning() { return static_cast<bool>(Handle(OpenMutexW(SYNCHRONIZE,
 
 std::string ServerCommandLine() { return "\"" + win32::Narrow(ModulePath()) + "\""; }
 
-simulator::ProgIdTakeover TakeOver(const RunningRecorder& running) {
-  const simulator::ServerClass server{"JED.App", running.RecorderClass(), "JED application, served by jedrec"};
-  return simulator::ProgIdTakeover::Take(server, ServerCommandLine(), kOwnerName);
+comserver::ProgIdTakeover TakeOver(const RunningRecorder& running) {
+  const comserver::ServerClass server{"JED.App", running.RecorderClass(), "JED application, served by jedrec"};
+  return comserver::ProgIdTakeover::Take(server, ServerCommandLine(), kOwnerName);
 }
 
 bool IsThisRecorder(const std::string& serverCommandLine) { return serverCommandLine == ServerCommandLine(); }
@@ -153,7 +152,7 @@ int Guard(unsigned long recorderProcessId) {
   WaitForSingleObject(recorder.Get(), INFINITE);
   try {
     const RunningRecorder running;
-    simulator::GiveBackInterruptedTakeover(kOwnerName);
+    comserver::GiveBackInterruptedTakeover(kOwnerName);
   } catch (const rtl::Exception&) {
     // Another jedrec runs, and gives back what was left when it starts; or the registry refused, and the
     // journal stays for the next start.
@@ -161,12 +160,10 @@ int Guard(unsigned long recorderProcessId) {
   return 0;
 }
 
-void Serve(const RunningRecorder& running, const Serving& serving) {
+void Serve(comserver::LocalServer& server, const RunningRecorder& running, const Serving& serving) {
   const StatusWindow window(serving);
-  const DWORD cookie = simulator::RegisterClassObject(running.RecorderClass(), serving.create, CLSCTX_LOCAL_SERVER);
-  if (!win32::RunMessageLoop(window.Window(), running.StopEvent()))
-    throw rtl::Exception("jedrec's message loop failed: " + LastErrorText());
-  CoRevokeClassObject(cookie);
+  server.Offer(running.RecorderClass(), serving.create);
+  server.Serve(window.Window(), running.StopEvent(), "jedrec");
 }
 
 int StopRunningRecorder() {

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "automation/AutomationError.h"
+#include "automation/DispatchText.h"
 #include "automation/OleText.h"
-#include "simulator/dispatch/ComObject.h"
+#include "comserver/ComObject.h"
+#include "rtl/Names.h"
+#include "rtl/NumberText.h"
 #include "simulator/dispatch/Members.h"
 #include "simulator/dispatch/Session.h"
-#include "simulator/model/NumberText.h"
 
 namespace simulator {
 
@@ -121,7 +123,7 @@ HRESULT FailureOf(const Member* member, LoggedCall& entry, EXCEPINFO* exception)
 
 }  // namespace
 
-class AutomationObject final : public DispatchObject {
+class AutomationObject final : public comserver::DispatchObject {
 public:
   AutomationObject(std::shared_ptr<Session> session, ObjectId id) : session_(std::move(session)), id_(id) {
     session_->live.emplace(this, this);
@@ -143,7 +145,7 @@ public:
     const std::optional<HRESULT> planned = session_->faults.ConsultLookup(name);
     const auto& members = MembersOf(id_.kind);
     for (size_t i = 0; i < members.size() && !planned; ++i)
-      if (SameName(members[i].name, name)) {
+      if (rtl::SameName(members[i].name, name)) {
         ids[0] = static_cast<DISPID>(i + 1);
         entry.member = members[i].name;
       }
@@ -173,7 +175,7 @@ public:
     for (UINT i = params->cArgs; i-- > params->cNamedArgs;) ordered.push_back(&params->rgvarg[i]);
     for (UINT i = params->cNamedArgs; i-- > 0;) ordered.push_back(&params->rgvarg[i]);
     for (const VARIANTARG* a : ordered) {
-      std::string text = DescribeVariant(*a);
+      std::string text = automation::DescribeVariant(*a);
       const bool byRef = (a->vt & VT_BYREF) != 0;
       entry.args.push_back({static_cast<VARTYPE>(a->vt & ~VT_BYREF), byRef, byRef ? text.substr(1) : text});
     }
@@ -189,7 +191,7 @@ public:
     entry.outcome = hr;
     if (hr == S_OK && result) {
       entry.resultObject = answer.Type() == VT_DISPATCH ? IdOf(*session_, answer.Dispatch()) : std::nullopt;
-      entry.result = entry.resultObject ? entry.resultObject->Text() : DescribeVariant(answer.Value());
+      entry.result = entry.resultObject ? entry.resultObject->Text() : automation::DescribeVariant(answer.Value());
       // VariantCopy only reads its source, whatever the constness of its declaration.
       VariantCopy(result, const_cast<VARIANT*>(&answer.Value()));
     }
@@ -236,8 +238,9 @@ private:
     // A property reads with no arguments and is written with its one value; a method takes its list.
     const size_t expected = member->property ? (put ? 1 : 0) : member->params.size();
     if (ordered.size() != expected)
-      throw CallError("takes " + Counted(expected, "argument", "arguments") + ", not " + std::to_string(ordered.size()),
-                      DISP_E_BADPARAMCOUNT);
+      throw CallError(
+          "takes " + rtl::Counted(expected, "argument", "arguments") + ", not " + std::to_string(ordered.size()),
+          DISP_E_BADPARAMCOUNT);
     const Args args(std::move(ordered), *member, lcid);
     Call call{session_, id_, args, {}};
     member->handler(call);
