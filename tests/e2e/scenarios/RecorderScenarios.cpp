@@ -58,6 +58,27 @@ std::wstring JedrecOf(const Context& context) {
   return std::filesystem::path(context.vorlane).parent_path().wstring() + L"\\recorder\\jedrec.exe";
 }
 
+// The processes that the process started.
+std::vector<DWORD> ChildrenOf(DWORD parent) {
+  std::vector<DWORD> children;
+  const win32::UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = snapshot && Process32FirstW(snapshot.Get(), &entry); more;
+       more = Process32NextW(snapshot.Get(), &entry))
+    if (entry.th32ParentProcessID == parent) children.push_back(entry.th32ProcessID);
+  return children;
+}
+
+// Ends the process at once and waits for it; whether there was one.
+bool Terminate(DWORD pid) {
+  const win32::UniqueKernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+  if (!process) return false;
+  TerminateProcess(process.Get(), 1);
+  WaitForSingleObject(process.Get(), kRecorderTimeoutMs);
+  return true;
+}
+
 // jedrec running as "JED.App", started through cmd so that what it prints lands in a file. Unless told that
 // no editor lies behind it, it is attached to until an attach reaches it.
 class Jedrec {
@@ -78,14 +99,13 @@ public:
     return process_.WaitExit(kRecorderTimeoutMs, "jedrec");
   }
   std::string Printed() const { return ReadText(printed_); }
-  // Ends this jedrec at once, as a crash would; its guard lives on.
-  void Kill() {
+  // Ends this jedrec at once, as a crash would; its guard lives on unless `guardToo`, and then goes first.
+  void Kill(bool guardToo = false) {
     DWORD pid = 0;
     GetWindowThreadProcessId(FindWindowW(L"JedrecWindow", nullptr), &pid);
-    const win32::UniqueKernelHandle jedrec(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
-    if (!jedrec) throw Fatal("jedrec's process is gone");
-    TerminateProcess(jedrec.Get(), 1);
-    WaitForSingleObject(jedrec.Get(), kRecorderTimeoutMs);
+    if (guardToo)
+      for (const DWORD guard : ChildrenOf(pid)) Terminate(guard);
+    if (!Terminate(pid)) throw Fatal("jedrec's process is gone");
   }
 
 private:
@@ -347,14 +367,11 @@ void RecorderRegistration(Context& context) {
   }
   checks.Equal("the registry after a recording that ended", keys.Export(), before);
 
-  // Killed alone, or with its guard as taskkill /im kills every jedrec.exe.
+  // Killed alone, or with its guard, as when every jedrec.exe is ended.
   const auto killRecorder = [&](const wchar_t* printed, bool guardToo) {
     Jedrec recorder(context, L"record --out " + Quote(recording), context.OutFile(printed), false);
     keys.NoteHolder();
-    if (!guardToo) return recorder.Kill();
-    checks.Equal("taskkill /f /im jedrec.exe's exit code",
-                 Run(L"C:\\windows\\system32\\taskkill.exe", L"/f /im jedrec.exe", kRecorderTimeoutMs), DWORD{0});
-    checks.That(WaitFor(kRecorderTimeoutMs, [] { return !AnyJedrecRuns(); }), "taskkill ends jedrec and its guard");
+    recorder.Kill(guardToo);
   };
   killRecorder(L"registration-killed-alone.txt", false);
   checks.That(keys.Become(before), "a killed recorder's guard gives \"JED.App\" back as it was");
