@@ -19,6 +19,7 @@
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/SvgPainter.h"
 #include "win32/Handles.h"
+#include "win32/Module.h"
 #include "win32/Utf16.h"
 
 namespace simulator {
@@ -88,12 +89,9 @@ Registry& RegistryOf(const Options& options) {
   return crashing;
 }
 
-// Why the last failed Win32 call failed, in the system's words.
-std::string LastErrorText() { return automation::ErrorText(HRESULT_FROM_WIN32(GetLastError())); }
-
 win32::UniqueKernelHandle CreateQuitEvent() {
   win32::UniqueKernelHandle event(CreateEventW(nullptr, FALSE, FALSE, QuitEventName(GetCurrentProcessId()).c_str()));
-  if (!event) throw rtl::Exception("Cannot create the event that edsim --quit signals: " + LastErrorText());
+  if (!event) throw rtl::Exception("Cannot create the event that edsim --quit signals: " + automation::LastErrorText());
   return event;
 }
 
@@ -105,7 +103,7 @@ struct RunningServer {
 
 std::vector<RunningServer> FindRunningServers() {
   const win32::UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) throw rtl::Exception("Cannot list the running processes: " + LastErrorText());
+  if (!snapshot) throw rtl::Exception("Cannot list the running processes: " + automation::LastErrorText());
   std::vector<RunningServer> servers;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
@@ -116,13 +114,6 @@ std::vector<RunningServer> FindRunningServers() {
           {win32::UniqueKernelHandle(OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)), std::move(quit)});
   }
   return servers;
-}
-
-std::wstring ModulePath() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (length == 0 || length == MAX_PATH) throw rtl::Exception("Cannot find the path of edsim.exe");
-  return std::wstring(path, length);
 }
 
 }  // namespace
@@ -155,7 +146,7 @@ int Serve(const Options& options, Document document) {
 
 int RegisterThisServer(const Options& options) {
   Registry& registry = RegistryOf(options);
-  const std::string path = win32::Narrow(ModulePath());
+  const std::string path = win32::Narrow(win32::ModulePath());
   // What an earlier /register took over is given back first, so that the journal keeps what was there
   // before edsim.
   if (comserver::GiveBackInterruptedTakeover(kRegistrationOwner, registry))
