@@ -111,10 +111,15 @@ bool SeesPerUserClasses(Registry& registry) {
   return seen;
 }
 
-// What PreviousOwner() says of the program that the test server's ProgID named.
-std::string NamesAnotherProgram(const std::string& classId, const std::string& server) {
-  return "\"VorlaneTest.Takeover\" names another program: class " + classId + ", server " + server +
+// What PreviousOwner() says of the programs that the test server's ProgID named: "class …, server …",
+// each as the sentence has it.
+std::string NamesAnotherProgram(const std::string& named) {
+  return "\"VorlaneTest.Takeover\" names another program: " + named +
          ". takeover test takes it over for this user and will give it back.";
+}
+
+std::string ClassAndServer(const std::string& classId, const std::string& server) {
+  return "class " + classId + ", server " + server;
 }
 
 enum class Kind { WindowsInMemory, WineInMemory, ThisMachine };
@@ -202,19 +207,23 @@ TEST_P(Takeover, GivesBackEveryStateItFound) {
       EXPECT_EQ(Snapshot(registry, kMachinePlaces), machineBefore) << "written machine-wide";
     }
 
-    // Where per-user classes are not seen, a per-user editor was not what the ProgID named.
+    // Where per-user classes are not seen, a per-user editor was not what the ProgID named, and the
+    // sentence names it beside what the ProgID named.
     const bool userNamed = row.perUserEditor && perUserSeen;
+    std::string named;
     if (userNamed || row.machineEditor) {
       const std::string& classId = userNamed ? kUserClass : kMachineClass;
       const std::string& server = userNamed ? kUserServer : kMachineServer;
       ASSERT_TRUE(takeover.Previous());
       EXPECT_EQ(takeover.Previous()->classId, classId);
       EXPECT_EQ(takeover.Previous()->localServer, server);
-      EXPECT_EQ(takeover.PreviousOwner(), NamesAnotherProgram(classId, server));
+      named = ClassAndServer(classId, server);
     } else {
       EXPECT_FALSE(takeover.Previous());
-      EXPECT_EQ(takeover.PreviousOwner(), "");
     }
+    if (row.perUserEditor && !perUserSeen)
+      named += (named.empty() ? "" : "; ") + std::string("for this user, ") + ClassAndServer(kUserClass, kUserServer);
+    EXPECT_EQ(takeover.PreviousOwner(), named.empty() ? "" : NamesAnotherProgram(named));
 
     takeover.GiveBack();
     EXPECT_EQ(Snapshot(registry), before);
