@@ -141,10 +141,18 @@ RegistryKey JournalHead(const ServerClass& server, const std::string& serverComm
 
 // Saves what the entry's key holds as the journal's entry `number`, marked as journaled once complete.
 void JournalEntry(Registry& registry, const std::string& journal, size_t number, const Entry& entry) {
-  RegistryKey saved{{StringValue("Hive", HiveName(entry.hive)), StringValue("Path", entry.path)}, {}};
-  if (std::optional<RegistryKey> before = registry.Read(entry.hive, entry.path))
+  RegistryKey saved{{StringValue("Hive", HiveName(entry.hive))}, {}};
+  if (std::optional<RegistryKey> before = registry.Read(entry.hive, entry.path)) {
+    // Given back under its name as it was, whatever the case of the name that found it.
+    const std::string parent = Parent(entry.path);
+    const std::string name =
+        registry.StoredName(entry.hive, entry.path).value_or(entry.path.substr(parent.empty() ? 0 : parent.size() + 1));
+    saved.values.push_back(StringValue("Path", parent.empty() ? name : Below(parent, name)));
     saved.subkeys.push_back({"Saved", std::move(*before)});
-  else saved.values.push_back(StringValue("CreatedFrom", OutermostMissing(registry, entry.hive, entry.path)));
+  } else {
+    saved.values.push_back(StringValue("Path", entry.path));
+    saved.values.push_back(StringValue("CreatedFrom", OutermostMissing(registry, entry.hive, entry.path)));
+  }
   const std::string path = Below(journal, std::to_string(number));
   registry.Write(Hive::CurrentUser, path, saved);
   registry.Write(Hive::CurrentUser, path, RegistryKey{{DwordValue("Journaled", 1)}, {}});

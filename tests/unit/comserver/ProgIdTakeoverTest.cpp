@@ -50,8 +50,9 @@ RegistryKey OtherClassKey(const std::string& server) {
 // Where the classes live in either hive.
 const std::string kClasses = "Software\\Classes\\";
 
-void ArrangePerUserEditor(Registry& registry) {
-  registry.Write(Hive::CurrentUser, kClasses + kServer.progId, OtherProgIdKey(kUserClass));
+// `progIdKey`: the ProgID as its key is spelt, which may differ in case.
+void ArrangePerUserEditor(Registry& registry, const std::string& progIdKey = kServer.progId) {
+  registry.Write(Hive::CurrentUser, kClasses + progIdKey, OtherProgIdKey(kUserClass));
   registry.Write(Hive::CurrentUser, kClasses + "CLSID\\" + kUserClass, OtherClassKey(kUserServer));
 }
 
@@ -174,9 +175,11 @@ TEST_P(Takeover, GivesBackEveryStateItFound) {
     bool perUserEditor;
     bool machineEditor;
     bool leftByAKilledRun;
+    const char* progIdKey = "VorlaneTest.Takeover";  // the per-user editor's ProgID key
   } rows[] = {
       {"nothing registered", false, false, false},
       {"another class per user", true, false, false},
+      {"another class per user, its ProgID key spelt in other capitals", true, false, false, "vorlanetest.TAKEOVER"},
       {"another class machine-wide", false, true, false},
       {"both", true, true, false},
       {"both, and a takeover that a killed run left", true, true, true},
@@ -184,7 +187,7 @@ TEST_P(Takeover, GivesBackEveryStateItFound) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     Registry& registry = Fresh();
-    if (row.perUserEditor) ArrangePerUserEditor(registry);
+    if (row.perUserEditor) ArrangePerUserEditor(registry, row.progIdKey);
     if (row.machineEditor) ArrangeMachineEditor(registry);
     const bool perUserSeen = SeesPerUserClasses(registry);
     const std::string before = Snapshot(registry);
@@ -320,6 +323,10 @@ public:
   void Remove(Hive hive, std::string_view path) override {
     Change();
     registry_.Remove(hive, path);
+  }
+  std::optional<std::string> StoredName(Hive hive, std::string_view path) const override {
+    Live();
+    return registry_.StoredName(hive, path);
   }
   std::optional<std::string> ClassOf(std::string_view progId) const override {
     Live();
