@@ -79,24 +79,52 @@ void RemoveWhileEmpty(Registry& registry, Hive hive, std::string path, std::stri
   }
 }
 
+// The class's LocalServer32 below one root of the classes; "" when it has none.
+std::string LocalServerOf(const Registry& registry, Hive hive, std::string_view prefix, std::string_view classId) {
+  if (const auto server =
+          registry.Read(hive, std::string(prefix) + "CLSID\\" + std::string(classId) + "\\LocalServer32"))
+    if (const RegistryValue* command = FindValue(*server, "")) return StringOf(*command).value_or("");
+  return "";
+}
+
 std::optional<ProgIdOwner> Resolve(const Registry& registry, std::string_view progId) {
   std::optional<std::string> classId = registry.ClassOf(progId);
   if (!classId) return std::nullopt;
   ProgIdOwner owner{std::move(*classId), ""};
-  if (const auto server = registry.Read(Hive::ClassesRoot, "CLSID\\" + owner.classId + "\\LocalServer32"))
-    if (const RegistryValue* command = FindValue(*server, "")) owner.localServer = StringOf(*command).value_or("");
+  owner.localServer = LocalServerOf(registry, Hive::ClassesRoot, "", owner.classId);
   return owner;
 }
 
-std::string DescribePrevious(const std::optional<ProgIdOwner>& previous, const ServerClass& server,
-                             const std::string& serverCommandLine, const std::string& ownerName) {
-  if (!previous) return "";
-  if (previous->classId == ClassIdText(server.clsid) &&
-      (serverCommandLine.empty() || previous->localServer == serverCommandLine))
-    return "";
-  const std::string where = previous->localServer.empty() ? "no LocalServer32" : "server " + previous->localServer;
-  return "\"" + server.progId + "\" names another program: class " + previous->classId + ", " + where + ". " +
-         ownerName + " takes it over for this user and will give it back.";
+// What the ProgID's per-user entry names, read from the key itself: where CLSIDFromProgID does not see
+// per-user classes (Wine 8), a program registered for this user alone is found only so.
+std::optional<ProgIdOwner> PerUserOwner(const Registry& registry, std::string_view progId) {
+  const auto named = registry.Read(Hive::CurrentUser, std::string(kPerUserClasses) + std::string(progId) + "\\CLSID");
+  const RegistryValue* value = named ? FindValue(*named, "") : nullptr;
+  std::optional<std::string> classId = value ? StringOf(*value) : std::nullopt;
+  if (!classId || classId->empty()) return std::nullopt;
+  std::string server = LocalServerOf(registry, Hive::CurrentUser, kPerUserClasses, *classId);
+  if (server.empty()) server = LocalServerOf(registry, Hive::ClassesRoot, "", *classId);
+  return ProgIdOwner{std::move(*classId), std::move(server)};
+}
+
+std::string DescribePrevious(const std::optional<ProgIdOwner>& previous, const std::optional<ProgIdOwner>& perUser,
+                             const ServerClass& server, const std::string& serverCommandLine,
+                             const std::string& ownerName) {
+  const auto isThisServer = [&](const ProgIdOwner& owner) {
+    return rtl::SameName(owner.classId, ClassIdText(server.clsid)) &&
+           (serverCommandLine.empty() || owner.localServer == serverCommandLine);
+  };
+  const auto describe = [](const ProgIdOwner& owner) {
+    return "class " + owner.classId + ", " +
+           (owner.localServer.empty() ? "no LocalServer32" : "server " + owner.localServer);
+  };
+  std::string named;
+  if (previous && !isThisServer(*previous)) named = describe(*previous);
+  if (perUser && !isThisServer(*perUser) && !(previous && rtl::SameName(previous->classId, perUser->classId)))
+    named += (named.empty() ? "" : "; ") + std::string("for this user, ") + describe(*perUser);
+  if (named.empty()) return "";
+  return "\"" + server.progId + "\" names another program: " + named + ". " + ownerName +
+         " takes it over for this user and will give it back.";
 }
 
 RegistryKey JournalHead(const ServerClass& server, const std::string& serverCommandLine,
@@ -113,10 +141,18 @@ RegistryKey JournalHead(const ServerClass& server, const std::string& serverComm
 
 // Saves what the entry's key holds as the journal's entry `number`, marked as journaled once complete.
 void JournalEntry(Registry& registry, const std::string& journal, size_t number, const Entry& entry) {
-  RegistryKey saved{{StringValue("Hive", HiveName(entry.hive)), StringValue("Path", entry.path)}, {}};
-  if (std::optional<RegistryKey> before = registry.Read(entry.hive, entry.path))
+  RegistryKey saved{{StringValue("Hive", HiveName(entry.hive))}, {}};
+  if (std::optional<RegistryKey> before = registry.Read(entry.hive, entry.path)) {
+    // Given back under its name as it was, whatever the case of the name that found it.
+    const std::string parent = Parent(entry.path);
+    const std::string name =
+        registry.StoredName(entry.hive, entry.path).value_or(entry.path.substr(parent.empty() ? 0 : parent.size() + 1));
+    saved.values.push_back(StringValue("Path", parent.empty() ? name : Below(parent, name)));
     saved.subkeys.push_back({"Saved", std::move(*before)});
-  else saved.values.push_back(StringValue("CreatedFrom", OutermostMissing(registry, entry.hive, entry.path)));
+  } else {
+    saved.values.push_back(StringValue("Path", entry.path));
+    saved.values.push_back(StringValue("CreatedFrom", OutermostMissing(registry, entry.hive, entry.path)));
+  }
   const std::string path = Below(journal, std::to_string(number));
   registry.Write(Hive::CurrentUser, path, saved);
   registry.Write(Hive::CurrentUser, path, RegistryKey{{DwordValue("Journaled", 1)}, {}});
@@ -207,7 +243,8 @@ ProgIdTakeover ProgIdTakeover::Take(const ServerClass& server, const std::string
     throw rtl::Exception(ownerName + " has not yet given back an earlier takeover of \"" + server.progId +
                          "\" (its journal is HKCU\\" + journal + "); that must be given back first");
   std::optional<ProgIdOwner> previous = Resolve(registry, server.progId);
-  std::string previousOwner = DescribePrevious(previous, server, serverCommandLine, ownerName);
+  std::string previousOwner =
+      DescribePrevious(previous, PerUserOwner(registry, server.progId), server, serverCommandLine, ownerName);
   const RegistryKey head = JournalHead(server, serverCommandLine, previous);
   // From here on, leaving by an exception gives back what was changed.
   ProgIdTakeover takeover(registry, journal, std::move(previous), std::move(previousOwner));

@@ -53,8 +53,10 @@ RegistryKey OtherClassKey(const std::string& server, bool expandable = false) {
 // Where the classes live in either hive.
 const std::string kClasses = "Software\\Classes\\";
 
-void ArrangePerUserEditor(Registry& registry, bool expandableServer = false) {
-  registry.Write(Hive::CurrentUser, kClasses + kServer.progId, OtherProgIdKey(kUserClass));
+// `progIdKey`: the ProgID as its key is spelt, which may differ in case.
+void ArrangePerUserEditor(Registry& registry, const std::string& progIdKey = kServer.progId,
+                          bool expandableServer = false) {
+  registry.Write(Hive::CurrentUser, kClasses + progIdKey, OtherProgIdKey(kUserClass));
   registry.Write(Hive::CurrentUser, kClasses + "CLSID\\" + kUserClass, OtherClassKey(kUserServer, expandableServer));
 }
 
@@ -114,10 +116,15 @@ bool SeesPerUserClasses(Registry& registry) {
   return seen;
 }
 
-// What PreviousOwner() says of the program that the test server's ProgID named.
-std::string NamesAnotherProgram(const std::string& classId, const std::string& server) {
-  return "\"VorlaneTest.Takeover\" names another program: class " + classId + ", server " + server +
+// What PreviousOwner() says of the programs that the test server's ProgID named: "class …, server …",
+// each as the sentence has it.
+std::string NamesAnotherProgram(const std::string& named) {
+  return "\"VorlaneTest.Takeover\" names another program: " + named +
          ". takeover test takes it over for this user and will give it back.";
+}
+
+std::string ClassAndServer(const std::string& classId, const std::string& server) {
+  return "class " + classId + ", server " + server;
 }
 
 enum class Kind { WindowsInMemory, WineInMemory, ThisMachine };
@@ -172,11 +179,14 @@ TEST_P(Takeover, GivesBackEveryStateItFound) {
     bool perUserEditor;
     bool machineEditor;
     bool leftByAKilledRun;
-    bool expandableServer = false;  // the per-user editor's
+    const char* progIdKey = "VorlaneTest.Takeover";  // the per-user editor's ProgID key
+    bool expandableServer = false;                   // the per-user editor's
   } rows[] = {
       {"nothing registered", false, false, false},
       {"another class per user", true, false, false},
-      {"another class per user, its server's command line expandable", true, false, false, true},
+      {"another class per user, its ProgID key spelt in other capitals", true, false, false, "vorlanetest.TAKEOVER"},
+      {"another class per user, its server's command line expandable", true, false, false, "VorlaneTest.Takeover",
+       true},
       {"another class machine-wide", false, true, false},
       {"both", true, true, false},
       {"both, and a takeover that a killed run left", true, true, true},
@@ -184,7 +194,7 @@ TEST_P(Takeover, GivesBackEveryStateItFound) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     Registry& registry = Fresh();
-    if (row.perUserEditor) ArrangePerUserEditor(registry, row.expandableServer);
+    if (row.perUserEditor) ArrangePerUserEditor(registry, row.progIdKey, row.expandableServer);
     if (row.machineEditor) ArrangeMachineEditor(registry);
     const bool perUserSeen = SeesPerUserClasses(registry);
     const std::string before = Snapshot(registry);
@@ -207,19 +217,23 @@ TEST_P(Takeover, GivesBackEveryStateItFound) {
       EXPECT_EQ(Snapshot(registry, kMachinePlaces), machineBefore) << "written machine-wide";
     }
 
-    // Where per-user classes are not seen, a per-user editor was not what the ProgID named.
+    // Where per-user classes are not seen, a per-user editor was not what the ProgID named, and the
+    // sentence names it beside what the ProgID named.
     const bool userNamed = row.perUserEditor && perUserSeen;
+    std::string named;
     if (userNamed || row.machineEditor) {
       const std::string& classId = userNamed ? kUserClass : kMachineClass;
       const std::string& server = userNamed ? kUserServer : kMachineServer;
       ASSERT_TRUE(takeover.Previous());
       EXPECT_EQ(takeover.Previous()->classId, classId);
       EXPECT_EQ(takeover.Previous()->localServer, server);
-      EXPECT_EQ(takeover.PreviousOwner(), NamesAnotherProgram(classId, server));
+      named = ClassAndServer(classId, server);
     } else {
       EXPECT_FALSE(takeover.Previous());
-      EXPECT_EQ(takeover.PreviousOwner(), "");
     }
+    if (row.perUserEditor && !perUserSeen)
+      named += (named.empty() ? "" : "; ") + std::string("for this user, ") + ClassAndServer(kUserClass, kUserServer);
+    EXPECT_EQ(takeover.PreviousOwner(), named.empty() ? "" : NamesAnotherProgram(named));
 
     takeover.GiveBack();
     EXPECT_EQ(Snapshot(registry), before);
@@ -316,6 +330,10 @@ public:
   void Remove(Hive hive, std::string_view path) override {
     Change();
     registry_.Remove(hive, path);
+  }
+  std::optional<std::string> StoredName(Hive hive, std::string_view path) const override {
+    Live();
+    return registry_.StoredName(hive, path);
   }
   std::optional<std::string> ClassOf(std::string_view progId) const override {
     Live();
