@@ -406,6 +406,9 @@ public:
     return registry_.Read(hive, path);
   }
   bool Exists(Hive hive, std::string_view path) const override { return registry_.Exists(hive, path); }
+  std::optional<std::string> StoredName(Hive hive, std::string_view path) const override {
+    return registry_.StoredName(hive, path);
+  }
   void Write(Hive hive, std::string_view path, const RegistryKey& key) override { registry_.Write(hive, path, key); }
   void Remove(Hive hive, std::string_view path) override { registry_.Remove(hive, path); }
   std::optional<std::string> ClassOf(std::string_view) const override { return resolved_; }
