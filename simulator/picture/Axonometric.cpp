@@ -364,6 +364,7 @@ View Axonometric::Build(Marks& marks, bool coloured, int32_t& labelsLeftOut, int
   if (!(request_.draft && coloured)) Colour(marks);
   if (request_.draft) {
     DraftOutlines(marks, view);
+    ClipToFrame(view);
     return view;
   }
   FindInsideOthers(marks);
@@ -371,15 +372,44 @@ View Axonometric::Build(Marks& marks, bool coloured, int32_t& labelsLeftOut, int
   shows.ForEachOwned(
       [&](Point2 centre, int32_t owner) { new_[static_cast<size_t>(owner - marks.Made())].shows.push_back(centre); });
   inside = DashHiddenEdges(marks, view);
-  LabelInOrder(marks, view, labelsLeftOut);
+  ClipToFrame(view);
+  LabelInOrder(marks, view, shows, facets, labelsLeftOut);
   return view;
+}
+
+// A magnified or moved view ends at its frame (with room for the lines along its edges), in every painter.
+void Axonometric::ClipToFrame(View& view) const {
+  const double room = look::kFrameRoom;
+  const Rect2 box{frame_.left - room, frame_.top - room, frame_.width + 2 * room, frame_.height + 2 * room};
+  for (Polygon& polygon : view.polygons) ClipToBox(polygon.points, polygon.edges, box);
 }
 
 // The numbers in order of interest: the current sector's, the new sectors', the selected ones', the rest.
 // A new sector's number goes where the sector shows, as near the middle of what shows as there is room;
-// failing that (and for the level's own sectors) at the middle of its corners, or beside the middle
-// within their outline.
-void Axonometric::LabelInOrder(const Marks& marks, View& view, int32_t& labelsLeftOut) const {
+// failing that (and for the level's own sectors) at the middle of its corners, beside the middle within
+// their outline, or at the middle of one of its faces; wherever the sector shows.
+// Whether the sector shows at the point of the picture, itself or through what lies over it there: no new
+// sector's face over the point lies nearer than the sector's nearest face there.
+bool Axonometric::ShowsAt(int32_t s, Point2 at, const View& view, const CoverageRaster& shows,
+                          const std::vector<Facet>& facets, const std::vector<std::vector<size_t>>& facetsOf) {
+  const int32_t over = shows.OwnerAt(at);
+  if (over < 0 || over == s) return true;
+  const auto nearest = [&](int32_t sector) {
+    std::optional<double> depth;
+    for (const size_t f : facetsOf[static_cast<size_t>(sector)]) {
+      const Facet& facet = facets[f];
+      if (!Covers(view.polygons[facet.polygon].points, at)) continue;
+      const double here = facet.a * at.x + facet.b * at.y + facet.c;
+      depth = std::max(depth.value_or(here), here);
+    }
+    return depth;
+  };
+  const std::optional<double> mine = nearest(s), theirs = nearest(over);
+  return mine && (!theirs || *mine >= *theirs);
+}
+
+void Axonometric::LabelInOrder(const Marks& marks, View& view, const CoverageRaster& shows,
+                               const std::vector<Facet>& facets, int32_t& labelsLeftOut) const {
   const int32_t count = level_.SectorCount();
   std::vector<int32_t> order;
   order.reserve(static_cast<size_t>(count));
@@ -390,6 +420,8 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, int32_t& labelsLe
     for (int32_t s = 0; s < count; ++s)
       if (rank(s) == r) order.push_back(s);
 
+  std::vector<std::vector<size_t>> facetsOf(static_cast<size_t>(count));
+  for (size_t f = 0; f < facets.size(); ++f) facetsOf[static_cast<size_t>(facets[f].surface.sector)].push_back(f);
   LabelPlacer placer(frame_, fontSize_);
   std::vector<Point2> candidates, outline;
   labelsLeftOut = 0;
@@ -415,9 +447,21 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, int32_t& labelsLe
     const std::vector<Point2> hull = ConvexHull(outline);
     for (const double dy : {-1.0, 1.0, 0.0})
       for (const double dx : {0.0, -1.0, 1.0}) {
-        const Point2 beside{middle.x + dx * (box.width + fontSize_ / 4), middle.y + dy * (box.height + fontSize_ / 4)};
+        const Point2 beside{middle.x + dx * (box.width + fontSize_ / 2), middle.y + dy * (box.height + fontSize_ / 2)};
         if ((dx != 0 || dy != 0) && Covers(hull, beside)) candidates.push_back(beside);
       }
+    // Then the middles of its faces as drawn.
+    for (const size_t f : facetsOf[static_cast<size_t>(s)]) {
+      const std::vector<Point2>& corners = view.polygons[facets[f].polygon].points;
+      Point2 mean;
+      for (const Point2& p : corners)
+        mean = {mean.x + p.x / static_cast<double>(corners.size()), mean.y + p.y / static_cast<double>(corners.size())};
+      candidates.push_back(mean);
+    }
+    // A number stands on its sector, not on a face in front of it.
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                    [&](Point2 at) { return !ShowsAt(s, at, view, shows, facets, facetsOf); }),
+                     candidates.end());
     if (!placer.Place(label, candidates, view.labels)) ++labelsLeftOut;
   }
 }
