@@ -185,10 +185,12 @@ void Axonometric::FindInsideOthers(const Marks& marks) {
     return 2 * in >= corners;
   };
   std::sort(solid.begin(), solid.end(), [&](int32_t a, int32_t b) { return of(a).lo.x < of(b).lo.x; });
-  // Each pair whose extents meet along x, once.
+  // Each pair whose extents share volume, once.
   for (size_t i = 0; i < solid.size(); ++i)
     for (size_t j = i + 1; j < solid.size() && of(solid[j]).lo.x < of(solid[i]).hi.x; ++j) {
       const int32_t a = solid[i], b = solid[j];
+      const NewSector &ea = of(a), &eb = of(b);
+      if (ea.hi.y <= eb.lo.y || eb.hi.y <= ea.lo.y || ea.hi.z <= eb.lo.z || eb.hi.z <= ea.lo.z) continue;
       const bool aInB = mostlyIn(a, b), bInA = mostlyIn(b, a);
       if (!aInB && !bInA) continue;
       const double volumeA = Volume(of(a).lo, of(a).hi), volumeB = Volume(of(b).lo, of(b).hi);
@@ -299,11 +301,10 @@ CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view, std::vect
       shows.Paint(outlined.points, face.sector);
     }
     const Surface& surface = level_.GetSector(face.sector).surfaces[static_cast<size_t>(face.surface)];
-    std::vector<Point2> points = outlined.points;
     view.polygons.push_back(std::move(outlined));
     if (MarksAdjoin({face.sector, face.surface}, surface)) {
       Polygon hatch;
-      hatch.points = std::move(points);
+      hatch.points = view.polygons.back().points;
       hatch.fill = look::kAdjoin;
       hatch.hatched = true;
       hatch.sector = face.sector;

@@ -267,7 +267,7 @@ void ScenePicture::Show(HDC target, POINT at, const Scene& scene, const Overlay&
   {
     Tools tools(back.Get(), scene.fontSize);
     SetBkMode(back.Get(), TRANSPARENT);
-    const FrameClip clip(back.Get(), scene.axonometric.frame, scene.fontSize);
+    const FrameClip clip(back.Get(), scene.axonometric.frame);
     DrawShapes(back.Get(), tools, overlay.polygons, overlay.labels);
   }
   BitBlt(target, at.x, at.y, width_, height_, back.Get(), 0, 0, SRCCOPY);
