@@ -22,8 +22,9 @@ inline constexpr const wchar_t* kServerWindowClass = L"EdsimLevelWindow";
 inline constexpr const wchar_t* kPictureCurrentMessage = L"EdsimPictureCurrent";
 
 int Serve(const Options& options, Document document);
-int RegisterThisServer();
-int UnregisterThisServer();
+// /register and /unregister, ended at once where --crash-at-registry-change says.
+int RegisterThisServer(const Options& options);
+int UnregisterThisServer(const Options& options);
 // Asks every running edsim of this session to end, on any desktop, and waits (up to 30 s in all) for
 // those processes to end, their files written. 0 when they ended, 1 when no edsim runs, 2 when one did
 // not end in time.
