@@ -194,7 +194,9 @@ void Axonometric::FindInsideOthers(const Marks& marks) {
       const bool aInB = mostlyIn(a, b), bInA = mostlyIn(b, a);
       if (!aInB && !bInA) continue;
       const double volumeA = Volume(of(a).lo, of(a).hi), volumeB = Volume(of(b).lo, of(b).hi);
-      const bool aSmaller = volumeA < volumeB || (volumeA == volumeB && a > b);
+      // Alike within rounding, whatever the build's: the later one is the smaller.
+      const bool alike = std::abs(volumeA - volumeB) <= 1e-9 * std::max(volumeA, volumeB);
+      const bool aSmaller = alike ? a > b : volumeA < volumeB;
       if (aInB && (!bInA || aSmaller)) of(a).insideOthers = true;
       if (bInA && (!aInB || !aSmaller)) of(b).insideOthers = true;
     }
