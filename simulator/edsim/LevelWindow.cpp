@@ -10,6 +10,7 @@
 #include "rtl/Exception.h"
 #include "simulator/edsim/Console.h"
 #include "simulator/edsim/Server.h"
+#include "simulator/edsim/WindowNames.h"
 #include "simulator/picture/win32/GdiPainter.h"
 #include "win32/WindowClass.h"
 #include "win32/WindowProcedure.h"

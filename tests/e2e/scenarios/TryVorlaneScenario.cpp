@@ -4,7 +4,7 @@
 // registry exported before and after the same, and "JED.App" naming that program again.
 
 #include "simulator/dispatch/Registration.h"
-#include "simulator/edsim/Server.h"
+#include "simulator/edsim/WindowNames.h"
 #include "tests/e2e/harness/Editor.h"
 #include "tests/e2e/harness/Process.h"
 #include "tests/e2e/harness/RegistryKeys.h"
