@@ -24,6 +24,12 @@ const ServerClass kServer{"VorlaneTest.Takeover", kOurClass, "the takeover's tes
 const std::string kOurClassId = "{5EC0AD01-7A4E-4B6F-9C1D-2E3F40516273}";
 const std::string kCommandLine = "\"C:\\Tools\\test server.exe\" -Embedding";
 constexpr const char* kOwner = "takeover test";
+// A second owner's server of the same ProgID, as jedrec's beside edsim's.
+// {5EC0AD02-7A4E-4B6F-9C1D-2E3F40516273}
+constexpr CLSID kSecondClass = {0x5ec0ad02, 0x7a4e, 0x4b6f, {0x9c, 0x1d, 0x2e, 0x3f, 0x40, 0x51, 0x62, 0x73}};
+const ServerClass kSecondServer{"VorlaneTest.Takeover", kSecondClass, "the second test server"};
+const std::string kSecondClassId = "{5EC0AD02-7A4E-4B6F-9C1D-2E3F40516273}";
+constexpr const char* kSecondOwner = "second takeover test";
 
 // The other programs: one registered per user, one machine-wide.
 const std::string kUserClass = "{AAAA0001-0000-4000-8000-00000000000A}";
@@ -87,6 +93,7 @@ const std::vector<Place> kPerUserPlaces = {{Hive::CurrentUser, "Software\\Classe
                                            {Hive::CurrentUser, "Software\\Vorlane"}};
 const std::vector<Place> kMachinePlaces = {{Hive::LocalMachine, kClasses + kServer.progId},
                                            {Hive::LocalMachine, kClasses + "CLSID\\" + kOurClassId},
+                                           {Hive::LocalMachine, kClasses + "CLSID\\" + kSecondClassId},
                                            {Hive::LocalMachine, kClasses + "CLSID\\" + kMachineClass}};
 
 std::string Snapshot(const Registry& registry, const std::vector<Place>& places) {
@@ -162,12 +169,14 @@ protected:
 
 private:
   static void Clear(Registry& registry) {
-    for (const std::string& path : {kServer.progId, "CLSID\\" + kOurClassId, "CLSID\\" + kUserClass}) {
+    for (const std::string& path :
+         {kServer.progId, "CLSID\\" + kOurClassId, "CLSID\\" + kSecondClassId, "CLSID\\" + kUserClass}) {
       registry.Remove(Hive::CurrentUser, kClasses + path);
       registry.Remove(Hive::LocalMachine, kClasses + path);
     }
     registry.Remove(Hive::LocalMachine, kClasses + "CLSID\\" + kMachineClass);
-    registry.Remove(Hive::CurrentUser, std::string("Software\\Vorlane\\Takeovers\\") + kOwner);
+    for (const char* owner : {kOwner, kSecondOwner})
+      registry.Remove(Hive::CurrentUser, std::string("Software\\Vorlane\\Takeovers\\") + owner);
   }
 
   std::unique_ptr<MemoryRegistry> memory_;
@@ -238,6 +247,30 @@ TEST_P(Takeover, GivesBackEveryStateItFound) {
     takeover.GiveBack();
     EXPECT_EQ(Snapshot(registry), before);
     EXPECT_FALSE(GiveBackInterruptedTakeover(kOwner, registry));
+  }
+}
+
+// Two owners' takeovers of one ProgID, as edsim's registration and a recording over it, given back in
+// either order: the one given back while the other lives leaves that one in place, and when both are
+// given back the registry is as before them.
+TEST_P(Takeover, TwoOwnersGiveBackInEitherOrder) {
+  for (const bool firstGoesFirst : {true, false}) {
+    SCOPED_TRACE(firstGoesFirst ? "the first given back first" : "the second given back first");
+    Registry& registry = Fresh();
+    ArrangePerUserEditor(registry);
+    ArrangeMachineEditor(registry);
+    const std::string before = Snapshot(registry);
+    ProgIdTakeover first = ProgIdTakeover::Take(kServer, kCommandLine, kOwner, registry);
+    ProgIdTakeover second = ProgIdTakeover::Take(kSecondServer, "\"C:\\Tools\\second.exe\"", kSecondOwner, registry);
+    ASSERT_TRUE(second.Previous());
+    EXPECT_EQ(second.Previous()->classId, kOurClassId);
+    ProgIdTakeover& early = firstGoesFirst ? first : second;
+    ProgIdTakeover& late = firstGoesFirst ? second : first;
+    early.GiveBack();
+    EXPECT_EQ(registry.ClassOf(kServer.progId), firstGoesFirst ? kSecondClassId : kOurClassId)
+        << "the takeover still held is left in place";
+    late.GiveBack();
+    EXPECT_EQ(Snapshot(registry), before);
   }
 }
 
