@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "automation/OleText.h"
 #include "rtl/Exception.h"
 #include "simulator/edsim/Console.h"
 #include "simulator/edsim/Server.h"
 #include "simulator/picture/win32/GdiPainter.h"
+#include "win32/Locale.h"
 #include "win32/WindowProcedure.h"
 
 namespace simulator {
@@ -59,7 +61,7 @@ std::optional<int32_t> SectorOf(const std::optional<SurfaceRef>& surface) {
 }  // namespace
 
 LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewState& view)
-    : editor_(editor), pacer_(kRefreshInterval, kRefreshCostFactor), view_(view) {
+    : editor_(editor), decimal_(win32::UserDecimalSeparator()), pacer_(kRefreshInterval, kRefreshCostFactor), view_(view) {
   const int dpi = ScreenDpi();
   UseDpi(dpi);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -135,6 +137,14 @@ bool LevelWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       Refresh();  // also when the suggested size is the size it has
       return true;
     }
+    case WM_SETTINGCHANGE:
+      // The user changed the regional settings: the numbers follow at once.
+      if (lParam && std::wstring_view(reinterpret_cast<const wchar_t*>(lParam)) == L"intl") {
+        decimal_ = win32::UserDecimalSeparator();
+        layoutStale_ = true;
+        Refresh();
+      }
+      return false;
     case WM_TIMER:
       if (wParam != kRefreshTimer) return false;
       switch (pacer_.Tick(RefreshPacer::Clock::now())) {
@@ -189,7 +199,7 @@ void LevelWindow::Refresh() {
 void LevelWindow::LayOutAndPaint() {
   RECT client;
   GetClientRect(window_, &client);
-  SceneRequest request = view_.Request(client.right, client.bottom, fontPixels_);
+  SceneRequest request = view_.Request(client.right, client.bottom, fontPixels_, decimal_);
   request.mapMode = editor_.MapMode();
   request.pointerLines = true;
   request.draft = drag_ != Drag::None && dragged_;
@@ -217,7 +227,7 @@ void LevelWindow::LayOutAndPaint() {
 }
 
 void LevelWindow::ShowStatus() {
-  const std::string pointer = PointerText(editor_.GetDocument(), pinned_, pointed_);
+  const std::string pointer = PointerText(editor_.GetDocument(), pinned_, pointed_, decimal_);
   SetWindowTextW(status_, automation::OleFromUtf8(scene_.status.text + "\n" + pointer).c_str());
 }
 

@@ -66,6 +66,7 @@ private:
   void ShowStatus();
 
   Editor& editor_;
+  std::string decimal_;  // the user's decimal separator, which the numbers of the window show
   double fontPixels_ = 0;
   win32::UniqueFont font_;
   HWND window_ = nullptr;
