@@ -61,7 +61,10 @@ std::optional<int32_t> SectorOf(const std::optional<SurfaceRef>& surface) {
 }  // namespace
 
 LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewState& view)
-    : editor_(editor), decimal_(win32::UserDecimalSeparator()), pacer_(kRefreshInterval, kRefreshCostFactor), view_(view) {
+    : editor_(editor),
+      decimal_(win32::UserDecimalSeparator()),
+      pacer_(kRefreshInterval, kRefreshCostFactor),
+      view_(view) {
   const int dpi = ScreenDpi();
   UseDpi(dpi);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
