@@ -12,6 +12,7 @@
 #include "simulator/edsim/Server.h"
 #include "simulator/picture/win32/GdiPainter.h"
 #include "win32/Locale.h"
+#include "win32/Placement.h"
 #include "win32/WindowProcedure.h"
 
 namespace simulator {
@@ -75,9 +76,14 @@ LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewSt
   type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   type.lpszClassName = kServerWindowClass;  // no background brush: the painting covers the whole client area
   RegisterClassExW(&type);
+  // Beside the tool's window, which opens at its fixed place: smaller on a small screen, down to what
+  // still shows the views.
+  const RECT place =
+      win32::PlaceOnScreenClearOf({win32::ToolWindowRect()}, {MulDiv(720, dpi, 96), MulDiv(480, dpi, 96)},
+                                  {MulDiv(360, dpi, 96), MulDiv(240, dpi, 96)});
   window_ =
-      CreateWindowExW(0, kServerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                      CW_USEDEFAULT, MulDiv(720, dpi, 96), MulDiv(480, dpi, 96), nullptr, nullptr, instance, this);
+      CreateWindowExW(0, kServerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.left,
+                      place.top, place.right - place.left, place.bottom - place.top, nullptr, nullptr, instance, this);
   if (!window_) throw rtl::Exception(kNoWindow);
   editor_.OnChange([this] { Changed(); });
 }

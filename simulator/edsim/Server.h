@@ -9,13 +9,14 @@
 // the way out it writes --svg and --save-on-exit, after the class object is revoked, so the files hold
 // the level as the last client left it.
 
+#include "WindowPlaces.h"
 #include "simulator/edsim/Options.h"
 #include "simulator/model/Document.h"
 
 namespace simulator {
 
 // The window class of edsim's main window, which --quit looks for.
-inline constexpr const wchar_t* kServerWindowClass = L"EdsimLevelWindow";
+inline constexpr const wchar_t* kServerWindowClass = window_places::kEdsimWindowClass;
 
 int Serve(const Options& options, Document document);
 int RegisterThisServer();

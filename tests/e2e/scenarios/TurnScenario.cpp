@@ -15,6 +15,7 @@
 #include "tests/e2e/harness/EdsimView.h"
 #include "tests/e2e/harness/Remote.h"
 #include "tests/e2e/harness/Scenario.h"
+#include "win32/Locale.h"
 
 #include <algorithm>
 #include <chrono>
