@@ -15,7 +15,7 @@
 #include "recorder/core/Replayer.h"
 #include "recorder/core/Summary.h"
 #include "recorder/win32/Server.h"
-#include "simulator/model/NumberText.h"
+#include "rtl/NumberText.h"
 #include "win32/Utf16.h"
 
 namespace recorder {
@@ -58,7 +58,7 @@ int Record(comserver::LocalServer& server, const std::string& file) {
     return calls.Wrap(app.Get())->QueryInterface(riid, object);
   };
   const auto status = [&] {
-    return "Recording the calls to \"JED.App\"\n" + simulator::Counted(calls.Calls(), "call", "calls") +
+    return "Recording the calls to \"JED.App\"\n" + rtl::Counted(calls.Calls(), "call", "calls") +
            " so far, into\n" + file + (calls.Failure() ? "\nThe file could not be written: " + *calls.Failure() : "") +
            "\n\nClose this window to end the recording.";
   };
@@ -66,7 +66,7 @@ int Record(comserver::LocalServer& server, const std::string& file) {
   Serve(server, running, {"jedrec - recording", status, create});
   calls.Finish();
   takeover.GiveBack();
-  Say(simulator::Counted(writer.Count(), "call", "calls") + " recorded in " + file + "; \"JED.App\" is given back");
+  Say(rtl::Counted(writer.Count(), "call", "calls") + " recorded in " + file + "; \"JED.App\" is given back");
   if (calls.Failure()) throw rtl::Exception("the recording is incomplete: " + *calls.Failure());
   return 0;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "simulator/model/NumberText.h"
+#include "rtl/NumberText.h"
 #include "simulator/picture/Labels.h"
 #include "simulator/picture/PictureGeometry.h"
 
@@ -21,13 +21,13 @@ bool Inside(const Rect2& frame, Point2 at) {
 std::string Component(double value, std::string_view decimal) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", std::round(value * 1000.0) / 1000.0 + 0.0);
-  return InDecimalStyle(text, decimal);
+  return rtl::InDecimalStyle(text, decimal);
 }
 
 std::string SectorText(const Document& document, int32_t s) {
   const bool selected = std::find(document.selection.begin(), document.selection.end(), s) != document.selection.end();
   return "sector " + std::to_string(s) + ", " +
-         Counted(document.level.GetSector(s).surfaces.size(), "surface", "surfaces") +
+         rtl::Counted(document.level.GetSector(s).surfaces.size(), "surface", "surfaces") +
          (s < document.level.SectorsBeforeEdit() ? ", as loaded" : ", made since loading") +
          (selected ? ", selected" : ", not selected") + (s == document.currentSector ? ", current" : ", not current");
 }
@@ -50,6 +50,7 @@ void Outline(const Scene& scene, int32_t sector, Rgb colour, double width, Overl
     if (shape.sector != sector || !shape.line || shape.dashed) continue;
     Polygon outline;
     outline.points = shape.points;
+    outline.edges = shape.edges;
     outline.line = colour;
     outline.lineWidth = width;
     outline.sector = shape.sector;

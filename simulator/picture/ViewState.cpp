@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "simulator/model/NumberText.h"
+#include "rtl/NumberText.h"
 
 namespace simulator {
 
@@ -37,7 +37,7 @@ std::string Degrees(double degrees, std::string_view decimal) {
   char text[32];
   const double tenths = std::round(degrees * 10.0) / 10.0;
   std::snprintf(text, sizeof text, tenths == std::round(tenths) ? "%.0f°" : "%.1f°", tenths + 0.0);
-  return InDecimalStyle(text, decimal);
+  return rtl::InDecimalStyle(text, decimal);
 }
 
 // The direction each axis is looked along from, as the small views look: azimuth and elevation.
@@ -86,6 +86,12 @@ void ViewState::Home() {
   const Shown shown = shown_;
   *this = ViewState();
   shown_ = shown;
+}
+
+ViewState ViewState::Along(int axis) {
+  ViewState view;
+  view.LookAlong(axis);
+  return view;
 }
 
 void ViewState::LookAlong(int axis) {

@@ -10,6 +10,7 @@
 
 #include "Vorlane.h"
 #include "WindowPlaces.h"
+#include "automation/DispatchText.h"
 #include "tests/support/ToolFixture.h"
 
 namespace tooltest {
@@ -265,7 +266,7 @@ TEST_P(VersionCheck, ByKindOfValue) {
   ui::App().CreateForm(Form1);
 
   EXPECT_EQ(editor.Log().Invokes(),
-            std::vector<std::string>{"MG app.Version -> " + simulator::DescribeVariant(editor.Version().Value())});
+            std::vector<std::string>{"MG app.Version -> " + automation::DescribeVariant(editor.Version().Value())});
   EXPECT_FALSE(EditorApp.IsEmpty()) << "the connection is kept whatever the version";
   switch (row.outcome) {
     case Outcome::Runs:
