@@ -17,6 +17,10 @@ namespace simulator {
 
 // The window class of edsim's main window, which --quit looks for.
 inline constexpr const wchar_t* kServerWindowClass = window_places::kEdsimWindowClass;
+// The name of the message (RegisterWindowMessage) that asks that window whether its picture and status
+// line show the level as it is now: it answers 1 when they do, 0 while a refresh is still to come (a
+// client changed the level, or the view changed, since the last one, or the window is hidden).
+inline constexpr const wchar_t* kPictureCurrentMessage = L"EdsimPictureCurrent";
 
 int Serve(const Options& options, Document document);
 int RegisterThisServer();

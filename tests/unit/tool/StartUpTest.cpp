@@ -7,6 +7,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#ifdef _WIN32
+#include <thread>
+#endif
 
 #include "Vorlane.h"
 #include "WindowPlaces.h"
@@ -380,6 +383,21 @@ TEST_F(StartUp, TooOldAnEditorEndsAfterOneBoxWithExitCodeZero) {
   EXPECT_EQ(Boxes(), std::vector<Box>{Message("REQUIRES JED VERSION 8.5 OR HIGHER")});
   EXPECT_EQ(ui::headless::LastLoopEnd(), ui::headless::LoopEnd::QuitRequest);
   EXPECT_EQ(editor.LiveObjects(), 0);
+}
+
+#else
+
+// A thread in the multithreaded apartment cannot enter a single-threaded one; the tool then runs without
+// one, and must not take the thread out of the apartment it was in.
+TEST_F(ToolTest, StartUpLeavesAnApartmentItCouldNotEnterAlone) {
+  std::thread([] {
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    EXPECT_EQ(RunVorlane(), 0);
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE) << "no longer in the multithreaded apartment";
+    CoUninitialize();
+    CoUninitialize();
+  }).join();
+  EXPECT_EQ(Boxes(), std::vector<Box>{Message("START JED (v8.5+) BEFORE USE")});
 }
 
 #endif  // !_WIN32
