@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "rtl/NumberText.h"
+#include "simulator/dispatch/Editor.h"
 #include "simulator/dispatch/VariantText.h"
 #include "simulator/model/LevelFile.h"
 
@@ -234,6 +235,12 @@ void ApplySelection(const Options& options, Document& document) {
     std::tie(document.selection, document.currentSector, document.currentSurface) = before;
     throw OptionsError(e.Message());
   }
+}
+
+void SetUpEditor(const Options& options, Editor& editor) {
+  for (const PlannedFailure& failure : options.failures)
+    editor.Faults().FailCall(failure.member, failure.nth, Fault{DISP_E_EXCEPTION, failure.description});
+  if (options.version) editor.SetVersion(ParseVariant(*options.version));
 }
 
 }  // namespace simulator

@@ -16,6 +16,8 @@
 
 namespace simulator {
 
+class Editor;
+
 // A command line that edsim cannot follow; edsim prints it with kUsage and exits 2.
 class OptionsError : public rtl::Exception {
 public:
@@ -66,5 +68,8 @@ Options ParseOptions(std::span<const std::string> args);
 // Applies --select and --current to a loaded document; throws OptionsError naming an index out of range,
 // or a sector selected twice, and leaves the document as it was.
 void ApplySelection(const Options& options, Document& document);
+
+// Sets the editor up as --fail and --version say: the failures planned, the version answered.
+void SetUpEditor(const Options& options, Editor& editor);
 
 }  // namespace simulator

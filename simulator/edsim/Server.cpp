@@ -13,7 +13,6 @@
 #include "comserver/win32/SystemRegistry.h"
 #include "simulator/dispatch/Editor.h"
 #include "simulator/dispatch/Registration.h"
-#include "simulator/dispatch/VariantText.h"
 #include "simulator/edsim/Console.h"
 #include "simulator/edsim/LevelWindow.h"
 #include "simulator/model/LevelFile.h"
@@ -93,9 +92,7 @@ int Serve(const Options& options, Document document) {
   Editor editor(std::move(document));
   // Kept only when asked for: it grows with every call for as long as edsim runs.
   editor.Log().Enable(!options.callLog.empty());
-  for (const PlannedFailure& failure : options.failures)
-    editor.Faults().FailCall(failure.member, failure.nth, Fault{DISP_E_EXCEPTION, failure.description});
-  if (options.version) editor.SetVersion(ParseVariant(*options.version));
+  SetUpEditor(options, editor);
   const std::string title = "edsim - JED.App - " + (options.level.empty() ? std::string("empty level") : options.level);
   const LevelWindow window(editor, automation::OleFromUtf8(title), options.view.value_or(ViewState()));
   if (options.embedding) {

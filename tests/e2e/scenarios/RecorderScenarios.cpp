@@ -17,11 +17,13 @@
 #include "tests/e2e/harness/Scenario.h"
 #include "tests/e2e/harness/ToolWindow.h"
 #include "tests/unit/recorder/CallLogWords.h"
+#include "tests/unit/recorder/EdsimRecordings.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 namespace e2e {
 namespace {
@@ -115,15 +117,14 @@ std::vector<std::wstring> PressCreateOnce(Context& context, const Inputs& inputs
   return boxes;
 }
 
-// One CREATE against edsim holding the level, directly or through jedrec record into `recording`.
-Outcome CreateAgainstEdsim(Context& context, const std::wstring& level, const std::wstring& select,
-                           const std::wstring& edsimOptions, const Inputs& inputs, const std::wstring& name,
-                           const std::wstring& recording = L"") {
+// One CREATE against edsim holding the level and started with the options (the selection among them),
+// directly or through jedrec record into `recording`.
+Outcome CreateAgainstEdsim(Context& context, const std::wstring& level, const std::wstring& edsimOptions,
+                           const Inputs& inputs, const std::wstring& name, const std::wstring& recording = L"") {
   Context editorContext = context;
   editorContext.level = level;
   const std::wstring saved = context.OutFile(name + L"-level.json"), log = context.OutFile(name + L"-calls.txt");
-  Editor editor(editorContext, L"--select " + select + L" --save-on-exit " + Quote(saved) + L" --call-log " +
-                                   Quote(log) + L" " + edsimOptions);
+  Editor editor(editorContext, edsimOptions + L" --save-on-exit " + Quote(saved) + L" --call-log " + Quote(log));
   Outcome run;
   if (recording.empty()) {
     run.boxes = PressCreateOnce(context, inputs, &run.caption);
@@ -154,12 +155,11 @@ void CheckRecordingHoldsTheLog(Checks& checks, const std::wstring& recording, co
 void RecorderCreate(Context& context) {
   Checks& checks = context.checks;
   const Inputs inputs{1, L"1.5", true};
-  const std::wstring every = EverySector(6);
+  const std::wstring every = L"--select " + EverySector(6);
   const std::wstring recording = context.OutFile(L"recorder-create.jsonl");
 
-  const Outcome direct = CreateAgainstEdsim(context, context.level, every, L"", inputs, L"recorder-direct");
-  const Outcome recorded =
-      CreateAgainstEdsim(context, context.level, every, L"", inputs, L"recorder-recorded", recording);
+  const Outcome direct = CreateAgainstEdsim(context, context.level, every, inputs, L"recorder-direct");
+  const Outcome recorded = CreateAgainstEdsim(context, context.level, every, inputs, L"recorder-recorded", recording);
   checks.That(!direct.log.empty() && direct.boxes.empty(), "without the recorder the run made calls and showed no box");
   checks.That(recorded.level == direct.level, "edsim saves the same level through the recorder as without it");
   checks.That(recorded.log == direct.log, "edsim logs the same calls and answers through the recorder as without it");
@@ -256,43 +256,29 @@ void WindowsApart(Context& context) {
 }
 const RegisterScenario kWindowsApart(L"windows-apart", {WindowsApart});
 
-// The recordings of tests/recordings, each made through the recorder against edsim and held against
-// edsim's own log of the run; the recording and its inputs are left in out/recordings/.
+// The recordings of tests/recordings that edsim answered, each made through the recorder against edsim and
+// held against edsim's own log of the run, the tool showing the boxes its calls imply; the recording and its
+// inputs are left in out/recordings/, where scripts/update-recordings takes them from.
 void Recordings(Context& context) {
   const std::filesystem::path examples = std::filesystem::path(context.level).parent_path();
-  const struct {
-    const wchar_t* name;
-    const wchar_t* level;
-    size_t sectors;
-    Inputs inputs;
-    const wchar_t* edsimOptions;
-    const wchar_t* box;  // what the tool shows, when the editor fails a call
-  } cases[] = {
-      {L"box-z", L"box.json", 1, {2, L"1.5", true}, L"", nullptr},
-      {L"room-y", L"room.json", 6, {1, L"1.5", true}, L"", nullptr},
-      {L"sloped-x", L"sloped.json", 3, {0, L"0.5", true}, L"", nullptr},
-      {L"room-x-unadjoined", L"room.json", 6, {0, L"0.25", false}, L"", nullptr},
-      {L"room-z-editor-fails",
-       L"room.json",
-       6,
-       {2, L"0.5", true},
-       L"--fail \"AddSector:3:The level is locked\"",
-       L"The level is locked."},
-  };
   const std::wstring folder = context.OutFile(L"recordings");
   std::filesystem::create_directories(std::filesystem::path(folder));
-  for (const auto& c : cases) {
-    const std::wstring recording = folder + L"\\" + c.name + L".jsonl";
-    const Outcome run = CreateAgainstEdsim(context, (examples / c.level).wstring(), EverySector(c.sectors),
-                                           c.edsimOptions, c.inputs, c.name, recording);
-    const std::string name = Narrow(c.name);
-    context.checks.Equal(name + ": the boxes the tool showed", run.boxes.size(), size_t{c.box ? 1u : 0u});
-    if (c.box && !run.boxes.empty()) context.checks.Equal(name + ": the box", Narrow(run.boxes[0]), Narrow(c.box));
-    CheckRecordingHoldsTheLog(context.checks, recording, run.log, name);
-    std::ofstream inputs{std::filesystem::path(folder + L"\\" + c.name + L".inputs.json"), std::ios::binary};
-    inputs << "{\"axis\": \""
-           << "XYZ"[c.inputs.axis] << "\", \"length\": \"" << Narrow(c.inputs.length)
-           << "\", \"adjoin\": " << (c.inputs.adjoin ? "true" : "false") << "}\n";
+  for (const recorder::EdsimRecording& made : recorder::EdsimRecordings()) {
+    const std::wstring name = Widen(made.name), recording = folder + L"\\" + name + L".jsonl";
+    std::wstring edsimOptions;
+    for (const std::string& argument : recorder::EdsimArguments(made))
+      edsimOptions += (edsimOptions.empty() ? L"" : L" ") + Quote(Widen(argument));
+    const Inputs inputs{static_cast<size_t>(std::string_view("XYZ").find(made.axis)), Widen(made.length), made.adjoin};
+    const Outcome run =
+        CreateAgainstEdsim(context, (examples / made.level).wstring(), edsimOptions, inputs, name, recording);
+    std::vector<std::string> boxes;
+    for (const std::wstring& box : run.boxes) boxes.push_back(Narrow(box));
+    context.checks.That(boxes == recorder::ImpliedBoxTexts(recorder::ReadRecording(std::filesystem::path(recording))),
+                        std::string(made.name) + ": the tool shows the boxes the recording implies");
+    CheckRecordingHoldsTheLog(context.checks, recording, run.log, made.name);
+    std::ofstream file{std::filesystem::path(folder + L"\\" + name + L".inputs.json"), std::ios::binary};
+    file << "{\"axis\": \"" << made.axis << "\", \"length\": \"" << made.length
+         << "\", \"adjoin\": " << (made.adjoin ? "true" : "false") << "}\n";
   }
 }
 
