@@ -5,8 +5,10 @@
 #include "automation/AutomationError.h"
 #include "rtl/Exception.h"
 #include "win32/Handles.h"
+#include "win32/Module.h"
 #include "win32/Placement.h"
 #include "win32/Utf16.h"
+#include "win32/WindowClass.h"
 #include "win32/WindowProcedure.h"
 
 namespace recorder {
@@ -27,34 +29,21 @@ constexpr SIZE kWindowSize{480, 140};
 
 using Handle = win32::UniqueKernelHandle;
 
-std::string LastErrorText() { return automation::ErrorText(HRESULT_FROM_WIN32(GetLastError())); }
-
-std::wstring ModulePath() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (length == 0 || length == MAX_PATH) throw rtl::Exception("Cannot find the path of jedrec.exe");
-  return std::wstring(path, length);
-}
-
 // The window: one text that the status function fills a few times a second.
 class StatusWindow {
 public:
   explicit StatusWindow(const Serving& serving) : serving_(serving) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW type{};
-    type.cbSize = sizeof type;
-    type.lpfnWndProc = &win32::WindowProcedure<StatusWindow>;
-    type.hInstance = instance;
-    type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    type.lpszClassName = kWindowClass;
-    RegisterClassExW(&type);
+    if (!win32::RegisterWindowClass({kWindowClass, &win32::WindowProcedure<StatusWindow>, win32::ArrowCursor(),
+                                     reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)}))
+      throw rtl::Exception("Cannot register jedrec's window class: " + automation::LastErrorText());
     // Beside the tool's window and edsim's, covering neither.
     const RECT place = win32::PlaceOnScreenClearOf(win32::TrialWindows(), kWindowSize, kWindowSize);
     window_ = CreateWindowExW(0, kWindowClass, win32::Widen(serving.title).c_str(),
                               WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, place.left, place.top,
                               place.right - place.left, place.bottom - place.top, nullptr, nullptr, instance, this);
-    if (!window_) throw rtl::Exception("Cannot create jedrec's window (it needs a display): " + LastErrorText());
+    if (!window_)
+      throw rtl::Exception("Cannot create jedrec's window (it needs a display): " + automation::LastErrorText());
     text_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 12, 440, 80, window_, nullptr,
                             instance, nullptr);
     SendMessageW(text_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
@@ -104,11 +93,11 @@ private:
 }  // namespace
 
 RunningRecorder::RunningRecorder() : running_(CreateMutexW(nullptr, TRUE, kRunningName)) {
-  if (!running_) throw rtl::Exception("Cannot create jedrec's mutex: " + LastErrorText());
+  if (!running_) throw rtl::Exception("Cannot create jedrec's mutex: " + automation::LastErrorText());
   if (GetLastError() == ERROR_ALREADY_EXISTS)
     throw rtl::Exception("another jedrec is recording or replaying already; jedrec stop ends it");
   stop_.Reset(CreateEventW(nullptr, FALSE, FALSE, kStopName));
-  if (!stop_) throw rtl::Exception("Cannot create the event that jedrec stop signals: " + LastErrorText());
+  if (!stop_) throw rtl::Exception("Cannot create the event that jedrec stop signals: " + automation::LastErrorText());
 }
 
 RunningRecorder::~RunningRecorder() { ReleaseMutex(running_.Get()); }
@@ -117,7 +106,7 @@ bool RecorderRunning() { return static_cast<bool>(Handle(OpenMutexW(SYNCHRONIZE,
 
 comserver::ProgIdTakeover TakeOver() {
   const comserver::ServerClass server{"JED.App", kRecorderClassId, "JED application, served by jedrec"};
-  return comserver::ProgIdTakeover::Take(server, "\"" + win32::Narrow(ModulePath()) + "\"", kOwnerName);
+  return comserver::ProgIdTakeover::Take(server, "\"" + win32::Narrow(win32::ModulePath()) + "\"", kOwnerName);
 }
 
 void Serve(comserver::LocalServer& server, const RunningRecorder& running, const Serving& serving) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "automation/AutomationError.h"
 #include "automation/OleText.h"
 #include "rtl/Exception.h"
 #include "simulator/edsim/Console.h"
@@ -13,6 +14,7 @@
 #include "simulator/picture/win32/GdiPainter.h"
 #include "win32/Locale.h"
 #include "win32/Placement.h"
+#include "win32/WindowClass.h"
 #include "win32/WindowProcedure.h"
 
 namespace simulator {
@@ -66,13 +68,9 @@ LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewSt
   const int dpi = ScreenDpi();
   UseDpi(dpi);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW type{};
-  type.cbSize = sizeof type;
-  type.lpfnWndProc = &win32::WindowProcedure<LevelWindow>;
-  type.hInstance = instance;
-  type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  type.lpszClassName = kServerWindowClass;  // no background brush: the painting covers the whole client area
-  RegisterClassExW(&type);
+  // No background brush: the painting covers the whole client area.
+  if (!win32::RegisterWindowClass({kServerWindowClass, &win32::WindowProcedure<LevelWindow>, win32::ArrowCursor()}))
+    throw rtl::Exception("Cannot register edsim's window class: " + automation::LastErrorText());
   // Beside the tool's window, which opens at its fixed place: smaller on a small screen, down to what
   // still shows the views.
   const RECT place =

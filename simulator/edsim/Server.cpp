@@ -18,6 +18,7 @@
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/SvgPainter.h"
 #include "win32/Handles.h"
+#include "win32/Module.h"
 #include "win32/Utf16.h"
 
 namespace simulator {
@@ -44,12 +45,9 @@ int WriteOnExit(const Options& options, Editor& editor) {
 // every desktop of the session, a Wine virtual desktop included.
 std::wstring QuitEventName(DWORD process) { return L"Local\\edsim.quit." + std::to_wstring(process); }
 
-// Why the last failed Win32 call failed, in the system's words.
-std::string LastErrorText() { return automation::ErrorText(HRESULT_FROM_WIN32(GetLastError())); }
-
 win32::UniqueKernelHandle CreateQuitEvent() {
   win32::UniqueKernelHandle event(CreateEventW(nullptr, FALSE, FALSE, QuitEventName(GetCurrentProcessId()).c_str()));
-  if (!event) throw rtl::Exception("Cannot create the event that edsim --quit signals: " + LastErrorText());
+  if (!event) throw rtl::Exception("Cannot create the event that edsim --quit signals: " + automation::LastErrorText());
   return event;
 }
 
@@ -61,7 +59,7 @@ struct RunningServer {
 
 std::vector<RunningServer> FindRunningServers() {
   const win32::UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) throw rtl::Exception("Cannot list the running processes: " + LastErrorText());
+  if (!snapshot) throw rtl::Exception("Cannot list the running processes: " + automation::LastErrorText());
   std::vector<RunningServer> servers;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
@@ -72,13 +70,6 @@ std::vector<RunningServer> FindRunningServers() {
           {win32::UniqueKernelHandle(OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)), std::move(quit)});
   }
   return servers;
-}
-
-std::wstring ModulePath() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (length == 0 || length == MAX_PATH) throw rtl::Exception("Cannot find the path of edsim.exe");
-  return std::wstring(path, length);
 }
 
 }  // namespace
@@ -108,7 +99,7 @@ int Serve(const Options& options, Document document) {
 }
 
 int RegisterThisServer() {
-  const std::string path = win32::Narrow(ModulePath());
+  const std::string path = win32::Narrow(win32::ModulePath());
   // What an earlier /register took over is given back first, so that the journal keeps what was there
   // before edsim.
   if (comserver::GiveBackInterruptedTakeover(kRegistrationOwner))
