@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "bench/NullServer.h"
-#include "simulator/edsim/Server.h"
+#include "simulator/edsim/WindowNames.h"
 #include "simulator/model/LevelFile.h"
 #include "tests/e2e/harness/Remote.h"
 #include "win32/Module.h"

@@ -13,8 +13,6 @@
 
 namespace recorder {
 
-const CLSID kRecorderClassId = {0x6d0b3f52, 0x8e4a, 0x4f1c, {0x9b, 0x7d, 0x2a, 0x5e, 0x61, 0xc0, 0xd4, 0xf3}};
-
 namespace {
 
 // Only one jedrec serves at a time, since only one can hold "JED.App": a mutex that it holds while it
@@ -22,6 +20,9 @@ namespace {
 // session are found from every desktop, a Wine virtual desktop included, unlike windows.
 constexpr const wchar_t* kRunningName = L"Local\\jedrec.running";
 constexpr const wchar_t* kStopName = L"Local\\jedrec.stop";
+// Set by a guard once it watches the jedrec whose process id ends the name.
+constexpr const wchar_t* kGuardingName = L"Local\\jedrec.guarding.";
+constexpr DWORD kGuardStartMs = 20000;
 constexpr const wchar_t* kWindowClass = L"JedrecWindow";
 constexpr UINT_PTR kStatusTimer = 1;
 constexpr UINT kStatusIntervalMs = 200;
@@ -98,20 +99,63 @@ RunningRecorder::RunningRecorder() : running_(CreateMutexW(nullptr, TRUE, kRunni
     throw rtl::Exception("another jedrec is recording or replaying already; jedrec stop ends it");
   stop_.Reset(CreateEventW(nullptr, FALSE, FALSE, kStopName));
   if (!stop_) throw rtl::Exception("Cannot create the event that jedrec stop signals: " + automation::LastErrorText());
+  const HRESULT made = CoCreateGuid(&class_);
+  if (FAILED(made))
+    throw automation::AutomationError("Cannot make jedrec's class: " + automation::ErrorText(made), made);
 }
 
 RunningRecorder::~RunningRecorder() { ReleaseMutex(running_.Get()); }
 
 bool RecorderRunning() { return static_cast<bool>(Handle(OpenMutexW(SYNCHRONIZE, FALSE, kRunningName))); }
 
-comserver::ProgIdTakeover TakeOver() {
-  const comserver::ServerClass server{"JED.App", kRecorderClassId, "JED application, served by jedrec"};
-  return comserver::ProgIdTakeover::Take(server, "\"" + win32::Narrow(win32::ModulePath()) + "\"", kOwnerName);
+std::string ServerCommandLine() { return "\"" + win32::Narrow(win32::ModulePath()) + "\""; }
+
+comserver::ProgIdTakeover TakeOver(const RunningRecorder& running) {
+  const comserver::ServerClass server{"JED.App", running.RecorderClass(), "JED application, served by jedrec"};
+  return comserver::ProgIdTakeover::Take(server, ServerCommandLine(), kOwnerName);
+}
+
+bool IsThisRecorder(const std::string& serverCommandLine) { return serverCommandLine == ServerCommandLine(); }
+
+void StartGuard() {
+  const DWORD self = GetCurrentProcessId();
+  const Handle guarding(CreateEventW(nullptr, TRUE, FALSE, (kGuardingName + std::to_wstring(self)).c_str()));
+  if (!guarding) throw rtl::Exception("Cannot create the event of jedrec's guard: " + automation::LastErrorText());
+  const std::wstring exe = win32::ModulePath();
+  std::wstring line = L"\"" + exe + L"\" --guard " + std::to_wstring(self);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup,
+                      &started))
+    throw rtl::Exception("Cannot start jedrec's guard: " + automation::LastErrorText());
+  const Handle guard(started.hProcess);
+  CloseHandle(started.hThread);
+  const HANDLE either[] = {guarding.Get(), guard.Get()};
+  if (WaitForMultipleObjects(2, either, FALSE, kGuardStartMs) != WAIT_OBJECT_0)
+    throw rtl::Exception("jedrec's guard did not start");
+}
+
+int Guard(unsigned long recorderProcessId) {
+  const Handle recorder(OpenProcess(SYNCHRONIZE, FALSE, recorderProcessId));
+  const Handle guarding(
+      OpenEventW(EVENT_MODIFY_STATE, FALSE, (kGuardingName + std::to_wstring(recorderProcessId)).c_str()));
+  if (!recorder || !guarding) return 1;
+  SetEvent(guarding.Get());
+  WaitForSingleObject(recorder.Get(), INFINITE);
+  try {
+    const RunningRecorder running;
+    comserver::GiveBackInterruptedTakeover(kOwnerName);
+  } catch (const rtl::Exception&) {
+    // Another jedrec runs, and gives back what was left when it starts; or the registry refused, and the
+    // journal stays for the next start.
+  }
+  return 0;
 }
 
 void Serve(comserver::LocalServer& server, const RunningRecorder& running, const Serving& serving) {
   const StatusWindow window(serving);
-  server.Offer(kRecorderClassId, serving.create);
+  server.Offer(running.RecorderClass(), serving.create);
   server.Serve(window.Window(), running.StopEvent(), "jedrec");
 }
 

@@ -11,6 +11,7 @@
 #include "rtl/Exception.h"
 #include "simulator/edsim/Console.h"
 #include "simulator/edsim/Server.h"
+#include "simulator/edsim/WindowNames.h"
 #include "simulator/picture/win32/GdiPainter.h"
 #include "win32/Locale.h"
 #include "win32/Placement.h"
