@@ -31,10 +31,10 @@ const char* const kUsage =
 
 Options ParseOptions(std::span<const std::string> args) {
   static const std::map<std::string, Options::Command> kCommands = {
-      {"record", Options::Command::Record},       {"replay", Options::Command::Replay},
-      {"summary", Options::Command::Summary},     {"stop", Options::Command::Stop},
-      {"restore", Options::Command::Restore},     {"-Embedding", Options::Command::Embedding},
-      {"/Embedding", Options::Command::Embedding}};
+      {"record", Options::Command::Record},        {"replay", Options::Command::Replay},
+      {"summary", Options::Command::Summary},      {"stop", Options::Command::Stop},
+      {"restore", Options::Command::Restore},      {"-Embedding", Options::Command::Embedding},
+      {"/Embedding", Options::Command::Embedding}, {"--guard", Options::Command::Guard}};
   Options options;
   for (const std::string& arg : args)
     if (arg == "--help" || arg == "-h") return options;
@@ -44,6 +44,13 @@ Options ParseOptions(std::span<const std::string> args) {
   if (command == kCommands.end())
     throw OptionsError(word.starts_with('-') ? "unknown option: " + word : "unknown command: " + word);
   options.command = command->second;
+  if (options.command == Options::Command::Guard) {
+    if (args.size() != 2 || args[1].empty() || args[1].find_first_not_of("0123456789") != std::string::npos ||
+        args[1].size() > 9)
+      throw OptionsError("--guard needs the process id of the jedrec to guard");
+    options.guarded = std::stoul(args[1]);
+    return options;
+  }
   std::vector<std::string> files;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];

@@ -15,21 +15,32 @@
 #include "recorder/core/Replayer.h"
 #include "recorder/core/Summary.h"
 #include "recorder/win32/Server.h"
+#include "rtl/NumberText.h"
 #include "win32/Utf16.h"
 
 namespace recorder {
 
 namespace {
 
+// How long jedrec, started by COM for a left-behind takeover, waits for the client it was started for.
+constexpr UINT kLeftBehindClientMs = 30000;
+
 void Say(const std::string& text) {
   std::printf("jedrec: %s\n", text.c_str());
   std::fflush(stdout);
 }
 
-// A takeover a killed jedrec left behind goes back first, unless a jedrec runs and holds it.
+// A takeover a killed jedrec left behind goes back first; the caller is the running jedrec by then.
 void GiveBackWhatAKilledRecorderLeft() {
-  if (!RecorderRunning() && comserver::GiveBackInterruptedTakeover(kOwnerName))
+  if (comserver::GiveBackInterruptedTakeover(kOwnerName))
     Say("gave \"JED.App\" back as it was before a recording that did not end");
+}
+
+// The class "JED.App" names now; nullopt when it names none.
+std::optional<CLSID> ClassOfJedApp() {
+  CLSID found{};
+  if (FAILED(CLSIDFromProgID(L"JED.App", &found))) return std::nullopt;
+  return found;
 }
 
 // The class "JED.App" named before the takeover: the editor whose calls are recorded.
@@ -37,15 +48,14 @@ CLSID EditorClass(const comserver::ProgIdTakeover& takeover) {
   const std::optional<comserver::ProgIdOwner>& previous = takeover.Previous();
   CLSID editor{};
   if (!previous || FAILED(CLSIDFromString(win32::Widen(previous->classId).c_str(), &editor)) ||
-      IsEqualCLSID(editor, kRecorderClassId))
+      IsThisRecorder(previous->localServer))
     throw rtl::Exception("\"JED.App\" names no editor to record: start or register the editor first");
   return editor;
 }
 
-int Record(comserver::LocalServer& server, const std::string& file) {
-  const RunningRecorder running;
+int Record(comserver::LocalServer& server, const RunningRecorder& running, const std::string& file) {
   RecordingWriter writer(PathFromUtf8(file));
-  comserver::ProgIdTakeover takeover = TakeOver();
+  comserver::ProgIdTakeover takeover = TakeOver(running);
   const CLSID editor = EditorClass(takeover);
   if (!takeover.PreviousOwner().empty()) Say(takeover.PreviousOwner());
   CallRecorder calls([&writer](const Call& call) { writer.Add(call); });
@@ -57,23 +67,22 @@ int Record(comserver::LocalServer& server, const std::string& file) {
     return calls.Wrap(app.Get())->QueryInterface(riid, object);
   };
   const auto status = [&] {
-    return "Recording the calls to \"JED.App\"\n" + std::to_string(calls.Calls()) + " calls so far, into\n" + file +
-           (calls.Failure() ? "\nThe file could not be written: " + *calls.Failure() : "") +
+    return "Recording the calls to \"JED.App\"\n" + rtl::Counted(calls.Calls(), "call", "calls") + " so far, into\n" +
+           file + (calls.Failure() ? "\nThe file could not be written: " + *calls.Failure() : "") +
            "\n\nClose this window to end the recording.";
   };
   Say("recording the calls to \"JED.App\" into " + file + "; close its window or run jedrec stop to end");
   Serve(server, running, {"jedrec - recording", status, create});
   calls.Finish();
   takeover.GiveBack();
-  Say(std::to_string(writer.Count()) + " calls recorded in " + file + "; \"JED.App\" is given back");
+  Say(rtl::Counted(writer.Count(), "call", "calls") + " recorded in " + file + "; \"JED.App\" is given back");
   if (calls.Failure()) throw rtl::Exception("the recording is incomplete: " + *calls.Failure());
   return 0;
 }
 
-int Replay(comserver::LocalServer& server, const std::string& file) {
-  const RunningRecorder running;
+int Replay(comserver::LocalServer& server, const RunningRecorder& running, const std::string& file) {
   Replayer replayer(ReadRecording(PathFromUtf8(file)));
-  comserver::ProgIdTakeover takeover = TakeOver();
+  comserver::ProgIdTakeover takeover = TakeOver(running);
   if (!takeover.PreviousOwner().empty()) Say(takeover.PreviousOwner());
   const auto status = [&] {
     return "Replaying " + file + " as \"JED.App\"\n" + std::to_string(replayer.Matched()) + " of " +
@@ -90,31 +99,70 @@ int Replay(comserver::LocalServer& server, const std::string& file) {
   return replayer.AllMatched() ? 0 : 1;
 }
 
-int Run(const Options& options) {
-  if (options.command == Options::Command::Summary) {
-    std::fputs(Summarize(ReadRecording(PathFromUtf8(options.file))).c_str(), stdout);
-    return 0;
+void CALLBACK GiveUpWaiting(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); }
+
+// Started by COM for a client of the class that a killed jedrec left "JED.App" naming: gives the takeover
+// back, then hands the client the editor that "JED.App" names again, and ends. Without a client in time,
+// or with nothing left to give back, it just ends.
+int PassOnLeftBehindClient(comserver::LocalServer& server) {
+  const std::optional<CLSID> asked = ClassOfJedApp();
+  if (!asked) return 0;
+  {
+    const RunningRecorder running;
+    if (!comserver::GiveBackInterruptedTakeover(kOwnerName)) return 0;
   }
-  if (options.command == Options::Command::Stop) {
-    const int stopped = StopRunningRecorder();
-    if (stopped == 1) std::fprintf(stderr, "jedrec: no recording or replay is running\n");
-    if (stopped == 2) std::fprintf(stderr, "jedrec: the running jedrec did not end in time\n");
-    return stopped;
+  const std::optional<CLSID> editor = ClassOfJedApp();
+  if (!editor || IsEqualCLSID(*editor, *asked)) return 0;
+  server.Offer(*asked, [&editor](REFIID riid, void** object) {
+    const HRESULT hr = CoCreateInstance(*editor, nullptr, CLSCTX_LOCAL_SERVER, riid, object);
+    if (SUCCEEDED(hr)) PostQuitMessage(0);
+    return hr;
+  });
+  const UINT_PTR patience = SetTimer(nullptr, 0, kLeftBehindClientMs, &GiveUpWaiting);
+  server.Serve(nullptr, nullptr, "jedrec");
+  KillTimer(nullptr, patience);
+  return 0;
+}
+
+int Run(const Options& options) {
+  switch (options.command) {
+    case Options::Command::Summary:
+      std::fputs(Summarize(ReadRecording(PathFromUtf8(options.file))).c_str(), stdout);
+      return 0;
+    case Options::Command::Stop: {
+      const int stopped = StopRunningRecorder();
+      if (stopped == 1) std::fprintf(stderr, "jedrec: no recording or replay is running\n");
+      if (stopped == 2) std::fprintf(stderr, "jedrec: the running jedrec did not end in time\n");
+      return stopped;
+    }
+    case Options::Command::Guard: return Guard(options.guarded);
+    case Options::Command::Restore:
+      if (RecorderRunning()) throw rtl::Exception("a jedrec is running and holds \"JED.App\"; jedrec stop ends it");
+      break;
+    default: break;
   }
   // A recording serves the client's calls on COM's threads, where each goes on to the editor at once: in a
   // single-threaded apartment every call would also be handed to this thread's message loop and wait
   // there for the editor's answer, costing the recorder's process more than the pass-through itself.
   comserver::LocalServer server(options.command == Options::Command::Record ? COINIT_MULTITHREADED
                                                                             : COINIT_APARTMENTTHREADED);
-  GiveBackWhatAKilledRecorderLeft();
+  // A client's call while a jedrec is starting to serve: that one answers it.
+  if (options.command == Options::Command::Embedding) return RecorderRunning() ? 0 : PassOnLeftBehindClient(server);
+  const RunningRecorder running;
   switch (options.command) {
-    case Options::Command::Record: return Record(server, options.file);
-    case Options::Command::Replay: return Replay(server, options.file);
+    case Options::Command::Record:
+      GiveBackWhatAKilledRecorderLeft();
+      StartGuard();
+      return Record(server, running, options.file);
+    case Options::Command::Replay:
+      GiveBackWhatAKilledRecorderLeft();
+      StartGuard();
+      return Replay(server, running, options.file);
     case Options::Command::Restore:
-      if (RecorderRunning()) throw rtl::Exception("a jedrec is running and holds \"JED.App\"; jedrec stop ends it");
+      GiveBackWhatAKilledRecorderLeft();
       Say("\"JED.App\" is as it was before jedrec");
       return 0;
-    default: return 0;  // started by COM for a takeover that is given back now
+    default: return 0;
   }
 }
 

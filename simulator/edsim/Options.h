@@ -59,6 +59,9 @@ struct Options {
   std::string callLog;  // where the call log goes when edsim ends; empty: none is kept
   std::vector<PlannedFailure> failures;
   bool embedding = false;  // started by COM for a client
+  // --crash-at-registry-change N, with /register or /unregister: edsim ends at once in place of its Nth
+  // change to the registry, as a crash there would end it; 0: never.
+  uint64_t crashAtRegistryChange = 0;
 };
 
 extern const char* const kUsage;

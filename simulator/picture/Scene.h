@@ -49,6 +49,9 @@ inline constexpr Rgb kCurrent = 0xd00000;  // the current sector's outline and n
 inline constexpr Rgb kAdjoin = 0x1f5fd6;
 inline constexpr double kLineWidth = 1.0;
 inline constexpr double kSelectedLineWidth = 2.5;
+// How far past its frame a view's picture is drawn: room for the heaviest line along an edge, and not so
+// much that a magnified view reaches the title over it.
+inline constexpr double kFrameRoom = 2.0;
 // How far a label's halo reaches beyond its glyphs: the SVG strokes the text twice this wide, half of it
 // outside; the window paints the text a pixel off in every direction.
 inline constexpr double kHaloReach = 1.5;
@@ -170,8 +173,9 @@ struct SceneRequest {
   double zoom = 1.0;
   Point2 pan{};
   Shown shown = Shown::All;
-  bool draft = false;     // the main view's outlines alone, all thin: no fills, marks or numbers
-  bool tellView = false;  // a third line of status names the view and which sectors it shows
+  bool draft = false;         // the main view's outlines alone, all thin: no fills, marks or numbers
+  bool tellView = false;      // a third line of status names the view and which sectors it shows
+  std::string decimal = ".";  // the decimal separator of the numbers the status shows
   // Room under the status for two lines of the painter's own: edsim's window says there what the cursor
   // points at (PointerText).
   bool pointerLines = false;

@@ -14,6 +14,7 @@ TEST(Options, EachCommandWithWhatItTakes) {
     std::vector<std::string> args;
     Command command;
     std::string file;
+    unsigned long guarded = 0;
   } cases[] = {
       {{"record", "--out", "run.jsonl"}, Command::Record, "run.jsonl"},
       {{"replay", "run.jsonl"}, Command::Replay, "run.jsonl"},
@@ -21,6 +22,7 @@ TEST(Options, EachCommandWithWhatItTakes) {
       {{"stop"}, Command::Stop, ""},
       {{"restore"}, Command::Restore, ""},
       {{"-Embedding"}, Command::Embedding, ""},
+      {{"--guard", "4242"}, Command::Guard, "", 4242},
       {{"--help"}, Command::Help, ""},
       {{"record", "-h"}, Command::Help, ""},
   };
@@ -29,6 +31,7 @@ TEST(Options, EachCommandWithWhatItTakes) {
     const Options options = ParseOptions(c.args);
     EXPECT_EQ(options.command, c.command);
     EXPECT_EQ(options.file, c.file);
+    EXPECT_EQ(options.guarded, c.guarded);
   }
 }
 
@@ -48,6 +51,9 @@ TEST(Options, MistakesAreRefusedInWords) {
       {{"summary", "a.jsonl", "b.jsonl"}, "summary needs one recording"},
       {{"replay", "--out", "a.jsonl"}, "unknown option: --out"},
       {{"stop", "now"}, "stop takes no now"},
+      {{"--guard"}, "--guard needs the process id of the jedrec to guard"},
+      {{"--guard", "-1"}, "--guard needs the process id of the jedrec to guard"},
+      {{"--guard", "12", "13"}, "--guard needs the process id of the jedrec to guard"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);

@@ -37,6 +37,7 @@ TEST(EdsimOptions, ReadsTheCommandLine) {
 #ifdef _WIN32
       {{"/register"}, Options::Command::Register},
       {{"/unregister"}, Options::Command::Unregister},
+      {{"/register", "--crash-at-registry-change", "3"}, Options::Command::Register},
       {{"--quit"}, Options::Command::Quit},
 #endif
   };
@@ -90,6 +91,10 @@ TEST(EdsimOptions, RefusesWhatItCannotFollow) {
 #ifdef _WIN32
       {{"--version", "i4:x"}, "--version: \"x\" is not a valid i4 value"},
       {{"/register", "room.json"}, "/register takes no other arguments"},
+      {{"/unregister", "--crash-at-registry-change", "0"}, "--crash-at-registry-change counts from 1"},
+      {{"room.json", "--crash-at-registry-change", "2"},
+       "--crash-at-registry-change goes with /register or /unregister"},
+      {{"/register", "--crash-at-registry-change", "2", "room.json"}, "/register takes no other arguments"},
 #else
       // The Linux edsim serves no client: the server's options are refused, not ignored.
       {{"/register"}, "/register is an option of the Windows edsim.exe, the server that Vorlane talks to"},
@@ -107,6 +112,10 @@ TEST(EdsimOptions, TheServerReadsItsVersionAndComsStart) {
   const Options o = ParseOptions(std::vector<std::string>{"--version", "cy:0.85", "-Embedding"});
   EXPECT_EQ(o.version, "cy:0.85");
   EXPECT_TRUE(o.embedding);
+  EXPECT_EQ(o.crashAtRegistryChange, 0u);
+  EXPECT_EQ(
+      ParseOptions(std::vector<std::string>{"/unregister", "--crash-at-registry-change", "12"}).crashAtRegistryChange,
+      12u);
 }
 #endif
 
