@@ -141,9 +141,8 @@ int Run(const Options& options) {
       break;
     default: break;
   }
-  // A recording serves the client's calls on COM's threads, where each goes on to the editor at once: in a
-  // single-threaded apartment every call would also be handed to this thread's message loop and wait
-  // there for the editor's answer, costing the recorder's process more than the pass-through itself.
+  // A recording serves the client's calls on COM's threads, each going on to the editor from the thread it
+  // came on rather than by way of this thread's message loop.
   comserver::LocalServer server(options.command == Options::Command::Record ? COINIT_MULTITHREADED
                                                                             : COINIT_APARTMENTTHREADED);
   // A client's call while a jedrec is starting to serve: that one answers it.
