@@ -18,9 +18,11 @@ public:
 };
 
 struct Options {
-  enum class Command { Help, Record, Replay, Summary, Stop, Restore, Embedding };
+  enum class Command { Help, Record, Replay, Summary, Level, Compare, Stop, Restore, Embedding };
   Command command = Command::Help;
-  std::string file;  // the recording: written by record, read by replay and summary
+  std::string file;   // the recording: written by record, read by the others
+  std::string out;    // level: the level file to write (its inputs beside it)
+  std::string edsim;  // compare: the edsim to start; empty: the one beside jedrec
 };
 
 extern const char* const kUsage;

@@ -10,11 +10,15 @@
 
 #include "automation/AutomationError.h"
 #include "recorder/core/CallRecorder.h"
+#include "recorder/core/Comparison.h"
 #include "recorder/core/Options.h"
+#include "recorder/core/RecordedCase.h"
 #include "recorder/core/RecordingFile.h"
 #include "recorder/core/Replayer.h"
 #include "recorder/core/Summary.h"
+#include "recorder/win32/EdsimProcess.h"
 #include "recorder/win32/Server.h"
+#include "simulator/model/LevelFile.h"
 #include "win32/ComApartment.h"
 #include "win32/Utf16.h"
 
@@ -90,11 +94,51 @@ int Replay(const std::string& file) {
   return replayer.AllMatched() ? 0 : 1;
 }
 
+// The level and inputs the recording shows, written only once the whole recording has been followed.
+int WriteLevel(const Options& options) {
+  const RecordedCase found = CaseOf(ReadRecording(PathFromUtf8(options.file)));
+  const std::string inputs = InputsPathFor(options.out);
+  simulator::SaveLevelFile(options.out, found.document);
+  simulator::WriteTextFile(inputs, InputsText(found));
+  std::fputs(Description(found).c_str(), stdout);
+  Say("wrote " + options.out + " and " + inputs);
+  return 0;
+}
+
+// A level file of its own for the edsim that compare starts, removed when done.
+class ScratchLevel {
+public:
+  explicit ScratchLevel(const simulator::Document& document) {
+    wchar_t folder[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, folder);
+    path_ = std::wstring(folder) + L"jedrec-compare-" + std::to_wstring(GetCurrentProcessId()) + L".json";
+    simulator::SaveLevelFile(win32::Narrow(path_), document);
+  }
+  ~ScratchLevel() { DeleteFileW(path_.c_str()); }
+  ScratchLevel(const ScratchLevel&) = delete;
+  ScratchLevel& operator=(const ScratchLevel&) = delete;
+  const std::wstring& Path() const { return path_; }
+
+private:
+  std::wstring path_;
+};
+
+int CompareWithEdsim(const Options& options) {
+  const Recording recording = ReadRecording(PathFromUtf8(options.file));
+  const ScratchLevel level(LevelToCompare(CaseOf(recording).document));
+  EdsimProcess edsim(options.edsim.empty() ? EdsimBesideThisProgram() : win32::Widen(options.edsim), level.Path());
+  const Comparison comparison = Compare(recording, AnswersOf(recording, edsim.Application()));
+  edsim.Close();
+  std::fputs(comparison.Report().c_str(), stdout);
+  return comparison.differences.empty() ? 0 : 1;
+}
+
 int Run(const Options& options) {
   if (options.command == Options::Command::Summary) {
     std::fputs(Summarize(ReadRecording(PathFromUtf8(options.file))).c_str(), stdout);
     return 0;
   }
+  if (options.command == Options::Command::Level) return WriteLevel(options);
   if (options.command == Options::Command::Stop) {
     const int stopped = StopRunningRecorder();
     if (stopped == 1) std::fprintf(stderr, "jedrec: no recording or replay is running\n");
@@ -109,6 +153,7 @@ int Run(const Options& options) {
   switch (options.command) {
     case Options::Command::Record: return Record(options.file);
     case Options::Command::Replay: return Replay(options.file);
+    case Options::Command::Compare: return CompareWithEdsim(options);
     case Options::Command::Restore:
       if (RecorderRunning()) throw rtl::Exception("a jedrec is running and holds \"JED.App\"; jedrec stop ends it");
       Say("\"JED.App\" is as it was before jedrec");

@@ -6,12 +6,11 @@
 #include "automation/OleVariant.h"
 #include "platform/com.h"
 #include "simulator/dispatch/Editor.h"
+#include "simulator/dispatch/EditorClassId.h"
 #include "simulator/dispatch/ProgIdTakeover.h"
 
 namespace simulator {
 
-// {4F97F09E-ACCE-4126-A14B-EBB931802494}: the class that edsim registers under "JED.App".
-extern const CLSID kEditorClassId;
 inline constexpr const char* kEditorProgId = "JED.App";
 // "JED.App" → kEditorClassId, as edsim's registry entries name it.
 extern const ServerClass kEditorClass;

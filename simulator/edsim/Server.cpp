@@ -101,6 +101,7 @@ int Serve(const Options& options, Document document) {
   for (const PlannedFailure& failure : options.failures)
     editor.Faults().FailCall(failure.member, failure.nth, Fault{DISP_E_EXCEPTION, failure.description});
   if (options.version) editor.SetVersion(ParseVariant(*options.version));
+  editor.SetDialect(options.dialect);
   const std::string title = "edsim - JED.App - " + (options.level.empty() ? std::string("empty level") : options.level);
   const LevelWindow window(editor, automation::OleFromUtf8(title), options.view.value_or(ViewState()));
   if (options.embedding) {
