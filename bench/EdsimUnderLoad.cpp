@@ -17,6 +17,7 @@
 #include "bench/Tap.h"
 #include "bench/Workload.h"
 #include "simulator/dispatch/Editor.h"
+#include "simulator/dispatch/Registration.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/model/SampleLevels.h"
 #include "tests/e2e/harness/Check.h"

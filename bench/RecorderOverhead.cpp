@@ -1,4 +1,5 @@
 #include "bench/RecorderOverhead.h"
+#include "comserver/AttachWhenReachable.h"
 
 #include <chrono>
 #include <filesystem>
@@ -65,7 +66,7 @@ int RecorderOverhead(const std::wstring& edsim, const std::string& out) {
       RunningEditor editor(edsim, level, saved);
       RunningJedrec recorder(jedrec, recording);
       {
-        Tool window(simulator::AttachWhenReachable(std::chrono::seconds(10)));
+        Tool window(comserver::AttachWhenReachable(std::chrono::seconds(10)));
         const double before = recorder.CpuSeconds();
         through.push_back(Seconds([&] { window.Create(); }));
         recorderCpu.push_back(recorder.CpuSeconds() - before);

@@ -1,17 +1,17 @@
 #include "bench/Servers.h"
+#include "comserver/AttachWhenReachable.h"
 
 #include <chrono>
 
 #include "bench/NullServer.h"
-#include "simulator/dispatch/Registration.h"
 #include "simulator/edsim/Server.h"
 #include "simulator/model/LevelFile.h"
 #include "tests/e2e/harness/Remote.h"
 
 namespace bench {
 
-Registration::Registration(const std::wstring& exe, const simulator::ServerClass& server)
-    : takeover_(simulator::ProgIdTakeover::Take(server, "\"" + e2e::Narrow(exe) + "\"", kRegistrationOwner)) {}
+Registration::Registration(const std::wstring& exe, const comserver::ServerClass& server)
+    : takeover_(comserver::ProgIdTakeover::Take(server, "\"" + e2e::Narrow(exe) + "\"", kRegistrationOwner)) {}
 
 RunningEditor::RunningEditor(const std::wstring& edsim, const std::string& level, const std::string& saved)
     : edsim_(edsim),
@@ -20,7 +20,7 @@ RunningEditor::RunningEditor(const std::wstring& edsim, const std::string& level
           edsim_, e2e::Quote(e2e::Widen(level)) + L" --save-on-exit " + e2e::Quote(e2e::Widen(saved)))) {
   // Attaching before its window shows could start another edsim, with an empty level.
   window_ = e2e::WaitForTopWindow(process_.Id(), simulator::kServerWindowClass, kServerTimeoutMs, "edsim's window");
-  app_ = simulator::AttachWhenReachable(std::chrono::seconds(10));
+  app_ = comserver::AttachWhenReachable(std::chrono::seconds(10));
 }
 
 std::string RunningEditor::Finish() {
@@ -32,7 +32,7 @@ std::string RunningEditor::Finish() {
 
 RunningNullServer::RunningNullServer(const std::wstring& exe)
     : registration_(exe, kNullServerClass), process_(e2e::Process::Start(exe, L"")) {
-  app_ = simulator::AttachWhenReachable(std::chrono::seconds(10), kNullServerProgId);
+  app_ = comserver::AttachWhenReachable(std::chrono::seconds(10), kNullServerProgId);
 }
 
 void RunningNullServer::Finish() {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "automation/OleVariant.h"
-#include "simulator/dispatch/Registration.h"
+#include "comserver/ProgIdTakeover.h"
 #include "tests/e2e/harness/Process.h"
 
 namespace bench {
@@ -21,10 +21,10 @@ inline constexpr const char* kRegistrationOwner = "vorlane bench";
 // over, and given back at its end.
 class Registration {
 public:
-  Registration(const std::wstring& exe, const simulator::ServerClass& server);
+  Registration(const std::wstring& exe, const comserver::ServerClass& server);
 
 private:
-  simulator::ProgIdTakeover takeover_;
+  comserver::ProgIdTakeover takeover_;
 };
 
 // One edsim.exe holding a level file, attached to; on Finish it saves the level and ends. edsim must be

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "simulator/dispatch/ComObject.h"
+#include "comserver/ComObject.h"
 
 namespace bench {
 
@@ -11,7 +11,7 @@ namespace {
 
 using automation::ComPtr;
 
-class TappedDispatch final : public simulator::ComObject<IDispatch, IID_IDispatch> {
+class TappedDispatch final : public comserver::ComObject<IDispatch, IID_IDispatch> {
 public:
   TappedDispatch(IDispatch* inner, std::shared_ptr<const CallListener> listener)
       : inner_(automation::AddRefTo(inner)), listener_(std::move(listener)) {}

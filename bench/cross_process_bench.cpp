@@ -24,6 +24,7 @@
 #include "bench/Replay.h"
 #include "bench/Servers.h"
 #include "bench/Workload.h"
+#include "simulator/dispatch/Registration.h"
 #include "simulator/model/LevelFile.h"
 #include "tests/e2e/harness/Process.h"
 #include "win32/ComApartment.h"
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
   try {
     const win32::ComApartment apartment;
     if (FAILED(apartment.Result())) throw rtl::Exception("cannot initialise COM");
-    simulator::GiveBackInterruptedTakeover(bench::kRegistrationOwner);
+    comserver::GiveBackInterruptedTakeover(bench::kRegistrationOwner);
     return Step(argc, argv);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cross_process_bench: %s\n", e.what());

@@ -8,9 +8,10 @@
 #include "automation/ComPtr.h"
 #include "automation/OleText.h"
 #include "bench/NullServer.h"
-#include "simulator/dispatch/ComObject.h"
-#include "simulator/dispatch/FaultPlan.h"
-#include "win32/ComApartment.h"
+#include "comserver/ComObject.h"
+#include "comserver/win32/LocalServer.h"
+#include "rtl/Exception.h"
+#include "rtl/Names.h"
 #include "win32/Handles.h"
 
 namespace {
@@ -21,13 +22,13 @@ constexpr DISPID kAnswersNothing = 2;
 bool AnswersAnObject(LPOLESTR name) {
   const std::string member = automation::Utf8FromOle(name);
   for (const char* object : {"Level", "GetSector", "GetSurface"})
-    if (simulator::SameName(member, object)) return true;
+    if (rtl::SameName(member, object)) return true;
   return false;
 }
 
 long liveObjects = 0;
 
-class NullObject final : public simulator::DispatchObject {
+class NullObject final : public comserver::DispatchObject {
 public:
   NullObject() { ++liveObjects; }
 
@@ -50,18 +51,6 @@ private:
   }
 };
 
-class NullFactory final : public simulator::ComObject<IClassFactory, IID_IClassFactory> {
-public:
-  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    const automation::ComPtr<IDispatch> created(new NullObject);
-    return created->QueryInterface(riid, object);
-  }
-  STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-};
-
 }  // namespace
 
 int main() {
@@ -69,16 +58,15 @@ int main() {
   // just after it registered); the client is served by the first, and the second would only linger.
   const win32::UniqueKernelHandle first(CreateMutexW(nullptr, FALSE, L"VorlaneBench.NullServer"));
   if (!first || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
-  const win32::ComApartment apartment;
-  if (FAILED(apartment.Result())) return 1;
-  DWORD cookie = 0;
-  const HRESULT registered =
-      CoRegisterClassObject(bench::kNullServerClassId, automation::ComPtr<IClassFactory>(new NullFactory).Get(),
-                            CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
-  if (SUCCEEDED(registered)) {
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-    CoRevokeClassObject(cookie);
+  try {
+    comserver::LocalServer server;
+    server.Offer(bench::kNullServerClassId, [](REFIID riid, void** object) {
+      const automation::ComPtr<IDispatch> created(new NullObject);
+      return created->QueryInterface(riid, object);
+    });
+    server.Serve(nullptr, nullptr, "the do-nothing server");
+    return 0;
+  } catch (const rtl::Exception&) {
+    return 1;
   }
-  return SUCCEEDED(registered) ? 0 : 1;
 }

@@ -39,10 +39,19 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
 endif()
 
 # vorlane_wine_test(<test>...): the tests run under Wine, in this tree's prefix or copies of it (through
-# scripts/wine-run, or tests/e2e/run-case, which both read this environment).
+# scripts/wine-run, or tests/e2e/run-case, which both read this environment), once the prefix is made.
 function(vorlane_wine_test)
   set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT ${vorlane_wine_environment})
+  set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED wine_prefix)
 endfunction()
+
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  # The tree's prefix is made by an entry of its own, before every test that runs in it or in a copy of it:
+  # making one takes half a minute or more, which would otherwise count against the first tests' limits.
+  add_test(NAME wine-run.prefix COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-run --prepare $<TARGET_FILE:Vorlane>)
+  set_tests_properties(wine-run.prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+  set_property(TEST wine-run.prefix APPEND PROPERTY ENVIRONMENT ${vorlane_wine_environment})
+endif()
 
 # nlohmann-json is header-only; the cross build borrows the host's copy of the header.
 find_path(NLOHMANN_JSON_INCLUDE_DIR nlohmann/json.hpp NO_CMAKE_FIND_ROOT_PATH PATHS /usr/include REQUIRED)

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "automation/AutomationError.h"
+#include "comserver/AttachWhenReachable.h"
 #include "rtl/Exception.h"
-#include "simulator/dispatch/Registration.h"
 #include "simulator/model/LevelFile.h"
 #include "win32/ComApartment.h"
 #include "win32/Handles.h"
@@ -134,7 +134,7 @@ public:
       throw Failure(L"edsim ended, or did not open its window, before it served (exit code " +
                     std::to_wstring(ExitCodeOf(process_)) + L").");
     try {
-      (void)simulator::AttachWhenReachable(std::chrono::milliseconds(kEdsimStepMs));
+      (void)comserver::AttachWhenReachable(std::chrono::milliseconds(kEdsimStepMs));
     } catch (const automation::AutomationError& e) {
       throw Failure(L"edsim runs but cannot be reached as JED.App: " + win32::Widen(e.Message()));
     }

@@ -4,7 +4,8 @@ namespace win32 {
 
 bool RunMessageLoop(HWND window, HANDLE signal) {
   for (;;) {
-    const DWORD woken = MsgWaitForMultipleObjectsEx(1, &signal, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    const DWORD woken =
+        MsgWaitForMultipleObjectsEx(signal ? 1 : 0, &signal, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (woken == WAIT_FAILED) return false;
     if (woken == WAIT_OBJECT_0) PostMessageW(window, WM_CLOSE, 0, 0);
     MSG message;

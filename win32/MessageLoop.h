@@ -6,7 +6,8 @@
 
 namespace win32 {
 
-// Serves the thread's messages, and posts WM_CLOSE to `window` whenever `signal` is set, until WM_QUIT.
+// Serves the thread's messages, and posts WM_CLOSE to `window` whenever `signal` is set, until WM_QUIT;
+// without a signal, until WM_QUIT alone.
 // False when waiting failed (GetLastError says why).
 bool RunMessageLoop(HWND window, HANDLE signal);
 

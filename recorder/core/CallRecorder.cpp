@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "automation/OleText.h"
+#include "comserver/ComObject.h"
 #include "recorder/core/Variants.h"
 #include "rtl/SteadyClock.h"
-#include "simulator/dispatch/ComObject.h"
 
 namespace recorder {
 
@@ -65,7 +65,7 @@ struct CallRecorder::State {
 
 namespace {
 
-class Wrapper final : public simulator::ComObject<IDispatch, IID_IDispatch> {
+class Wrapper final : public comserver::ComObject<IDispatch, IID_IDispatch> {
 public:
   Wrapper(std::shared_ptr<CallRecorder::State> state, ComPtr<IDispatch> editor, ComPtr<IUnknown> identity)
       : state_(std::move(state)), editor_(std::move(editor)), identity_(std::move(identity)) {

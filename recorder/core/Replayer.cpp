@@ -5,10 +5,10 @@
 #include <unordered_map>
 
 #include "automation/OleText.h"
+#include "comserver/ComObject.h"
 #include "recorder/core/CallText.h"
 #include "recorder/core/Matching.h"
 #include "recorder/core/Variants.h"
-#include "simulator/dispatch/ComObject.h"
 
 namespace recorder {
 
@@ -70,7 +70,7 @@ struct Replayer::State {
 
 namespace {
 
-class ReplayObject final : public simulator::DispatchObject {
+class ReplayObject final : public comserver::DispatchObject {
 public:
   ReplayObject(std::shared_ptr<Replayer::State> state, std::optional<uint32_t> number)
       : state_(std::move(state)), number_(number) {

@@ -19,7 +19,6 @@
 #include "recorder/win32/EdsimProcess.h"
 #include "recorder/win32/Server.h"
 #include "simulator/model/LevelFile.h"
-#include "win32/ComApartment.h"
 #include "win32/Utf16.h"
 
 namespace recorder {
@@ -33,13 +32,13 @@ void Say(const std::string& text) {
 
 // A takeover a killed jedrec left behind goes back first, unless a jedrec runs and holds it.
 void GiveBackWhatAKilledRecorderLeft() {
-  if (!RecorderRunning() && simulator::GiveBackInterruptedTakeover(kOwnerName))
+  if (!RecorderRunning() && comserver::GiveBackInterruptedTakeover(kOwnerName))
     Say("gave \"JED.App\" back as it was before a recording that did not end");
 }
 
 // The class "JED.App" named before the takeover: the editor whose calls are recorded.
-CLSID EditorClass(const simulator::ProgIdTakeover& takeover) {
-  const std::optional<simulator::ProgIdOwner>& previous = takeover.Previous();
+CLSID EditorClass(const comserver::ProgIdTakeover& takeover) {
+  const std::optional<comserver::ProgIdOwner>& previous = takeover.Previous();
   CLSID editor{};
   if (!previous || FAILED(CLSIDFromString(win32::Widen(previous->classId).c_str(), &editor)) ||
       IsEqualCLSID(editor, kRecorderClassId))
@@ -47,10 +46,10 @@ CLSID EditorClass(const simulator::ProgIdTakeover& takeover) {
   return editor;
 }
 
-int Record(const std::string& file) {
+int Record(comserver::LocalServer& server, const std::string& file) {
   const RunningRecorder running;
   RecordingWriter writer(PathFromUtf8(file));
-  simulator::ProgIdTakeover takeover = TakeOver();
+  comserver::ProgIdTakeover takeover = TakeOver();
   const CLSID editor = EditorClass(takeover);
   if (!takeover.PreviousOwner().empty()) Say(takeover.PreviousOwner());
   CallRecorder calls([&writer](const Call& call) { writer.Add(call); });
@@ -67,7 +66,7 @@ int Record(const std::string& file) {
            "\n\nClose this window to end the recording.";
   };
   Say("recording the calls to \"JED.App\" into " + file + "; close its window or run jedrec stop to end");
-  Serve(running, {"jedrec - recording", status, create});
+  Serve(server, running, {"jedrec - recording", status, create});
   calls.Finish();
   takeover.GiveBack();
   Say(std::to_string(writer.Count()) + " calls recorded in " + file + "; \"JED.App\" is given back");
@@ -75,10 +74,10 @@ int Record(const std::string& file) {
   return 0;
 }
 
-int Replay(const std::string& file) {
+int Replay(comserver::LocalServer& server, const std::string& file) {
   const RunningRecorder running;
   Replayer replayer(ReadRecording(PathFromUtf8(file)));
-  simulator::ProgIdTakeover takeover = TakeOver();
+  comserver::ProgIdTakeover takeover = TakeOver();
   if (!takeover.PreviousOwner().empty()) Say(takeover.PreviousOwner());
   const auto status = [&] {
     return "Replaying " + file + " as \"JED.App\"\n" + std::to_string(replayer.Matched()) + " of " +
@@ -87,8 +86,9 @@ int Replay(const std::string& file) {
            "\n\nClose this window to end the replay.";
   };
   Say("replaying " + file + " as \"JED.App\"; close its window or run jedrec stop to end");
-  Serve(running, {"jedrec - replay", status,
-                  [&](REFIID riid, void** object) { return replayer.CreateApplication(riid, object); }});
+  Serve(server, running, {"jedrec - replay", status, [&](REFIID riid, void** object) {
+                            return replayer.CreateApplication(riid, object);
+                          }});
   takeover.GiveBack();
   std::printf("%s\n", replayer.Verdict().c_str());
   return replayer.AllMatched() ? 0 : 1;
@@ -145,14 +145,11 @@ int Run(const Options& options) {
     if (stopped == 2) std::fprintf(stderr, "jedrec: the running jedrec did not end in time\n");
     return stopped;
   }
-  const win32::ComApartment apartment;
-  if (FAILED(apartment.Result()))
-    throw automation::AutomationError("Cannot initialise COM: " + automation::ErrorText(apartment.Result()),
-                                      apartment.Result());
+  comserver::LocalServer server;
   GiveBackWhatAKilledRecorderLeft();
   switch (options.command) {
-    case Options::Command::Record: return Record(options.file);
-    case Options::Command::Replay: return Replay(options.file);
+    case Options::Command::Record: return Record(server, options.file);
+    case Options::Command::Replay: return Replay(server, options.file);
     case Options::Command::Compare: return CompareWithEdsim(options);
     case Options::Command::Restore:
       if (RecorderRunning()) throw rtl::Exception("a jedrec is running and holds \"JED.App\"; jedrec stop ends it");

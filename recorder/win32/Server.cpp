@@ -5,7 +5,6 @@
 #include "automation/AutomationError.h"
 #include "rtl/Exception.h"
 #include "win32/Handles.h"
-#include "win32/MessageLoop.h"
 #include "win32/Utf16.h"
 #include "win32/WindowProcedure.h"
 
@@ -112,17 +111,15 @@ RunningRecorder::~RunningRecorder() { ReleaseMutex(running_.Get()); }
 
 bool RecorderRunning() { return static_cast<bool>(Handle(OpenMutexW(SYNCHRONIZE, FALSE, kRunningName))); }
 
-simulator::ProgIdTakeover TakeOver() {
-  const simulator::ServerClass server{"JED.App", kRecorderClassId, "JED application, served by jedrec"};
-  return simulator::ProgIdTakeover::Take(server, "\"" + win32::Narrow(ModulePath()) + "\"", kOwnerName);
+comserver::ProgIdTakeover TakeOver() {
+  const comserver::ServerClass server{"JED.App", kRecorderClassId, "JED application, served by jedrec"};
+  return comserver::ProgIdTakeover::Take(server, "\"" + win32::Narrow(ModulePath()) + "\"", kOwnerName);
 }
 
-void Serve(const RunningRecorder& running, const Serving& serving) {
+void Serve(comserver::LocalServer& server, const RunningRecorder& running, const Serving& serving) {
   const StatusWindow window(serving);
-  const DWORD cookie = simulator::RegisterClassObject(kRecorderClassId, serving.create, CLSCTX_LOCAL_SERVER);
-  if (!win32::RunMessageLoop(window.Window(), running.StopEvent()))
-    throw rtl::Exception("jedrec's message loop failed: " + LastErrorText());
-  CoRevokeClassObject(cookie);
+  server.Offer(kRecorderClassId, serving.create);
+  server.Serve(window.Window(), running.StopEvent(), "jedrec");
 }
 
 int StopRunningRecorder() {

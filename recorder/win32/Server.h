@@ -7,9 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "comserver/ProgIdTakeover.h"
+#include "comserver/win32/ClassObject.h"
+#include "comserver/win32/LocalServer.h"
 #include "platform/com.h"
-#include "simulator/dispatch/ProgIdTakeover.h"
-#include "simulator/dispatch/win32/ClassObject.h"
 #include "win32/Handles.h"
 
 namespace recorder {
@@ -22,7 +23,7 @@ inline constexpr const char* kOwnerName = "jedrec";
 struct Serving {
   std::string title;                    // the window's caption
   std::function<std::string()> status;  // the window's text, asked for a few times a second
-  simulator::Creator create;            // what a client's CreateInstance makes
+  comserver::Creator create;            // what a client's CreateInstance makes
 };
 
 // Marks this process as the running jedrec for as long as it lives, so that stop finds it and no other
@@ -44,10 +45,10 @@ private:
 bool RecorderRunning();
 
 // Takes "JED.App" over; what it named before, for record to pass the calls on to.
-simulator::ProgIdTakeover TakeOver();
+comserver::ProgIdTakeover TakeOver();
 
-// Serves until the window is closed or jedrec stop is run; needs an apartment on this thread.
-void Serve(const RunningRecorder& running, const Serving& serving);
+// Serves until the window is closed or jedrec stop is run.
+void Serve(comserver::LocalServer& server, const RunningRecorder& running, const Serving& serving);
 
 // Asks the running jedrec to end and waits for it (up to 30 s). 0 when it ended, 1 when none ran, 2 when
 // it did not end in time.

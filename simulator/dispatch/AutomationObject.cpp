@@ -10,7 +10,8 @@
 
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
-#include "simulator/dispatch/ComObject.h"
+#include "comserver/ComObject.h"
+#include "rtl/Names.h"
 #include "simulator/dispatch/Members.h"
 #include "simulator/dispatch/Session.h"
 #include "simulator/model/NumberText.h"
@@ -121,7 +122,7 @@ HRESULT FailureOf(const Member* member, LoggedCall& entry, EXCEPINFO* exception)
 
 }  // namespace
 
-class AutomationObject final : public DispatchObject {
+class AutomationObject final : public comserver::DispatchObject {
 public:
   AutomationObject(std::shared_ptr<Session> session, ObjectId id) : session_(std::move(session)), id_(id) {
     session_->live.emplace(this, this);
@@ -143,7 +144,7 @@ public:
     const std::optional<HRESULT> planned = session_->faults.ConsultLookup(name);
     const auto& members = MembersOf(id_.kind);
     for (size_t i = 0; i < members.size() && !planned; ++i)
-      if (SameName(members[i].name, name)) {
+      if (rtl::SameName(members[i].name, name)) {
         ids[0] = static_cast<DISPID>(i + 1);
         entry.member = members[i].name;
       }
@@ -247,7 +248,7 @@ private:
   // The model's answer in the kind the dialect gives the member's results, if any.
   OleVariant InDialect(const Member& member, OleVariant answer, LCID lcid) const {
     for (const auto& [name, kind] : session_->dialect.resultKinds) {
-      if (!SameName(member.name, name) || answer.Type() == VT_EMPTY) continue;
+      if (!rtl::SameName(member.name, name) || answer.Type() == VT_EMPTY) continue;
       OleVariant converted;
       // VariantChangeTypeEx only reads its source, whatever the constness of its declaration.
       const HRESULT hr =

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
-namespace simulator {
+#include "rtl/Names.h"
 
-bool SameName(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
+namespace simulator {
 
 FaultPlan& FaultPlan::FailInvoke(uint64_t nth, Fault fault) {
   rules_.push_back({std::nullopt, nth, 0, std::move(fault)});
@@ -48,7 +44,7 @@ FaultPlan& FaultPlan::FailLookupsWith(std::function<std::optional<HRESULT>(std::
 const Action* FaultPlan::Consult(std::string_view member) {
   const Action* decided = nullptr;
   for (Rule& rule : rules_) {
-    if (rule.member && !SameName(*rule.member, member)) continue;
+    if (rule.member && !rtl::SameName(*rule.member, member)) continue;
     ++rule.seen;
     if (!decided && (rule.nth == 0 || rule.seen == rule.nth)) decided = &rule.action;
   }
@@ -61,7 +57,8 @@ std::optional<HRESULT> FaultPlan::ConsultLookup(std::string_view name) {
   std::optional<HRESULT> failure;
   for (LookupRule& rule : lookupRules_)
     if (++rule.seen == rule.nth && !failure) failure = rule.code;
-  if (!failure && std::any_of(hidden_.begin(), hidden_.end(), [&](const std::string& h) { return SameName(h, name); }))
+  if (!failure &&
+      std::any_of(hidden_.begin(), hidden_.end(), [&](const std::string& h) { return rtl::SameName(h, name); }))
     failure = DISP_E_UNKNOWNNAME;
   if (!failure && decideLookup_) failure = decideLookup_(name);
   return failure;

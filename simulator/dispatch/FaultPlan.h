@@ -83,7 +83,4 @@ private:
   std::function<std::optional<HRESULT>(std::string_view)> decideLookup_;
 };
 
-// ASCII case-insensitive equality, as automation names compare.
-bool SameName(std::string_view a, std::string_view b);
-
 }  // namespace simulator

@@ -1,19 +1,19 @@
 #pragma once
 // Making an Editor the "JED.App" that clients attach to.
 
-#include <chrono>
-
-#include "automation/OleVariant.h"
+#include "comserver/ProgIdTakeover.h"
 #include "platform/com.h"
 #include "simulator/dispatch/Editor.h"
 #include "simulator/dispatch/EditorClassId.h"
-#include "simulator/dispatch/ProgIdTakeover.h"
+#ifdef _WIN32
+#include "comserver/win32/ClassObject.h"
+#endif
 
 namespace simulator {
 
 inline constexpr const char* kEditorProgId = "JED.App";
 // "JED.App" → kEditorClassId, as edsim's registry entries name it.
-extern const ServerClass kEditorClass;
+extern const comserver::ServerClass kEditorClass;
 
 // While it lives, attaching to "JED.App" in this process (CLSIDFromProgID, then CoCreateInstance, as the
 // tool does) gives a new application object of the editor. Natively it fills the stand-ins' registration
@@ -30,15 +30,15 @@ public:
 
 private:
 #ifdef _WIN32
-  ProgIdTakeover takeover_;
-  DWORD cookie_ = 0;
+  comserver::ProgIdTakeover takeover_;
+  comserver::RegisteredClass class_;
 #endif
 };
 
-// Attaches to "JED.App" (or another ProgID) as the tool does, trying again while the attach fails, for up
-// to `patience`; the last failure is thrown. For drivers that start a server and then a client: under load
-// Wine may not reach a class object that edsim has just registered (it starts another edsim instead, which
-// gives up at once), and a client started in that moment could not attach.
-automation::OleVariant AttachWhenReachable(std::chrono::milliseconds patience, const char* progId = kEditorProgId);
+#ifdef _WIN32
+// Windows only: what a client's CreateInstance of kEditorClassId asks the editor for, a new application
+// object.
+comserver::Creator ApplicationsOf(Editor& editor);
+#endif
 
 }  // namespace simulator

@@ -8,19 +8,17 @@
 
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
+#include "comserver/ProgIdTakeover.h"
+#include "comserver/win32/LocalServer.h"
+#include "comserver/win32/SystemRegistry.h"
 #include "simulator/dispatch/Editor.h"
-#include "simulator/dispatch/ProgIdTakeover.h"
 #include "simulator/dispatch/Registration.h"
 #include "simulator/dispatch/VariantText.h"
-#include "simulator/dispatch/win32/ClassObject.h"
-#include "simulator/dispatch/win32/SystemRegistry.h"
 #include "simulator/edsim/Console.h"
 #include "simulator/edsim/LevelWindow.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/SvgPainter.h"
-#include "win32/ComApartment.h"
 #include "win32/Handles.h"
-#include "win32/MessageLoop.h"
 #include "win32/Utf16.h"
 
 namespace simulator {
@@ -90,10 +88,7 @@ int Serve(const Options& options, Document document) {
   // COM may start a server while one that has just registered cannot be reached yet (Wine does); the
   // client is then served by the one already there, and this one would only linger.
   if (options.embedding && FindWindowW(kServerWindowClass, nullptr)) return 0;
-  const win32::ComApartment apartment;
-  if (FAILED(apartment.Result()))
-    throw automation::AutomationError("Cannot initialise COM: " + automation::ErrorText(apartment.Result()),
-                                      apartment.Result());
+  comserver::LocalServer server;
   const win32::UniqueKernelHandle quit = CreateQuitEvent();
   Editor editor(std::move(document));
   // Kept only when asked for: it grows with every call for as long as edsim runs.
@@ -109,11 +104,9 @@ int Serve(const Options& options, Document document) {
     editor.OnLastRelease([handle] { PostMessageW(handle, WM_CLOSE, 0, 0); });
   }
   // Clients may attach as soon as the window shows: a driver waits for it.
-  const DWORD cookie = RegisterClassObject(editor, CLSCTX_LOCAL_SERVER);
+  server.Offer(kEditorClassId, ApplicationsOf(editor));
   window.Show();
-  if (!win32::RunMessageLoop(window.Hwnd(), quit.Get()))
-    throw rtl::Exception("edsim's message loop failed: " + LastErrorText());
-  CoRevokeClassObject(cookie);
+  server.Serve(window.Hwnd(), quit.Get(), "edsim");
   editor.OnLastRelease(nullptr);
   return WriteOnExit(options, editor);
 }
@@ -122,9 +115,10 @@ int RegisterThisServer() {
   const std::string path = win32::Narrow(ModulePath());
   // What an earlier /register took over is given back first, so that the journal keeps what was there
   // before edsim.
-  if (GiveBackInterruptedTakeover(kRegistrationOwner))
+  if (comserver::GiveBackInterruptedTakeover(kRegistrationOwner))
     console::Print("edsim: gave back the takeover of JED.App of an earlier edsim /register\n");
-  ProgIdTakeover takeover = ProgIdTakeover::Take(kEditorClass, "\"" + path + "\"", kRegistrationOwner);
+  comserver::ProgIdTakeover takeover =
+      comserver::ProgIdTakeover::Take(kEditorClass, "\"" + path + "\"", kRegistrationOwner);
   takeover.Keep();
   if (!takeover.PreviousOwner().empty())
     console::Print("edsim: " + takeover.PreviousOwner() + " Run edsim /unregister for that.\n");
@@ -133,9 +127,9 @@ int RegisterThisServer() {
 }
 
 int UnregisterThisServer() {
-  if (GiveBackInterruptedTakeover(kRegistrationOwner)) {
+  if (comserver::GiveBackInterruptedTakeover(kRegistrationOwner)) {
     console::Print("edsim: gave JED.App back: it is registered as it was before edsim /register\n");
-  } else if (RemoveUnjournaledRegistration(kEditorClass, SystemRegistry())) {
+  } else if (comserver::RemoveUnjournaledRegistration(kEditorClass, comserver::SystemRegistry())) {
     console::Print("edsim: no takeover of JED.App to give back; removed the entries that name edsim's class\n");
   } else {
     console::Print("edsim: no takeover of JED.App to give back, and no entry names edsim's class: nothing changed\n");

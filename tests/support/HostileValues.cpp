@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "rtl/Names.h"
 #include "tests/support/Variants.h"
 
 namespace reliability {
@@ -87,7 +88,7 @@ bool AnswerMayLengthenTheRun(std::string_view member) {
   static constexpr std::string_view kSteering[] = {"NMultiSelected", "NVertices",  "NSurfaces", "GetNormal",
                                                    "GetSector",      "GetSurface", "AddSector"};
   return std::any_of(std::begin(kSteering), std::end(kSteering),
-                     [&](std::string_view steering) { return simulator::SameName(member, steering); });
+                     [&](std::string_view steering) { return rtl::SameName(member, steering); });
 }
 
 std::string Hex(uint64_t value) {

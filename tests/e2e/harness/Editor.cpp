@@ -1,7 +1,7 @@
 #include "Editor.h"
 
 #include "Remote.h"
-#include "simulator/dispatch/Registration.h"
+#include "comserver/AttachWhenReachable.h"
 
 #include <cwctype>
 
@@ -29,7 +29,7 @@ Editor::Editor(const Context& context, const std::wstring& arguments) : process_
   // Its class object is registered before its window shows.
   window_ = WaitForTopWindow(process_.Id(), L"EdsimLevelWindow", kEditorTimeoutMs, "edsim's window");
   // The tool attaches once, at its start: make sure that an attach reaches this edsim by then.
-  (void)simulator::AttachWhenReachable(std::chrono::milliseconds(kEditorTimeoutMs));
+  (void)comserver::AttachWhenReachable(std::chrono::milliseconds(kEditorTimeoutMs));
 }
 
 bool Editor::WaitToShow(size_t sectors, DWORD timeoutMs) const {

@@ -8,8 +8,8 @@
 // exactly that again after a recording that ended, and after one that was killed once jedrec restore or
 // the next jedrec record has run.
 
+#include "comserver/AttachWhenReachable.h"
 #include "recorder/core/RecordingFile.h"
-#include "simulator/dispatch/Registration.h"
 #include "tests/e2e/harness/Editor.h"
 #include "tests/e2e/harness/Form.h"
 #include "tests/e2e/harness/Remote.h"
@@ -64,7 +64,7 @@ public:
     if (!WaitFor(kRecorderTimeoutMs, [] { return FindWindowW(L"JedrecWindow", nullptr) != nullptr; }))
       throw Fatal("jedrec's window never showed");
     // The tool attaches once, at its start: make sure that an attach reaches jedrec by then.
-    if (editorBehind) (void)simulator::AttachWhenReachable(std::chrono::milliseconds(kRecorderTimeoutMs));
+    if (editorBehind) (void)comserver::AttachWhenReachable(std::chrono::milliseconds(kRecorderTimeoutMs));
   }
   // Ends it as jedrec stop does; its exit code.
   DWORD Stop() {

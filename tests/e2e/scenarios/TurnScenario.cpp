@@ -5,7 +5,7 @@
 // state says it should be, and the new box shows its colour at the point of the main view where the
 // model's scene has it show.
 
-#include "simulator/dispatch/Registration.h"
+#include "comserver/AttachWhenReachable.h"
 #include "simulator/model/Boxes.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/Pick.h"
@@ -217,7 +217,7 @@ void LevelTurn(Context& context) {
   const simulator::Vec3 lo{12, 3, 0}, hi{14, 5, 2};
   const int32_t made = simulator::AddBox(document.level, lo, hi);
   {
-    const automation::OleVariant app = simulator::AttachWhenReachable(std::chrono::milliseconds(kRedrawTimeoutMs));
+    const automation::OleVariant app = comserver::AttachWhenReachable(std::chrono::milliseconds(kRedrawTimeoutMs));
     context.checks.Equal("the new sector's index", AddBoxByCalls(app, lo, hi), made);
   }
   BringToFront(window, GetWindowThreadProcessId(window, nullptr));

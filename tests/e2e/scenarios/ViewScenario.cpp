@@ -2,7 +2,7 @@
 // client adds a sector and when the window is resized, and the status line's counts. The pixels checked
 // are those where nothing painted later lies.
 
-#include "simulator/dispatch/Registration.h"
+#include "comserver/AttachWhenReachable.h"
 #include "simulator/model/Boxes.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/win32/GdiPainter.h"
@@ -131,7 +131,7 @@ void LevelView(Context& context) {
   }
 
   {
-    const automation::OleVariant app = simulator::AttachWhenReachable(std::chrono::milliseconds(kRedrawTimeoutMs));
+    const automation::OleVariant app = comserver::AttachWhenReachable(std::chrono::milliseconds(kRedrawTimeoutMs));
     checks.Equal("the new sector's index", AddBoxByCalls(app, lo, hi), made);
   }
   ExpectStatus(checks, window, SceneFor(context, window, added), "after a client added a sector");

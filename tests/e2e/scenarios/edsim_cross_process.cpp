@@ -19,6 +19,7 @@
 #include "automation/Attach.h"
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
+#include "comserver/AttachWhenReachable.h"
 #include "simulator/dispatch/Registration.h"
 #include "simulator/edsim/Server.h"
 #include "simulator/model/LevelFile.h"
@@ -106,7 +107,7 @@ void ServeARunningEditor(const std::string& edsim, const std::string& level, con
       Start("\"" + edsim + "\" \"" + level + "\" --save-on-exit \"" + saved + "\" --svg \"" + picture + "\"");
   Check(WaitFor(EditorWindowShown), "edsim shows its window");
   {
-    const OleVariant app = simulator::AttachWhenReachable(std::chrono::seconds(10));
+    const OleVariant app = comserver::AttachWhenReachable(std::chrono::seconds(10));
     Check(ToInt32(app.Get("Level").Get("AddSector")) == 6, "the running edsim, with the sample room, is attached");
 
     int32_t floor = 0;

@@ -10,7 +10,7 @@
 #include "simulator/dispatch/Registration.h"
 #include "win32/ComApartment.h"
 #ifdef _WIN32
-#include "simulator/dispatch/win32/SystemRegistry.h"
+#include "comserver/win32/SystemRegistry.h"
 #endif
 
 namespace simulator {
@@ -26,9 +26,11 @@ TEST(InProcessServer, AttachingToTheProgIdGivesTheEditor) {
   Editor editor(testing::TwoBoxes());
 #ifdef _WIN32
   const auto entries = [] {
-    return std::tuple(SystemRegistry().ClassOf(kEditorProgId),
-                      SystemRegistry().Read(Hive::CurrentUser, std::string("Software\\Classes\\") + kEditorProgId),
-                      SystemRegistry().Read(Hive::ClassesRoot, kEditorProgId));
+    using comserver::Hive;
+    comserver::Registry& registry = comserver::SystemRegistry();
+    return std::tuple(registry.ClassOf(kEditorProgId),
+                      registry.Read(Hive::CurrentUser, std::string("Software\\Classes\\") + kEditorProgId),
+                      registry.Read(Hive::ClassesRoot, kEditorProgId));
   };
   const auto before = entries();
 #endif

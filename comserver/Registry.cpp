@@ -1,11 +1,11 @@
-#include "simulator/dispatch/Registry.h"
+#include "comserver/Registry.h"
 
 #include <cstring>
 
 #include "automation/OleText.h"
-#include "simulator/dispatch/FaultPlan.h"
+#include "rtl/Names.h"
 
-namespace simulator {
+namespace comserver {
 
 namespace {
 
@@ -36,8 +36,8 @@ std::optional<std::string> StringOf(const RegistryValue& value) {
 
 const RegistryValue* FindValue(const RegistryKey& key, std::string_view name) {
   for (const RegistryValue& value : key.values)
-    if (SameName(value.name, name)) return &value;
+    if (rtl::SameName(value.name, name)) return &value;
   return nullptr;
 }
 
-}  // namespace simulator
+}  // namespace comserver

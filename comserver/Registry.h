@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace simulator {
+namespace comserver {
 
 // The value types the takeover writes itself; a value of any other type is kept and restored as it is.
 inline constexpr std::uint32_t kRegistryString = 1;  // REG_SZ
@@ -76,4 +76,4 @@ public:
   virtual std::optional<std::string> ClassOf(std::string_view progId) const = 0;
 };
 
-}  // namespace simulator
+}  // namespace comserver

@@ -2,9 +2,9 @@
 // A registry in memory, for the ProgID takeover's tests: the per-user and the machine's keys, and the
 // classes' root over them as Windows shows it, or as Wine 8 does.
 
-#include "simulator/dispatch/Registry.h"
+#include "comserver/Registry.h"
 
-namespace simulator::testing {
+namespace comserver::testing {
 
 class MemoryRegistry final : public Registry {
 public:
@@ -32,4 +32,4 @@ private:
   RegistryKey localMachine_;
 };
 
-}  // namespace simulator::testing
+}  // namespace comserver::testing

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "simulator/dispatch/FaultPlan.h"
+#include "rtl/Names.h"
 
-namespace simulator::testing {
+namespace comserver::testing {
 
 namespace {
 
@@ -24,7 +24,7 @@ std::vector<std::string_view> Names(std::string_view path) {
 template <typename Key>  // RegistryKey, or const RegistryKey
 auto FindSubkey(Key& key, std::string_view name) {
   return std::find_if(key.subkeys.begin(), key.subkeys.end(),
-                      [&](const RegistrySubkey& subkey) { return SameName(subkey.name, name); });
+                      [&](const RegistrySubkey& subkey) { return rtl::SameName(subkey.name, name); });
 }
 
 template <typename Key>
@@ -62,7 +62,7 @@ RegistryKey& Create(RegistryKey& root, std::string_view path) {
 void Merge(RegistryKey& into, const RegistryKey& from) {
   for (const RegistryValue& value : from.values) {
     const auto same = std::find_if(into.values.begin(), into.values.end(),
-                                   [&](const RegistryValue& other) { return SameName(other.name, value.name); });
+                                   [&](const RegistryValue& other) { return rtl::SameName(other.name, value.name); });
     if (same != into.values.end()) same->type = value.type, same->data = value.data;
     else into.values.push_back(value);
   }
@@ -139,4 +139,4 @@ std::optional<std::string> MemoryRegistry::ClassOf(std::string_view progId) cons
   return Upper(*text);
 }
 
-}  // namespace simulator::testing
+}  // namespace comserver::testing

@@ -1,13 +1,13 @@
-#include "simulator/dispatch/win32/SystemRegistry.h"
+#include "comserver/win32/SystemRegistry.h"
 
 #include <windows.h>
 
 #include "automation/AutomationError.h"
-#include "simulator/dispatch/ProgIdTakeover.h"
+#include "comserver/ProgIdTakeover.h"
 #include "win32/Handles.h"
 #include "win32/Utf16.h"
 
-namespace simulator {
+namespace comserver {
 
 namespace {
 
@@ -136,4 +136,4 @@ bool GiveBackInterruptedTakeover(const std::string& ownerName) {
   return GiveBackInterruptedTakeover(ownerName, SystemRegistry());
 }
 
-}  // namespace simulator
+}  // namespace comserver

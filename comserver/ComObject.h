@@ -1,11 +1,11 @@
 #pragma once
-// The reference counting and QueryInterface that every COM object of the simulator shares: an object
+// The reference counting and QueryInterface that every COM object of our servers shares: an object
 // offers IUnknown and its one interface, counts the references its clients hold, and deletes itself when
 // the last one goes. DispatchObject adds what every automation object without type information answers.
 
 #include "platform/com.h"
 
-namespace simulator {
+namespace comserver {
 
 template <typename Interface, const IID& kInterfaceId>
 class ComObject : public Interface {
@@ -56,4 +56,4 @@ protected:
   DispatchObject() = default;
 };
 
-}  // namespace simulator
+}  // namespace comserver

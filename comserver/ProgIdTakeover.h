@@ -19,10 +19,10 @@
 #include <optional>
 #include <string>
 
+#include "comserver/Registry.h"
 #include "platform/com.h"
-#include "simulator/dispatch/Registry.h"
 
-namespace simulator {
+namespace comserver {
 
 // A class that a server offers, as its registry entries name it.
 struct ServerClass {
@@ -102,4 +102,4 @@ bool RemoveUnjournaledRegistration(const ServerClass& server, Registry& registry
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", in capitals, as StringFromGUID2 writes it.
 std::string ClassIdText(const CLSID& clsid);
 
-}  // namespace simulator
+}  // namespace comserver

@@ -7,13 +7,13 @@
 #include <sstream>
 
 #include "MemoryRegistry.h"
+#include "comserver/ProgIdTakeover.h"
 #include "rtl/Exception.h"
-#include "simulator/dispatch/ProgIdTakeover.h"
 #ifdef _WIN32
-#include "simulator/dispatch/win32/SystemRegistry.h"
+#include "comserver/win32/SystemRegistry.h"
 #endif
 
-namespace simulator {
+namespace comserver {
 namespace {
 
 using testing::MemoryRegistry;
@@ -389,4 +389,4 @@ INSTANTIATE_TEST_SUITE_P(Registries, Takeover, ::testing::Values(Kind::WindowsIn
 #endif
 
 }  // namespace
-}  // namespace simulator
+}  // namespace comserver

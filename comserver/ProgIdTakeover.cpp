@@ -1,4 +1,4 @@
-#include "simulator/dispatch/ProgIdTakeover.h"
+#include "comserver/ProgIdTakeover.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "rtl/Exception.h"
-#include "simulator/dispatch/FaultPlan.h"
+#include "rtl/Names.h"
 
-namespace simulator {
+namespace comserver {
 
 namespace {
 
@@ -134,7 +134,7 @@ void GiveBackEntry(Registry& registry, const std::string& journal, const Registr
   const std::string path = JournalText(entry, "Path", journal);
   registry.Remove(hive, path);
   const auto saved = std::find_if(entry.subkeys.begin(), entry.subkeys.end(),
-                                  [](const RegistrySubkey& subkey) { return SameName(subkey.name, "Saved"); });
+                                  [](const RegistrySubkey& subkey) { return rtl::SameName(subkey.name, "Saved"); });
   if (saved != entry.subkeys.end()) registry.Write(hive, path, saved->key);
   else RemoveWhileEmpty(registry, hive, path, JournalText(entry, "CreatedFrom", journal));
 }
@@ -253,7 +253,7 @@ bool RemoveUnjournaledRegistration(const ServerClass& server, Registry& registry
     const std::string progIdKey = std::string(prefix) + server.progId;
     if (const auto named = registry.Read(hive, progIdKey + "\\CLSID")) {
       const RegistryValue* value = FindValue(*named, "");
-      if (value && SameName(StringOf(*value).value_or(""), classId)) {
+      if (value && rtl::SameName(StringOf(*value).value_or(""), classId)) {
         registry.Remove(hive, progIdKey);
         removed = true;
       }
@@ -270,4 +270,4 @@ bool RemoveUnjournaledRegistration(const ServerClass& server, Registry& registry
   return removed;
 }
 
-}  // namespace simulator
+}  // namespace comserver

@@ -1,10 +1,10 @@
-#include "simulator/dispatch/win32/ClassObject.h"
+#include "comserver/win32/ClassObject.h"
 
 #include "automation/AutomationError.h"
-#include "simulator/dispatch/ComObject.h"
-#include "simulator/dispatch/Registration.h"
+#include "automation/ComPtr.h"
+#include "comserver/ComObject.h"
 
-namespace simulator {
+namespace comserver {
 
 namespace {
 
@@ -27,19 +27,16 @@ private:
 
 }  // namespace
 
-DWORD RegisterClassObject(Editor& editor, DWORD context) {
-  return RegisterClassObject(
-      kEditorClassId, [&editor](REFIID riid, void** object) { return editor.CreateApplication(riid, object); },
-      context);
-}
-
-DWORD RegisterClassObject(const CLSID& clsid, Creator create, DWORD context) {
+RegisteredClass::RegisteredClass(const CLSID& clsid, Creator create, DWORD context) {
   const automation::ComPtr<IClassFactory> factory(new ClassFactory(std::move(create)));
-  DWORD cookie = 0;
-  const HRESULT hr = CoRegisterClassObject(clsid, factory.Get(), context, REGCLS_MULTIPLEUSE, &cookie);
+  const HRESULT hr = CoRegisterClassObject(clsid, factory.Get(), context, REGCLS_MULTIPLEUSE, &cookie_);
   if (FAILED(hr))
     throw automation::AutomationError("Cannot register the class object: " + automation::ErrorText(hr), hr);
-  return cookie;
 }
 
-}  // namespace simulator
+void RegisteredClass::Revoke() noexcept {
+  if (cookie_ != 0) CoRevokeClassObject(cookie_);
+  cookie_ = 0;
+}
+
+}  // namespace comserver
