@@ -136,7 +136,8 @@ std::string ResultWords(const Call& call) {
 bool Failed(const Call& call) { return FAILED(call.lookup) || (call.invoked && FAILED(call.hresult)); }
 
 std::string FailureWords(const Call& call) {
-  if (FAILED(call.lookup)) return "it does not know the name (error " + HexText(static_cast<uint32_t>(call.lookup)) + ")";
+  if (FAILED(call.lookup))
+    return "it does not know the name (error " + HexText(static_cast<uint32_t>(call.lookup)) + ")";
   std::string text = "error " + HexText(static_cast<uint32_t>(call.hresult));
   if (call.exception) text += ", " + call.exception->source + ": " + call.exception->description;
   return "it failed (" + text + ")";
@@ -166,7 +167,8 @@ std::optional<std::string> ResultDifference(const Call& recorded, const Call& ot
 
 std::string Triple(const std::vector<Arg>& args, size_t first) {
   std::string text = "(";
-  for (size_t i = first; i < first + 3; ++i) text += (i > first ? ", " : "") + ValueText(args[i].out.value_or(args[i].in));
+  for (size_t i = first; i < first + 3; ++i)
+    text += (i > first ? ", " : "") + ValueText(args[i].out.value_or(args[i].in));
   return text + ")";
 }
 
@@ -192,9 +194,8 @@ std::vector<std::string> OutDifferences(const Call& recorded, const Call& other)
   } else {
     for (size_t i = 0; i < a.size(); ++i)
       if (a[i].byRef && !SameOut(a[i], b[i]))
-        found.push_back("argument " + std::to_string(i + 1) + " came back as " +
-                        ValueText(a[i].out.value_or(a[i].in)) + " from the editor, " +
-                        ValueText(b[i].out.value_or(b[i].in)) + " from edsim");
+        found.push_back("argument " + std::to_string(i + 1) + " came back as " + ValueText(a[i].out.value_or(a[i].in)) +
+                        " from the editor, " + ValueText(b[i].out.value_or(b[i].in)) + " from edsim");
   }
   return found;
 }
@@ -228,8 +229,7 @@ std::optional<std::string> AnswerDifference(const Call& recorded, const std::opt
     found.push_back("edsim failed it: " + FailureWords(*other) + "; the editor " + AnsweredWords(recorded));
   } else if (editorFailed) {
     if (FailureWords(recorded) != FailureWords(*other))
-      found.push_back("both failed it, the editor as " + FailureWords(recorded) + ", edsim as " +
-                      FailureWords(*other));
+      found.push_back("both failed it, the editor as " + FailureWords(recorded) + ", edsim as " + FailureWords(*other));
   } else if (recorded.invoked) {
     if (const std::optional<std::string> result = ResultDifference(recorded, *other)) found.push_back(*result);
     for (const std::string& out : OutDifferences(recorded, *other)) found.push_back(out);

@@ -42,10 +42,10 @@ const char* const kUsage =
 
 Options ParseOptions(std::span<const std::string> args) {
   static const std::map<std::string, Options::Command> kCommands = {
-      {"record", Options::Command::Record},   {"replay", Options::Command::Replay},
-      {"summary", Options::Command::Summary}, {"level", Options::Command::Level},
-      {"compare", Options::Command::Compare}, {"stop", Options::Command::Stop},
-      {"restore", Options::Command::Restore}, {"-Embedding", Options::Command::Embedding},
+      {"record", Options::Command::Record},       {"replay", Options::Command::Replay},
+      {"summary", Options::Command::Summary},     {"level", Options::Command::Level},
+      {"compare", Options::Command::Compare},     {"stop", Options::Command::Stop},
+      {"restore", Options::Command::Restore},     {"-Embedding", Options::Command::Embedding},
       {"/Embedding", Options::Command::Embedding}};
   // The options each command takes, with the field each fills.
   static const std::map<std::pair<Options::Command, std::string>, std::string Options::*> kValues = {
@@ -61,9 +61,9 @@ Options ParseOptions(std::span<const std::string> args) {
   if (command == kCommands.end())
     throw OptionsError(word.starts_with('-') ? "unknown option: " + word : "unknown command: " + word);
   options.command = command->second;
-  const bool readsRecording = options.command == Options::Command::Replay ||
-                              options.command == Options::Command::Summary ||
-                              options.command == Options::Command::Level || options.command == Options::Command::Compare;
+  const bool readsRecording =
+      options.command == Options::Command::Replay || options.command == Options::Command::Summary ||
+      options.command == Options::Command::Level || options.command == Options::Command::Compare;
   std::vector<std::string> files;
   std::map<std::string, size_t> given;
   for (size_t i = 1; i < args.size(); ++i) {

@@ -35,7 +35,9 @@ double Along(const Vec3& p, size_t axis) { return axis == 0 ? p.x : axis == 1 ? 
 
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
-std::string CallName(size_t index, const Call& call) { return "call " + std::to_string(index + 1) + " (" + CallText(call) + ")"; }
+std::string CallName(size_t index, const Call& call) {
+  return "call " + std::to_string(index + 1) + " (" + CallText(call) + ")";
+}
 
 // What the recording shows of one sector of the level: each first answer counts.
 struct SurfaceFacts {
@@ -120,8 +122,7 @@ private:
   const Call& Answered(uint32_t object, std::string_view member, size_t args) {
     const Call& call = Take(object, member, args);
     if (FAILED(call.lookup) || FAILED(call.hresult)) {
-      if (call.exception)
-        failures_.push_back({next_, call.member, invokes_[call.member], call.exception->description});
+      if (call.exception) failures_.push_back({next_, call.member, invokes_[call.member], call.exception->description});
       throw CreateEnded{};
     }
     return call;
@@ -140,7 +141,9 @@ private:
       throw CreateEnded{};
     }
   }
-  static int32_t Int(const Call& call) { return Converted(call, [](const auto& v) { return automation::ToInt32(v); }); }
+  static int32_t Int(const Call& call) {
+    return Converted(call, [](const auto& v) { return automation::ToInt32(v); });
+  }
   static double Double(const Call& call) {
     return Converted(call, [](const auto& v) { return automation::ToDouble(v); });
   }
@@ -342,8 +345,8 @@ private:
     std::vector<Plane> planes;
     for (const Built& built : create.built)
       if (!built.farRing.empty())
-        planes.push_back({Along(built.normal, axis) < 0 ? hi : lo, Along(built.normal, axis) < 0,
-                          Along(built.farRing[0], axis)});
+        planes.push_back(
+            {Along(built.normal, axis) < 0 ? hi : lo, Along(built.normal, axis) < 0, Along(built.farRing[0], axis)});
     if (planes.empty()) return std::nullopt;
     const auto puts = [&](double length) {
       if (!(length > 0.0)) return false;
@@ -539,7 +542,11 @@ namespace {
 
 std::string Ordinal(uint64_t n) {
   const uint64_t tens = n % 100, units = n % 10;
-  const char* suffix = tens >= 11 && tens <= 13 ? "th" : units == 1 ? "st" : units == 2 ? "nd" : units == 3 ? "rd" : "th";
+  const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                       : units == 1             ? "st"
+                       : units == 2             ? "nd"
+                       : units == 3             ? "rd"
+                                                : "th";
   return std::to_string(n) + suffix;
 }
 

@@ -251,11 +251,10 @@ private:
       if (!rtl::SameName(member.name, name) || answer.Type() == VT_EMPTY) continue;
       OleVariant converted;
       // VariantChangeTypeEx only reads its source, whatever the constness of its declaration.
-      const HRESULT hr =
-          VariantChangeTypeEx(converted.Receive(), const_cast<VARIANT*>(&answer.Value()), lcid, 0, kind);
+      const HRESULT hr = VariantChangeTypeEx(converted.Receive(), const_cast<VARIANT*>(&answer.Value()), lcid, 0, kind);
       if (FAILED(hr))
-        throw CallError("the answer " + DescribeVariant(answer.Value()) + " does not convert to " +
-                            NameOfKind(kind) + " (" + automation::ErrorText(hr) + ")",
+        throw CallError("the answer " + DescribeVariant(answer.Value()) + " does not convert to " + NameOfKind(kind) +
+                            " (" + automation::ErrorText(hr) + ")",
                         hr);
       return converted;
     }

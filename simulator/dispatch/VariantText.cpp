@@ -29,9 +29,9 @@ int64_t Currency(std::string_view text) {
   return negative ? -units : units;
 }
 
-constexpr std::pair<const char*, VARTYPE> kKinds[] = {{"r8", VT_R8},  {"r4", VT_R4},     {"cy", VT_CY},
-                                                     {"i2", VT_I2},  {"i4", VT_I4},     {"ui1", VT_UI1},
-                                                     {"date", VT_DATE}, {"bool", VT_BOOL}, {"str", VT_BSTR}};
+constexpr std::pair<const char*, VARTYPE> kKinds[] = {{"r8", VT_R8},     {"r4", VT_R4},     {"cy", VT_CY},
+                                                      {"i2", VT_I2},     {"i4", VT_I4},     {"ui1", VT_UI1},
+                                                      {"date", VT_DATE}, {"bool", VT_BOOL}, {"str", VT_BSTR}};
 
 }  // namespace
 

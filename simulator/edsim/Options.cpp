@@ -106,7 +106,7 @@ Shown ShownBy(const std::string& text) {
 void RefuseServerOptionHere(const std::string& arg) {
   static constexpr std::string_view kServerOptions[] = {"/register",  "--register", "/unregister", "--unregister",
                                                         "--quit",     "--version",  "-Embedding",  "/Embedding",
-                                                        "--call-log", "--fail",     "--answer",   "--normal-length"};
+                                                        "--call-log", "--fail",     "--answer",    "--normal-length"};
   if (!kIsServer && std::find(std::begin(kServerOptions), std::end(kServerOptions), arg) != std::end(kServerOptions))
     throw OptionsError(arg + " is an option of the Windows edsim.exe, the server that Vorlane talks to");
 }

@@ -45,7 +45,7 @@ struct Options {
   std::optional<ViewState> view;
   std::string callLog;  // where the call log goes when edsim ends; empty: none is kept
   std::vector<PlannedFailure> failures;
-  Dialect dialect;  // --answer and --normal-length: answering as another editor might
+  Dialect dialect;         // --answer and --normal-length: answering as another editor might
   bool embedding = false;  // started by COM for a client
 };
 

@@ -141,7 +141,9 @@ void Level::UpdateSector(int32_t sector) {
   for (int32_t f = 0; f < surfaces; ++f) UpdateSurface({sector, f});
 }
 
-void Level::SetAnsweredNormal(SurfaceRef ref, std::optional<Vec3> normal) { MutableSurface(ref).answeredNormal = normal; }
+void Level::SetAnsweredNormal(SurfaceRef ref, std::optional<Vec3> normal) {
+  MutableSurface(ref).answeredNormal = normal;
+}
 
 void Level::MarkUnread(SurfaceRef ref) { MutableSurface(ref).unread = true; }
 

@@ -121,7 +121,8 @@ void ReadSector(const Reader& reader, const json& value, const std::string& wher
     const SurfaceRef ref{sector, level.AddSurface(sector)};
     const std::string listAt = Member(at, "vertices");
     const json& list = reader.Array(surfaces[f]["vertices"], listAt);
-    if (surfaces[f].contains("normal")) level.SetAnsweredNormal(ref, reader.Point(surfaces[f]["normal"], Member(at, "normal")));
+    if (surfaces[f].contains("normal"))
+      level.SetAnsweredNormal(ref, reader.Point(surfaces[f]["normal"], Member(at, "normal")));
     if (surfaces[f].contains("unread") && reader.Bool(surfaces[f]["unread"], Member(at, "unread"))) {
       if (!list.empty()) reader.Fail(at, "a surface whose corners were not read lists none");
       level.MarkUnread(ref);

@@ -274,10 +274,10 @@ void RecorderCase(Context& context) {
   const recorder::Recording recorded = recorder::ReadRecording(std::filesystem::path(recording));
 
   const std::wstring level = context.OutFile(L"case-level.json");
-  checks.Equal("jedrec level's exit code",
-               RunJedrec(context, L"level " + Quote(recording) + L" --out " + Quote(level),
-                         context.OutFile(L"case-level.txt")),
-               DWORD{0});
+  checks.Equal(
+      "jedrec level's exit code",
+      RunJedrec(context, L"level " + Quote(recording) + L" --out " + Quote(level), context.OutFile(L"case-level.txt")),
+      DWORD{0});
   const std::string inputsText = ReadText(context.OutFile(L"case-level.inputs.json"));
   checks.That(inputsText.starts_with(R"({"axis":"Z","length":"1.5","adjoin":true)"),
               "the inputs are those of the run (they read " + inputsText + ")");
@@ -299,7 +299,8 @@ void RecorderCase(Context& context) {
                "compare: " + std::to_string(counts + 2) + " of " + std::to_string(recorded.calls.size()) +
                    " calls answered otherwise by edsim");
 
-  const std::filesystem::path committed = examples.parent_path().parent_path() / L"tests" / L"recordings" / L"box-z.jsonl";
+  const std::filesystem::path committed =
+      examples.parent_path().parent_path() / L"tests" / L"recordings" / L"box-z.jsonl";
   const std::wstring same = context.OutFile(L"case-compare-same.txt");
   checks.Equal("jedrec compare's exit code on a recording made against edsim",
                RunJedrec(context, L"compare " + Quote(committed.wstring()) + L" --edsim " + Quote(context.edsim), same),

@@ -185,7 +185,10 @@ TEST(Case, WhatTheRecordingCannotTellIsSaidAndStillMakesTheSameCalls) {
     std::vector<std::string> untold;
   } cases[] = {
       // Nothing selected and no current sector: the tool reads CurSC, fails on sector -1 and builds nothing.
-      {"nothing to build from", Unselected(Example("box.json", {})), {{'X', "2.5", false}}, {"axis", "length", "adjoin"}},
+      {"nothing to build from",
+       Unselected(Example("box.json", {})),
+       {{'X', "2.5", false}},
+       {"axis", "length", "adjoin"}},
       {"no surface faces along the axis", Upright(), {{'Z', "1.5", true}}, {"axis", "length", "adjoin"}},
       {"two CREATEs", Example("box.json", {0}), {{'Z', "1.5", true}, {'X', "0.25", false}}, {}},
   };
@@ -235,7 +238,8 @@ TEST(Case, RecordingsTheToolCouldNotHaveMadeAreRefusedByTheCall) {
       {"no call", [](Recording& r) { r.calls.clear(); }, "the recording holds no call"},
       {"cut short", [](Recording& r) { r.calls.resize(100); },
        "the recording is cut short: it ends after call 100, in the middle of a CREATE, where the tool makes"},
-      {"two calls swapped", [](Recording& r) { std::swap(r.calls[6], r.calls[7]); }, "call 7 (M #3.GetVertex(0, &0.0, &0.0, &0.0)) is not a call the tool makes here: it makes #3.NVertices"},
+      {"two calls swapped", [](Recording& r) { std::swap(r.calls[6], r.calls[7]); },
+       "call 7 (M #3.GetVertex(0, &0.0, &0.0, &0.0)) is not a call the tool makes here: it makes #3.NVertices"},
       {"a lookup alone", [](Recording& r) { r.calls[1].invoked = false; },
        "call 2 (lookup #1.NMultiSelected) is a lookup alone"},
       {"another vertex asked for", [](Recording& r) { r.calls[8].args[0].in.integer = 5; },
@@ -267,8 +271,8 @@ TEST(Compare, FindsNothingForTheRecordingsMadeAgainstEdsim) {
     for (const std::string& line : comparison.differences)
       EXPECT_NE(line.find("the editor failed it"), std::string::npos) << line;
     if (expected == 0) {
-      EXPECT_EQ(comparison.Report(), "compare: edsim answered all " + std::to_string(recording.calls.size()) +
-                                         " calls as the editor did\n");
+      EXPECT_EQ(comparison.Report(),
+                "compare: edsim answered all " + std::to_string(recording.calls.size()) + " calls as the editor did\n");
     }
   }
 }
@@ -296,25 +300,39 @@ TEST(Compare, FindsExactlyTheDifferencesPlantedInAnEdsimAnsweringOtherwise) {
     Pick differs;
     std::string words;
   } cases[] = {
-      {"counts as text", dialect({{"NVertices", VT_BSTR}, {"NSurfaces", VT_BSTR}, {"NMultiSelected", VT_BSTR}}), {},
+      {"counts as text",
+       dialect({{"NVertices", VT_BSTR}, {"NSurfaces", VT_BSTR}, {"NMultiSelected", VT_BSTR}}),
+       {},
        [](const Recording& r, size_t i) {
          const std::string& m = r.calls[i].member;
          return m == "NVertices" || m == "NSurfaces" || m == "NMultiSelected";
        },
        "the editor answered the count as text (\""},
-      {"indices as doubles", dialect({{"AddSector", VT_R8}, {"GetSelectedSC", VT_R8}}), {},
-       [](const Recording& r, size_t i) { return r.calls[i].member == "AddSector" || r.calls[i].member == "GetSelectedSC"; },
+      {"indices as doubles",
+       dialect({{"AddSector", VT_R8}, {"GetSelectedSC", VT_R8}}),
+       {},
+       [](const Recording& r, size_t i) {
+         return r.calls[i].member == "AddSector" || r.calls[i].member == "GetSelectedSC";
+       },
        "the index as a double"},
       {"normals of length 2", dialect({}, 2.0), {}, BuiltFrom, "the normal: the editor answered ("},
-      {"another version", [](simulator::Editor& e) { e.SetVersion(simulator::ParseVariant("cy:0.85")); }, {},
+      {"another version",
+       [](simulator::Editor& e) { e.SetVersion(simulator::ParseVariant("cy:0.85")); },
+       {},
        [](const Recording&, size_t i) { return i == 0; },
        "the editor answered the version as a currency value (cy 0.85), edsim as a double (0.9)"},
       {"an error the editor gave",
-       [](simulator::Editor& e) { e.Faults().FailCall("AddSector", 2, {DISP_E_EXCEPTION, "The level is locked"}); }, {},
+       [](simulator::Editor& e) {
+         e.Faults().FailCall("AddSector", 2, {DISP_E_EXCEPTION, "The level is locked"});
+       },
+       {},
        [](const Recording& r, size_t i) { return NthOf(r, i, "AddSector", 2); },
        "the editor failed it: it failed (error 0x80020009, JED.App: The level is locked); edsim answered 7"},
-      {"an error edsim gives", {},
-       [](simulator::Editor& e) { e.Faults().FailCall("GetNormal", 3, {DISP_E_EXCEPTION, "No normal"}); },
+      {"an error edsim gives",
+       {},
+       [](simulator::Editor& e) {
+         e.Faults().FailCall("GetNormal", 3, {DISP_E_EXCEPTION, "No normal"});
+       },
        [](const Recording& r, size_t i) { return NthOf(r, i, "GetNormal", 3); },
        "edsim failed it: it failed (error 0x80020009, JED.App: No normal); the editor answered"},
   };
