@@ -73,7 +73,7 @@ Options ParseOptions(std::span<const std::string> args) {
       if (options.command == Options::Command::Record) {
         files.push_back(args[++i]);
       } else {
-        if (given[arg]++) throw OptionsError(word + " takes " + arg + " once");
+        if (given[arg]++) throw OptionsError(std::string(word).append(" takes ").append(arg).append(" once"));
         options.*(value->second) = args[++i];
       }
     } else if (arg.starts_with('-') && arg.size() > 1) {

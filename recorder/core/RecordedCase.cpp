@@ -359,13 +359,14 @@ private:
       }
     };
     const Plane& first = planes[0];
-    // The difference of the first far plane and its extent, and the doubles a few steps either side of it.
-    double up = first.beyondHigh ? first.at - first.base : first.base - first.at, down = up;
-    std::vector<double> candidates = {up};
-    for (int step = 0; step < 8; ++step) {
-      candidates.push_back(up = std::nextafter(up, HUGE_VAL));
-      candidates.push_back(down = std::nextafter(down, -HUGE_VAL));
-    }
+    // The difference of the first far plane and its extent, and the doubles a few steps either side of it
+    // (a positive double's neighbours are its bits' neighbours).
+    const double difference = first.beyondHigh ? first.at - first.base : first.base - first.at;
+    std::vector<double> candidates = {difference};
+    if (difference > 0.0 && std::isfinite(difference))
+      for (int64_t step = 1; step <= 8; ++step)
+        for (const int64_t way : {step, -step})
+          candidates.push_back(std::bit_cast<double>(std::bit_cast<int64_t>(difference) + way));
     for (int digits = 1; digits <= 17; ++digits) {
       for (const double candidate : candidates) {
         if (!puts(candidate)) continue;

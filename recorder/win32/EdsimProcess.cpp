@@ -21,22 +21,22 @@ struct Search {
   HWND found;
 };
 
+BOOL CALLBACK TakeIfEdsimsWindow(HWND window, LPARAM data) {
+  auto& search = *reinterpret_cast<Search*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (owner != search.process || !IsWindowVisible(window) || std::wstring(name) != simulator::kServerWindowClass)
+    return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
 // The visible top-level window of the process with edsim's window class, or null.
 HWND WindowOf(DWORD process) {
   Search search{process, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        if (owner != s.process || !IsWindowVisible(window) || std::wstring(name) != simulator::kServerWindowClass)
-          return TRUE;
-        s.found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  EnumWindows(TakeIfEdsimsWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

@@ -290,7 +290,7 @@ bool BuiltFrom(const Recording& r, size_t i) {
 TEST(Compare, FindsExactlyTheDifferencesPlantedInAnEdsimAnsweringOtherwise) {
   using Pick = std::function<bool(const Recording&, size_t)>;
   using SetUp = std::function<void(simulator::Editor&)>;
-  const auto dialect = [](std::map<std::string, VARTYPE> kinds, double length = 1.0) {
+  const auto dialect = [](const std::map<std::string, VARTYPE>& kinds, double length = 1.0) {
     return [=](simulator::Editor& e) { e.SetDialect({kinds, length}); };
   };
   const struct {
