@@ -25,6 +25,7 @@
 #include "simulator/dispatch/VariantText.h"
 #include "simulator/model/Boxes.h"
 #include "simulator/model/LevelFile.h"
+#include "tests/unit/recorder/CommittedRecordings.h"
 #include "tests/unit/recorder/ToolRun.h"
 
 namespace recorder {
@@ -33,14 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const CLSID kEditorClass = {0x7a2c4e19, 0x0b3d, 0x4f61, {0x8e, 0x52, 0x19, 0xc4, 0x3a, 0x77, 0x0d, 0x2b}};
-
-std::vector<fs::path> Recordings() {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::directory_iterator(VORLANE_RECORDINGS))
-    if (entry.path().extension() == ".jsonl") found.push_back(entry.path());
-  std::sort(found.begin(), found.end());
-  return found;
-}
 
 // One upright square facing along y, selected.
 simulator::Document Upright() {
@@ -124,7 +117,7 @@ Comparison CompareWithEdsim(const Recording& recording, const std::function<void
 }
 
 TEST(Case, EachRecordingGivesALevelAndInputsOnWhichTheToolMakesItsCalls) {
-  const std::vector<fs::path> recordings = Recordings();
+  const std::vector<fs::path> recordings = CommittedRecordings();
   ASSERT_FALSE(recordings.empty());
   for (const fs::path& file : recordings) {
     SCOPED_TRACE(file.filename().string());
@@ -261,7 +254,7 @@ TEST(Case, RecordingsTheToolCouldNotHaveMadeAreRefusedByTheCall) {
 }
 
 TEST(Compare, FindsNothingForTheRecordingsMadeAgainstEdsim) {
-  for (const fs::path& file : Recordings()) {
+  for (const fs::path& file : CommittedRecordings()) {
     SCOPED_TRACE(file.filename().string());
     const Recording recording = ReadRecording(file);
     const Comparison comparison = CompareWithEdsim(recording);

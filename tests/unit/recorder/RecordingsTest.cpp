@@ -14,6 +14,7 @@
 #include "recorder/core/RecordingFile.h"
 #include "recorder/core/Replayer.h"
 #include "tests/support/ModuleState.h"
+#include "tests/unit/recorder/CommittedRecordings.h"
 #include "tests/unit/recorder/ToolRun.h"
 
 namespace recorder {
@@ -33,16 +34,8 @@ Inputs ReadInputs(const fs::path& path) {
   return inputs;
 }
 
-std::vector<fs::path> Recordings() {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::directory_iterator(VORLANE_RECORDINGS))
-    if (entry.path().extension() == ".jsonl") found.push_back(entry.path());
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 TEST(Recordings, EachReplaysAgainstTheToolWithItsInputs) {
-  const std::vector<fs::path> recordings = Recordings();
+  const std::vector<fs::path> recordings = CommittedRecordings();
   ASSERT_FALSE(recordings.empty()) << "no recording in " << VORLANE_RECORDINGS;
   for (const fs::path& file : recordings) {
     SCOPED_TRACE(file.filename().string());
