@@ -315,3 +315,10 @@ void TForm1::AddSector(double NormalComponent) {
   EditorApp.Put("MapMode", 0);
   NewSector.Call("Update");
 }
+
+void ReleaseModuleState() {
+  Form1 = nullptr;
+  CurrentSurface.Clear();
+  CurrentSector.Clear();
+  EditorApp.Clear();
+}

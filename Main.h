@@ -51,3 +51,7 @@ extern double OffsetValue;
 // How far the selection reaches along the chosen axis; the range always contains 0.0.
 extern double MinExtent;
 extern double MaxExtent;
+
+// Shutdown's last step before COM goes, once the main window is destroyed: forgets Form1 and releases the
+// editor's objects, newest first (CurrentSurface, CurrentSector, EditorApp).
+void ReleaseModuleState();

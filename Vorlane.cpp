@@ -3,26 +3,22 @@
 #include "Vorlane.h"
 
 #include "Main.h"
-#include "platform/com.h"
 #include "ui/Toolkit.h"
+#include "win32/ComApartment.h"
 
 int RunVorlane() {
-  // The main thread is a single-threaded apartment from here to the end; the result does not matter,
-  // since a failure shows up as a failed connection.
-  CoInitialize(nullptr);
+  // The main thread is a single-threaded apartment from here to the end, left only when it was entered;
+  // a failure to enter it shows up as a failed connection.
+  const win32::ComApartment apartment;
 
   ui::Application& application = ui::App();
   application.SetTitle("Vorlane");
   application.CreateForm(Form1);
   application.Run();
 
-  // The window first, then the editor's objects, newest first, all before COM goes.
+  // The window first, then the editor's objects, all before COM goes.
   application.DestroyForms();
-  Form1 = nullptr;
-  CurrentSurface.Clear();
-  CurrentSector.Clear();
-  EditorApp.Clear();
-  CoUninitialize();
+  ReleaseModuleState();
   return 0;
 }
 

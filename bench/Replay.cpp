@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <system_error>
+
+#include "rtl/NumberText.h"
 
 namespace bench {
 
@@ -15,12 +16,6 @@ using simulator::LoggedCall;
 
 bool NamesObject(const std::string& text) {
   return text == "app" || text == "level" || text.starts_with("sector[") || text.starts_with("surface[");
-}
-
-std::string Hex(HRESULT code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(code));
-  return text;
 }
 
 template <typename Number>
@@ -117,7 +112,8 @@ size_t Replayer::Make(size_t count) {
                                            call.resultWanted ? result.Receive() : nullptr, nullptr, nullptr);
     if (outcome != call.outcome)
       throw ReplayError("call " + std::to_string(next_ + 1) + ", " + automation::Utf8FromOle(call.member) +
-                        ", answered " + Hex(outcome) + " instead of " + Hex(call.outcome));
+                        ", answered " + rtl::HexText(static_cast<uint32_t>(outcome)) + " instead of " +
+                        rtl::HexText(static_cast<uint32_t>(call.outcome)));
     if (call.lastOnTarget) objects_[call.target].Clear();
     if (call.resultObject) objects_[*call.resultObject] = std::move(result);
   }

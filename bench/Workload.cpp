@@ -38,22 +38,7 @@ simulator::Document Polygon(int n) {
   return document;
 }
 
-Tool::Tool(automation::OleVariant app) {
-  ui::headless::Reset();
-  ui::App().SetTitle("Vorlane");
-  form_ = std::make_unique<TForm1>();
-  Form1 = form_.get();
-  EditorApp = std::move(app);
-}
-
-Tool::~Tool() {
-  form_.reset();
-  Form1 = nullptr;
-  CurrentSurface.Clear();
-  CurrentSector.Clear();
-  EditorApp.Clear();
-  ui::headless::Reset();
-}
+Tool::Tool(automation::OleVariant app) : form_(&module_.NewWindow(std::move(app))) {}
 
 void Tool::SetAdjoin(bool adjoin) {
   if (form_->AdjoinCheckBox->Checked() != adjoin) ui::headless::Click(*form_->AdjoinCheckBox);

@@ -3,13 +3,13 @@
 // after start-up, against an editor reached through an application object (in this process or another).
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "Main.h"
 #include "automation/OleVariant.h"
 #include "bench/Replay.h"
 #include "simulator/model/Document.h"
+#include "tests/support/ToolModule.h"
 
 namespace bench {
 
@@ -29,12 +29,11 @@ enum class Axis { X, Y, Z };
 simulator::Document LoadedRoomGrid(int32_t columns, int32_t rows);
 simulator::Document RoomGridAfterCreate(int32_t columns, int32_t rows);
 
-// The main window connected to an editor's application object. Lives on a thread that has COM
-// initialised; one at a time, since the window's state is the module's.
+// The main window connected to an editor's application object, the module set up and let go as the tool's
+// tests have it (tests/support/ToolModule.h); one at a time, since the window's state is the module's.
 class Tool {
 public:
   explicit Tool(automation::OleVariant app);
-  ~Tool();
   Tool(const Tool&) = delete;
   Tool& operator=(const Tool&) = delete;
 
@@ -44,7 +43,8 @@ public:
   void Create();
 
 private:
-  std::unique_ptr<TForm1> form_;
+  tooltest::ToolModule module_;
+  TForm1* form_;
 };
 
 // What one CREATE (Z, adjoin ticked) does to an editor holding `document`, in this process: its calls as

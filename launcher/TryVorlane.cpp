@@ -16,7 +16,6 @@
 #include "automation/AutomationError.h"
 #include "comserver/AttachWhenReachable.h"
 #include "rtl/Exception.h"
-#include "simulator/model/LevelFile.h"
 #include "win32/ComApartment.h"
 #include "win32/Handles.h"
 #include "win32/Utf16.h"
@@ -108,19 +107,11 @@ private:
   std::wstring edsim_;
 };
 
-// "0,1,...": every sector of the level, which edsim checks again as it loads it.
-std::wstring EverySector(const std::wstring& level) {
-  const int32_t count = simulator::LoadLevelFile(win32::Narrow(level)).level.SectorCount();
-  std::wstring list;
-  for (int32_t sector = 0; sector < count; ++sector) list += (sector ? L"," : L"") + std::to_wstring(sector);
-  return list;
-}
-
 // The edsim started for the trial; ended when the trial cannot go on with it.
 class TrialEditor {
 public:
   TrialEditor(const std::wstring& edsim, const std::wstring& level)
-      : process_(Start(edsim, Quoted(level) + L" --select " + EverySector(level))) {}
+      : process_(Start(edsim, Quoted(level) + L" --select all")) {}
   ~TrialEditor() {
     if (WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT) TerminateProcess(process_.Get(), 1);
   }

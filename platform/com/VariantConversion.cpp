@@ -10,6 +10,7 @@
 #include "platform/com/Decimal.h"
 #include "platform/com/StandInInternal.h"
 #include "rtl/NearestDouble.h"
+#include "rtl/NumberText.h"
 
 namespace {
 
@@ -188,15 +189,7 @@ Converted<std::u16string> ToText(const VARIANT& v, LCID lcid) {
     case VT_UI1: return Widen(std::to_string(v.bVal));
     case VT_R4: return withSeparator(formatted("%.7G", v.fltVal));
     case VT_R8: return withSeparator(formatted("%.15G", v.dblVal));
-    case VT_CY: {
-      const std::int64_t units = v.cyVal.int64;
-      const std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : units;
-      std::string text = (units < 0 ? "-" : "") + std::to_string(magnitude / 10000);
-      std::string fraction = std::to_string(magnitude % 10000 + 10000).substr(1);
-      while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-      if (!fraction.empty()) text += "." + fraction;
-      return withSeparator(text);
-    }
+    case VT_CY: return withSeparator(rtl::CurrencyText(v.cyVal.int64));
     case VT_BOOL:
     case VT_DATE: return Failure{E_NOTIMPL};  // Windows words these; the stand-in has no need of it
     default: return NotANumber(v.vt);

@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
+#include "automation/DispatchText.h"
 #include "recorder/core/ExactNumber.h"
 #include "recorder/core/Variants.h"
-#include "simulator/dispatch/CallLog.h"
+#include "rtl/NumberText.h"
 
 namespace recorder {
 
@@ -25,7 +26,7 @@ std::string ValueText(const Value& value) {
       // The kinds without objects or doubles in them read as the editor's call log writes them.
       VARIANT v;
       Store(value, v, nullptr);
-      std::string text = simulator::DescribeVariant(v);
+      std::string text = automation::DescribeVariant(v);
       VariantClear(&v);
       return text;
     }
@@ -35,7 +36,7 @@ std::string ValueText(const Value& value) {
 std::string CallText(const Call& call) {
   const std::string target = "#" + std::to_string(call.object) + "." + call.member;
   if (!call.invoked) return "lookup " + target;
-  std::string text = simulator::FlagsText(call.flags) + " " + target;
+  std::string text = automation::FlagsText(call.flags) + " " + target;
   const bool put = call.named.size() == 1 && call.named[0] == DISPID_PROPERTYPUT && !call.args.empty();
   const size_t listed = put ? call.args.size() - 1 : call.args.size();
   if (listed > 0) {
@@ -50,7 +51,7 @@ std::string CallText(const Call& call) {
 std::string AnswerText(const Call& call) {
   const HRESULT hr = call.invoked ? call.hresult : call.lookup;
   if (FAILED(hr)) {
-    std::string text = "-> error " + HexText(static_cast<uint32_t>(hr));
+    std::string text = "-> error " + rtl::HexText(static_cast<uint32_t>(hr));
     if (call.exception) text += " (" + call.exception->source + ": " + call.exception->description + ")";
     return text;
   }

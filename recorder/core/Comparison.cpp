@@ -8,6 +8,7 @@
 #include "recorder/core/CallRecorder.h"
 #include "recorder/core/CallText.h"
 #include "recorder/core/Variants.h"
+#include "rtl/NumberText.h"
 
 namespace recorder {
 
@@ -137,8 +138,8 @@ bool Failed(const Call& call) { return FAILED(call.lookup) || (call.invoked && F
 
 std::string FailureWords(const Call& call) {
   if (FAILED(call.lookup))
-    return "it does not know the name (error " + HexText(static_cast<uint32_t>(call.lookup)) + ")";
-  std::string text = "error " + HexText(static_cast<uint32_t>(call.hresult));
+    return "it does not know the name (error " + rtl::HexText(static_cast<uint32_t>(call.lookup)) + ")";
+  std::string text = "error " + rtl::HexText(static_cast<uint32_t>(call.hresult));
   if (call.exception) text += ", " + call.exception->source + ": " + call.exception->description;
   return "it failed (" + text + ")";
 }

@@ -8,7 +8,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "simulator/model/NumberText.h"
+#include "rtl/NumberText.h"
 
 namespace recorder {
 
@@ -22,8 +22,8 @@ using Bits = std::conditional_t<sizeof(Real) == 8, uint64_t, uint32_t>;
 template <typename Real>
 std::string Exact(Real value) {
   if (!std::isnan(value)) {
-    if constexpr (sizeof(Real) == 8) return simulator::FormatDouble(value);
-    return simulator::FormatSingle(value);
+    if constexpr (sizeof(Real) == 8) return rtl::FormatDouble(value);
+    return rtl::FormatSingle(value);
   }
   const auto bits = std::bit_cast<Bits<Real>>(value);
   if (bits == std::bit_cast<Bits<Real>>(std::numeric_limits<Real>::quiet_NaN())) return "nan";
@@ -38,7 +38,7 @@ bool Read(std::string_view text, Real& value) {
     value = std::numeric_limits<Real>::quiet_NaN();
     return true;
   }
-  if (!text.starts_with(kNanPrefix)) return simulator::ReadNumber(text, value);
+  if (!text.starts_with(kNanPrefix)) return rtl::ReadNumber(text, value);
   text.remove_prefix(kNanPrefix.size());
   Bits<Real> bits = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bits, 16);

@@ -34,12 +34,6 @@ std::string KindName(VARTYPE kind) {
   return text;
 }
 
-std::string HexText(uint32_t bits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(bits));
-  return text;
-}
-
 std::optional<VARTYPE> KindFromName(const std::string& name) {
   for (const auto& [kind, known] : kKinds)
     if (name == known) return kind;

@@ -76,8 +76,6 @@ struct Recording {
 // The kind's name as the editor's call log writes it: "i4", "r8", "str", "dispatch", ...; "vt 0x0014"
 // for a kind outside the list.
 std::string KindName(VARTYPE kind);
-// An HRESULT or other 32-bit code as the recording writes it: "0x80020009".
-std::string HexText(uint32_t bits);
 // The kind a name stands for (either form); none for a name that is neither.
 std::optional<VARTYPE> KindFromName(const std::string& name);
 

@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
-#include <limits>
 #include <nlohmann/json.hpp>
 
+#include "automation/DispatchText.h"
 #include "recorder/core/ExactNumber.h"
-#include "simulator/dispatch/CallLog.h"
+#include "rtl/NumberText.h"
 
 namespace recorder {
 
@@ -30,7 +30,7 @@ uint32_t ReadHex(const Json& json, const char* what) {
   return bits;
 }
 
-// Flags are written as the editor's call log writes them (simulator::FlagsText).
+// Flags are written as automation::FlagsText writes them.
 constexpr std::pair<WORD, char> kFlagLetters[] = {
     {DISPATCH_METHOD, 'M'}, {DISPATCH_PROPERTYGET, 'G'}, {DISPATCH_PROPERTYPUT, 'P'}, {DISPATCH_PROPERTYPUTREF, 'R'}};
 
@@ -57,31 +57,11 @@ Real ReadReal(const Json& json) {
   return value;
 }
 
-// Ten-thousandths from a decimal with at most four places, over the whole range of a currency: "-0.85" is
-// -8500.
+// Ten-thousandths from a decimal with at most four places: "-0.85" is -8500.
 int64_t ReadCurrency(const std::string& text) {
-  const bool negative = text.starts_with('-');
-  const size_t point = text.find('.');
-  const std::string whole = text.substr(negative, point == std::string::npos ? std::string::npos : point - negative);
-  std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
-  uint64_t units = 0;
-  const bool digitsOnly =
-      !whole.empty() && fraction.size() <= 4 && (whole + fraction).find_first_not_of("0123456789") == std::string::npos;
-  fraction.resize(4, '0');
-  const std::string digits = whole + fraction;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), units);
-  const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
-  if (!digitsOnly || error != std::errc() || end != digits.data() + digits.size() || units > limit)
-    throw RecordingError("\"" + text + "\" is not a currency value: a decimal with at most four places");
-  return negative ? static_cast<int64_t>(0 - units) : static_cast<int64_t>(units);
-}
-
-VARIANT CurrencyVariant(int64_t units) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_CY;
-  v.cyVal.int64 = units;
-  return v;
+  const std::optional<int64_t> units = rtl::ReadCurrency(text);
+  if (!units) throw RecordingError("\"" + text + "\" is not a currency value: a decimal with at most four places");
+  return *units;
 }
 
 // The part of a value after its kind: what "value" (or a by-reference argument's "out") holds.
@@ -93,8 +73,8 @@ Json Payload(const Value& v) {
     case VT_BOOL:
       if (v.integer == VARIANT_TRUE || v.integer == VARIANT_FALSE) return v.integer == VARIANT_TRUE;
       return v.integer;
-    case VT_ERROR: return HexText(static_cast<uint32_t>(v.integer));
-    case VT_CY: return simulator::DescribeVariant(CurrencyVariant(v.integer)).substr(std::strlen("cy "));
+    case VT_ERROR: return rtl::HexText(static_cast<uint32_t>(v.integer));
+    case VT_CY: return rtl::CurrencyText(v.integer);
     case VT_R4: return ExactText(v.single);
     case VT_R8:
     case VT_DATE: return ExactText(v.real);
@@ -170,7 +150,7 @@ Json ExceptionJson(const Exception& e) {
   Json json;
   json["source"] = e.source;
   json["description"] = e.description;
-  json["scode"] = HexText(static_cast<uint32_t>(e.scode));
+  json["scode"] = rtl::HexText(static_cast<uint32_t>(e.scode));
   if (e.code) json["code"] = e.code;
   return json;
 }
@@ -195,18 +175,18 @@ std::string CallLine(const Call& call, size_t position) {
   json["object"] = call.object;
   json["member"] = call.member;
   if (FAILED(call.lookup)) {
-    json["lookup"] = HexText(static_cast<uint32_t>(call.lookup));
+    json["lookup"] = rtl::HexText(static_cast<uint32_t>(call.lookup));
   } else {
     json["dispid"] = call.dispid;
   }
   if (!call.lookedUp) json["lookedUp"] = false;
   if (call.invoked) {
-    json["flags"] = simulator::FlagsText(call.flags);
+    json["flags"] = automation::FlagsText(call.flags);
     if (!call.named.empty()) json["named"] = call.named;
     json["args"] = Json::array();
     for (const Arg& arg : call.args) json["args"].push_back(ArgJson(arg));
     if (call.resultWanted) json["result"] = call.result ? ValueJson(*call.result) : ValueJson(Value{});
-    json["hresult"] = HexText(static_cast<uint32_t>(call.hresult));
+    json["hresult"] = rtl::HexText(static_cast<uint32_t>(call.hresult));
     if (call.exception) json["exception"] = ExceptionJson(*call.exception);
     if (call.argError) json["argError"] = *call.argError;
   }

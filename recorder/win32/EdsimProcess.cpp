@@ -4,8 +4,7 @@
 
 #include "automation/AutomationError.h"
 #include "rtl/Exception.h"
-#include "simulator/dispatch/EditorClassId.h"
-#include "simulator/edsim/Server.h"
+#include "simulator/dispatch/EdsimIdentity.h"
 #include "win32/Utf16.h"
 
 namespace recorder {

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "automation/AutomationError.h"
+#include "automation/DispatchText.h"
 #include "automation/OleText.h"
 #include "comserver/ComObject.h"
 #include "rtl/Names.h"
+#include "rtl/NumberText.h"
 #include "simulator/dispatch/Members.h"
 #include "simulator/dispatch/Session.h"
-#include "simulator/model/NumberText.h"
 
 namespace simulator {
 
@@ -174,7 +175,7 @@ public:
     for (UINT i = params->cArgs; i-- > params->cNamedArgs;) ordered.push_back(&params->rgvarg[i]);
     for (UINT i = params->cNamedArgs; i-- > 0;) ordered.push_back(&params->rgvarg[i]);
     for (const VARIANTARG* a : ordered) {
-      std::string text = DescribeVariant(*a);
+      std::string text = automation::DescribeVariant(*a);
       const bool byRef = (a->vt & VT_BYREF) != 0;
       entry.args.push_back({static_cast<VARTYPE>(a->vt & ~VT_BYREF), byRef, byRef ? text.substr(1) : text});
     }
@@ -190,7 +191,7 @@ public:
     entry.outcome = hr;
     if (hr == S_OK && result) {
       entry.resultObject = answer.Type() == VT_DISPATCH ? IdOf(*session_, answer.Dispatch()) : std::nullopt;
-      entry.result = entry.resultObject ? entry.resultObject->Text() : DescribeVariant(answer.Value());
+      entry.result = entry.resultObject ? entry.resultObject->Text() : automation::DescribeVariant(answer.Value());
       // VariantCopy only reads its source, whatever the constness of its declaration.
       VariantCopy(result, const_cast<VARIANT*>(&answer.Value()));
     }
@@ -237,8 +238,9 @@ private:
     // A property reads with no arguments and is written with its one value; a method takes its list.
     const size_t expected = member->property ? (put ? 1 : 0) : member->params.size();
     if (ordered.size() != expected)
-      throw CallError("takes " + Counted(expected, "argument", "arguments") + ", not " + std::to_string(ordered.size()),
-                      DISP_E_BADPARAMCOUNT);
+      throw CallError(
+          "takes " + rtl::Counted(expected, "argument", "arguments") + ", not " + std::to_string(ordered.size()),
+          DISP_E_BADPARAMCOUNT);
     const Args args(std::move(ordered), *member, lcid);
     Call call{session_, id_, args, {}};
     member->handler(call);
@@ -253,7 +255,7 @@ private:
       // VariantChangeTypeEx only reads its source, whatever the constness of its declaration.
       const HRESULT hr = VariantChangeTypeEx(converted.Receive(), const_cast<VARIANT*>(&answer.Value()), lcid, 0, kind);
       if (FAILED(hr))
-        throw CallError("the answer " + DescribeVariant(answer.Value()) + " does not convert to " + NameOfKind(kind) +
+        throw CallError("the answer " + automation::DescribeVariant(answer.Value()) + " does not convert to " + NameOfKind(kind) +
                             " (" + automation::ErrorText(hr) + ")",
                         hr);
       return converted;

@@ -13,10 +13,10 @@
 //   M surface[3:1].NVertices -> error 0x80020009       a failed call (surface 1 of sector 3)
 //   P app.MapMode = 1                                  DISPATCH_PROPERTYPUT with the DISPID_PROPERTYPUT argument
 //
-// Flags are letters: M method, G property get, P property put, R property put by reference. An I4 is
-// written as a whole number and an R8 always with a point or an exponent (2.0, 1e-12, nan); other kinds
-// carry their name: i2 3, r4 0.5, cy 0.85, date 1.5, "text", true, empty, null, dispatch. A by-reference
-// argument is "&" and the value it held when the call arrived (before the editor wrote to it).
+// Flags and values read as automation/DispatchText.h writes them: flags are letters (M method, G property
+// get, P property put, R property put by reference); an I4 is a whole number, an R8 always has a point or
+// an exponent, other kinds carry their name (i2 3, cy 0.85, "text"). A by-reference argument is "&" and
+// the value it held when the call arrived (before the editor wrote to it).
 //
 // In process the log sees whether the caller passed a result variant; across processes the IDispatch
 // proxy always passes one, so there every call shows a result.
@@ -82,11 +82,5 @@ private:
   bool enabled_ = true;
   std::vector<LoggedCall> calls_;
 };
-
-// The value's text as the log writes it (by-reference kinds dereferenced, with a leading "&").
-std::string DescribeVariant(const VARIANT& value);
-// Invoke's flags as the log writes them: "MG", and other bits after a "+" ("M+0x00000020"), or in hex
-// alone when none of the four is set ("0x00000000").
-std::string FlagsText(WORD flags);
 
 }  // namespace simulator

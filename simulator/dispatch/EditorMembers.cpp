@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "rtl/NumberText.h"
 #include "simulator/dispatch/Members.h"
-#include "simulator/model/NumberText.h"
 
 namespace simulator::dispatch {
 
@@ -33,7 +33,7 @@ const std::vector<Member> kApplication = {
        const auto& selection = c.document().selection;
        if (i < 0 || static_cast<size_t>(i) >= selection.size())
          throw CallError("selection position " + std::to_string(i) + " is out of range (" +
-                             Counted(selection.size(), "sector is", "sectors are") + " selected)",
+                             rtl::Counted(selection.size(), "sector is", "sectors are") + " selected)",
                          DISP_E_BADINDEX);
        c.Return(selection[static_cast<size_t>(i)]);
      }},

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "automation/OleText.h"
-#include "simulator/model/NumberText.h"
+#include "rtl/NumberText.h"
 
 namespace simulator {
 
@@ -12,21 +12,17 @@ namespace {
 template <typename T>
 T Number(std::string_view text, const std::string& what) {
   T value{};
-  if (!ReadNumber(text, value)) throw VariantTextError("\"" + std::string(text) + "\" is not a valid " + what);
+  if (!rtl::ReadNumber(text, value)) throw VariantTextError("\"" + std::string(text) + "\" is not a valid " + what);
   return value;
 }
 
 // Ten-thousandths from a decimal with at most four places: "0.85" → 8500.
-int64_t Currency(std::string_view text) {
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative) text.remove_prefix(1);
-  const auto point = text.find('.');
-  std::string digits(text.substr(0, point));
-  std::string fraction(point == std::string_view::npos ? "" : text.substr(point + 1));
-  if (fraction.size() > 4) throw VariantTextError("a cy value has at most four decimal places");
-  fraction.resize(4, '0');
-  const auto units = Number<int64_t>((digits.empty() ? "0" : digits) + fraction, "cy value");
-  return negative ? -units : units;
+int64_t Currency(const std::string& text) {
+  if (const std::optional<int64_t> units = rtl::ReadCurrency(text)) return *units;
+  const size_t point = text.find('.');
+  if (point != std::string::npos && text.size() - point - 1 > 4)
+    throw VariantTextError("a cy value has at most four decimal places");
+  throw VariantTextError("\"" + text + "\" is not a valid cy value");
 }
 
 constexpr std::pair<const char*, VARTYPE> kKinds[] = {{"r8", VT_R8},     {"r4", VT_R4},     {"cy", VT_CY},

@@ -59,7 +59,10 @@ std::optional<int32_t> SectorOf(const std::optional<SurfaceRef>& surface) {
 }  // namespace
 
 LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewState& view)
-    : editor_(editor), pacer_(kRefreshInterval, kRefreshCostFactor), view_(view) {
+    : editor_(editor),
+      pictureCurrentMessage_(RegisterWindowMessageW(kPictureCurrentMessage)),
+      pacer_(kRefreshInterval, kRefreshCostFactor),
+      view_(view) {
   const int dpi = ScreenDpi();
   UseDpi(dpi);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -95,19 +98,8 @@ bool LevelWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_LBUTTONDOWN: Press((wParam & MK_SHIFT) ? Drag::Pan : Drag::Turn, PointOf(lParam)); return true;
     case WM_RBUTTONDOWN: Press(Drag::Pan, PointOf(lParam)); return true;
     case WM_MOUSEMOVE: Move(PointOf(lParam)); return true;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-      if (drag_ == Drag::None) return true;
-      const POINT at = PointOf(lParam);
-      if (dragged_ && (at.x != last_.x || at.y != last_.y)) Move(at);  // the way since the last move too
-      if (!dragged_ && message == WM_LBUTTONUP) {
-        pinned_ = PickAt(scene_, ScenePoint(at));
-        ShowStatus();
-        InvalidateRect(window_, nullptr, FALSE);
-      }
-      Release();
-      return true;
-    }
+    case WM_LBUTTONUP: ButtonUp(PointOf(lParam), true); return true;
+    case WM_RBUTTONUP: ButtonUp(PointOf(lParam), false); return true;
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lParam) != window_ && drag_ != Drag::None) Release();
       return true;
@@ -124,17 +116,9 @@ bool LevelWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return true;
     }
     case WM_KEYDOWN: return Key(wParam);
-    case WM_DPICHANGED: {
-      const win32::UniqueFont previous = std::move(font_);  // the status line lets go of it below
-      UseDpi(HIWORD(wParam));                               // the vertical density, which text heights follow
-      SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-      layoutStale_ = true;
-      Refresh();  // also when the suggested size is the size it has
+    case WM_DPICHANGED:
+      DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));  // the vertical density
       return true;
-    }
     case WM_TIMER:
       if (wParam != kRefreshTimer) return false;
       switch (pacer_.Tick(RefreshPacer::Clock::now())) {
@@ -148,18 +132,15 @@ bool LevelWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
       result = reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
       return true;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      const HDC dc = BeginPaint(window_, &paint);
-      picture_.Show(dc, {0, 0}, scene_, PointerOverlay(scene_, SectorOf(pinned_), SectorOf(pointed_)));
-      EndPaint(window_, &paint);
-      return true;
-    }
+    case WM_PAINT: Paint(); return true;
     case WM_DESTROY:
       SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
       PostQuitMessage(0);
       return true;
-    default: return false;
+    default:
+      if (pictureCurrentMessage_ == 0 || message != pictureCurrentMessage_) return false;
+      result = !layoutStale_ && !pacer_.Stale() && Showing() && drag_ == Drag::None ? 1 : 0;
+      return true;
   }
 }
 
@@ -173,6 +154,25 @@ void LevelWindow::Changed() {
   using std::chrono::duration_cast, std::chrono::milliseconds;
   const auto interval = static_cast<UINT>(duration_cast<milliseconds>(pacer_.Interval()).count());
   if (pacer_.Changed()) SetTimer(window_, kRefreshTimer, interval, nullptr);
+}
+
+// Text heights follow the vertical density; the window takes the size and place Windows suggests.
+void LevelWindow::DpiChanged(int dpi, const RECT& suggested) {
+  const win32::UniqueFont previous = std::move(font_);  // the status line lets go of it below
+  UseDpi(dpi);
+  SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  layoutStale_ = true;
+  Refresh();  // also when the suggested size is the size it has
+}
+
+// Copies the picture painted last, with the marks of what the cursor points at over it.
+void LevelWindow::Paint() {
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(window_, &paint);
+  picture_.Show(dc, {0, 0}, scene_, PointerOverlay(scene_, SectorOf(pinned_), SectorOf(pointed_)));
+  EndPaint(window_, &paint);
 }
 
 void LevelWindow::UseDpi(int dpi) {
@@ -298,6 +298,18 @@ void LevelWindow::Move(POINT at) {
     view_.PanBy({dx, dy}, scene_.axonometric.frame);
   }
   ViewChanged();
+}
+
+// A drag ends where the button went up; a left click that did not drag pins what it was on.
+void LevelWindow::ButtonUp(POINT at, bool left) {
+  if (drag_ == Drag::None) return;
+  if (dragged_ && (at.x != last_.x || at.y != last_.y)) Move(at);  // the way since the last move too
+  if (!dragged_ && left) {
+    pinned_ = PickAt(scene_, ScenePoint(at));
+    ShowStatus();
+    InvalidateRect(window_, nullptr, FALSE);
+  }
+  Release();
 }
 
 void LevelWindow::Release() {

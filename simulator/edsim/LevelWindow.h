@@ -13,6 +13,7 @@
 // loaded, N the new sectors alone, A all. Hovering over a sector outlines it, a click pins it (a click on
 // nothing lets it go), and the status line names it. While a drag goes on the main view is drawn as a
 // draft of outlines, laid out and painted alone; the full picture follows when the button is let go.
+// Asked by kPictureCurrentMessage, it answers whether what it shows is the level as it is now.
 // Its manifest makes it aware of each monitor's density: it opens at the screen's, and takes a monitor's
 // when moved there (WM_DPICHANGED).
 
@@ -52,6 +53,8 @@ private:
 
   void Changed();
   void UseDpi(int dpi);
+  void DpiChanged(int dpi, const RECT& suggested);
+  void Paint();
   bool Showing() const { return IsWindowVisible(window_) && !IsIconic(window_); }
   // Lays the scene out and paints it at once, so that the pacer learns what the whole refresh costs.
   void Refresh();
@@ -61,11 +64,13 @@ private:
   bool Key(WPARAM key);
   void Press(Drag drag, POINT at);
   void Move(POINT at);
+  void ButtonUp(POINT at, bool left);
   void Release();
   void Point(std::optional<POINT> at);
   void ShowStatus();
 
   Editor& editor_;
+  const UINT pictureCurrentMessage_;  // kPictureCurrentMessage; 0 when it could not be registered
   double fontPixels_ = 0;
   win32::UniqueFont font_;
   HWND window_ = nullptr;

@@ -6,9 +6,9 @@
 #include <tuple>
 #include <utility>
 
+#include "rtl/NumberText.h"
 #include "simulator/dispatch/VariantText.h"
 #include "simulator/model/LevelFile.h"
-#include "simulator/model/NumberText.h"
 
 namespace simulator {
 
@@ -37,7 +37,8 @@ const char* const kUsage =
     "The Windows edsim.exe is the one that serves a level to Vorlane.\n"
     "\n"
 #endif
-    "  --select LIST        multi-select these sectors, in this order: 0,1,2\n"
+    "  --select LIST        multi-select these sectors, in this order: 2,0,1; with ranges, 0-299 or 5,9-7;\n"
+    "                       or every sector, all\n"
     "  --current N          make sector N current, and its surface 0\n"
 #ifdef _WIN32
     "  --version VALUE      what the editor reports as Version (default 0.9). Vorlane needs 0.85 (JED 8.5)\n"
@@ -72,7 +73,7 @@ namespace {
 template <typename T>
 T Number(std::string_view text, const std::string& what) {
   T value{};
-  if (!ReadNumber(text, value)) throw OptionsError(what + ": \"" + std::string(text) + "\" is not a valid number");
+  if (!rtl::ReadNumber(text, value)) throw OptionsError(what + ": \"" + std::string(text) + "\" is not a valid number");
   return value;
 }
 
@@ -85,8 +86,8 @@ std::string Next(std::span<const std::string> args, size_t& i) {
 ViewState ViewFrom(const std::string& text) {
   const size_t comma = text.find(',');
   double azimuth = 0, elevation = 0;
-  if (comma == std::string::npos || !ReadNumber(std::string_view(text).substr(0, comma), azimuth) ||
-      !ReadNumber(std::string_view(text).substr(comma + 1), elevation) || !std::isfinite(azimuth) ||
+  if (comma == std::string::npos || !rtl::ReadNumber(std::string_view(text).substr(0, comma), azimuth) ||
+      !rtl::ReadNumber(std::string_view(text).substr(comma + 1), elevation) || !std::isfinite(azimuth) ||
       !std::isfinite(elevation))
     throw OptionsError("--view takes an azimuth and an elevation in degrees, such as 30,20: \"" + text + "\"");
   if (elevation < -90 || elevation > 90)
@@ -100,6 +101,50 @@ Shown ShownBy(const std::string& text) {
   for (const auto& [name, shown] : kChoices)
     if (text == name) return shown;
   throw OptionsError("--show takes all, loaded or new, not \"" + text + "\"");
+}
+
+// --select's list: "all", or indices and ranges separated by commas.
+Selection SelectionFrom(const std::string& list) {
+  Selection selection;
+  if (list == "all") {
+    selection.all = true;
+    return selection;
+  }
+  for (size_t start = 0; start <= list.size();) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    const std::string_view item = std::string_view(list).substr(start, comma - start);
+    if (item == "all") throw OptionsError("--select all stands alone: \"" + list + "\"");
+    // A minus after the first character joins a range's ends; at the start it is the index's sign.
+    const size_t dash = item.find('-', 1);
+    const int32_t first = Number<int32_t>(item.substr(0, dash), "--select");
+    selection.ranges.push_back(
+        {first, dash == std::string_view::npos ? first : Number<int32_t>(item.substr(dash + 1), "--select")});
+    start = comma + 1;
+  }
+  return selection;
+}
+
+// The sectors a selection names in a level of `count` sectors, in its order. A range must lie in the level;
+// a single index is checked with the rest of the document.
+std::vector<int32_t> SectorsOf(const Selection& selection, int32_t count) {
+  std::vector<int32_t> sectors;
+  if (selection.all) {
+    for (int32_t sector = 0; sector < count; ++sector) sectors.push_back(sector);
+    return sectors;
+  }
+  for (const auto& [first, last] : selection.ranges) {
+    for (const int32_t end : {first, last})
+      if (first != last && (end < 0 || end >= count))
+        throw OptionsError("the command line: --select " + std::to_string(first) + "-" + std::to_string(last) +
+                           ": sector index " + std::to_string(end) + " is out of range (the level has " +
+                           rtl::Counted(static_cast<size_t>(count), "sector", "sectors") + ")");
+    const int32_t step = first <= last ? 1 : -1;
+    for (int32_t sector = first;; sector += step) {
+      sectors.push_back(sector);
+      if (sector == last) break;
+    }
+  }
+  return sectors;
 }
 
 // The options of the Windows server alone: the Linux edsim refuses them, saying where they belong.
@@ -139,14 +184,7 @@ Options ParseOptions(std::span<const std::string> args) {
         throw OptionsError("--version: " + e.Message());
       }
     } else if (arg == "--select") {
-      std::vector<int32_t> sectors;
-      const std::string list = Next(args, i);
-      for (size_t start = 0; start <= list.size();) {
-        const size_t comma = std::min(list.find(',', start), list.size());
-        sectors.push_back(Number<int32_t>(std::string_view(list).substr(start, comma - start), "--select"));
-        start = comma + 1;
-      }
-      options.select = std::move(sectors);
+      options.select = SelectionFrom(Next(args, i));
     } else if (arg == "--current") {
       options.current = Number<int32_t>(Next(args, i), "--current");
     } else if (arg == "--save-on-exit") {
@@ -203,7 +241,7 @@ Options ParseOptions(std::span<const std::string> args) {
 
 void ApplySelection(const Options& options, Document& document) {
   const auto before = std::tuple(document.selection, document.currentSector, document.currentSurface);
-  if (options.select) document.selection = *options.select;
+  if (options.select) document.selection = SectorsOf(*options.select, document.level.SectorCount());
   if (options.current) {
     document.currentSector = *options.current;
     const bool inRange = *options.current >= 0 && *options.current < document.level.SectorCount();

@@ -31,11 +31,24 @@ struct PlannedFailure {
   std::string description;
 };
 
+// --select: sectors by index, ranges of them from the first index to the last, upwards or downwards
+// ("0-299", "5-2"), in the order given; or every sector of the level, in order ("all").
+struct SectorRange {
+  int32_t first = 0;
+  int32_t last = 0;
+  bool operator==(const SectorRange&) const = default;
+};
+struct Selection {
+  bool all = false;
+  std::vector<SectorRange> ranges;
+  bool operator==(const Selection&) const = default;
+};
+
 struct Options {
   enum class Command { Run, Help, Register, Unregister, Quit };
   Command command = Command::Run;
   std::string level;  // empty: start with an empty level
-  std::optional<std::vector<int32_t>> select;
+  std::optional<Selection> select;
   std::optional<int32_t> current;
   std::optional<std::string> version;
   std::string saveOnExit;
@@ -53,7 +66,8 @@ extern const char* const kUsage;
 
 Options ParseOptions(std::span<const std::string> args);
 
-// Applies --select and --current to a loaded document; throws OptionsError naming an index out of range.
+// Applies --select and --current to a loaded document; throws OptionsError naming an index out of range,
+// or a sector selected twice, and leaves the document as it was.
 void ApplySelection(const Options& options, Document& document);
 
 }  // namespace simulator

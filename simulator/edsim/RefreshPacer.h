@@ -50,6 +50,8 @@ public:
   // A refresh ran from `start` to `end`, asked for by Tick or ViewChanged or done for another reason (a
   // resize): the picture is current.
   void Refreshed(Clock::time_point start, Clock::time_point end);
+  // Whether a change or a view change has come since the last refresh.
+  bool Stale() const { return stale_; }
 
 private:
   const Clock::duration interval_;

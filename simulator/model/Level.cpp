@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "simulator/model/NumberText.h"
+#include "rtl/NumberText.h"
 
 namespace simulator {
 
@@ -13,7 +13,7 @@ namespace {
 [[noreturn]] void OutOfRange(const char* what, const char* many, int64_t index, size_t count,
                              const std::string& owner) {
   throw LevelError(std::string(what) + " index " + std::to_string(index) + " is out of range (" + owner + " has " +
-                   Counted(count, what, many) + ")");
+                   rtl::Counted(count, what, many) + ")");
 }
 
 template <typename T>
@@ -27,7 +27,7 @@ std::string SectorName(int32_t sector) { return "sector " + std::to_string(secto
 
 [[noreturn]] void BadPosition(SurfaceRef ref, int32_t position, size_t count) {
   throw LevelError("position " + std::to_string(position) + " is out of range (surface " + std::to_string(ref.surface) +
-                   " of " + SectorName(ref.sector) + " has " + Counted(count, "vertex", "vertices") + ")");
+                   " of " + SectorName(ref.sector) + " has " + rtl::Counted(count, "vertex", "vertices") + ")");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "simulator/model/NumberText.h"
+#include "rtl/NumberText.h"
 
 namespace simulator {
 
@@ -170,7 +170,7 @@ void LinkAdjoins(const Reader& reader, const std::vector<PendingAdjoin>& adjoins
 void AppendCoordinate(std::string& out, double v) {
   if (std::isnan(v)) out += "\"NaN\"";
   else if (std::isinf(v)) out += v > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-  else out += FormatDouble(v);
+  else out += rtl::FormatDouble(v);
 }
 
 void AppendPoint(std::string& out, const Vec3& p) {
@@ -233,7 +233,7 @@ std::vector<std::string> LevelWarnings(const Document& document, const std::stri
       const size_t corners = sector.surfaces[f].vertices.size();
       if (corners < 3 && !sector.surfaces[f].unread)
         warnings.push_back(source + ": sectors[" + std::to_string(s) + "].surfaces[" + std::to_string(f) +
-                           "]: warning: " + Counted(corners, "corner", "corners") +
+                           "]: warning: " + rtl::Counted(corners, "corner", "corners") +
                            "; a surface needs three to enclose an area. Its normal is zero, so Vorlane builds no "
                            "inverted sector from it, and edsim never adjoins it");
     }

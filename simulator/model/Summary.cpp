@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "simulator/model/NumberText.h"
+#include "rtl/NumberText.h"
 
 namespace simulator {
 
@@ -19,8 +19,9 @@ std::vector<std::string> Summarize(const Document& document, int32_t mapMode, in
     const Sector& sector = level.GetSector(s);
     const auto adjoined = std::count_if(sector.surfaces.begin(), sector.surfaces.end(),
                                         [](const Surface& f) { return f.adjoin.has_value(); });
-    std::string line = "sector " + std::to_string(s) + ": " + Counted(sector.vertices.size(), "vertex", "vertices") +
-                       ", " + Counted(sector.surfaces.size(), "surface", "surfaces");
+    std::string line = "sector " + std::to_string(s) + ": " +
+                       rtl::Counted(sector.vertices.size(), "vertex", "vertices") + ", " +
+                       rtl::Counted(sector.surfaces.size(), "surface", "surfaces");
     if (adjoined) line += ", " + std::to_string(adjoined) + " adjoined";
     if (std::find(document.selection.begin(), document.selection.end(), s) != document.selection.end())
       line += ", selected";

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <optional>
 #include <utility>
 
 #include "simulator/picture/Colours.h"
+#include "simulator/picture/DepthTree.h"
 #include "simulator/picture/Labels.h"
 
 namespace simulator::layout {
@@ -19,6 +19,10 @@ namespace {
 Vec3 LightFor(const ViewAxes& axes) {
   const Vec3 light = Sum(Sum(Scaled(axes.right, -0.25), Scaled(axes.up, 0.45)), Scaled(axes.towards, 0.86));
   return Scaled(light, 1 / Length(light));
+}
+
+double Volume(const Vec3& lo, const Vec3& hi) {
+  return std::max(hi.x - lo.x, 0.0) * std::max(hi.y - lo.y, 0.0) * std::max(hi.z - lo.z, 0.0);
 }
 
 std::string Number(double value) {
@@ -55,35 +59,34 @@ Axonometric::Axonometric(const Document& document, const SceneRequest& request, 
       frame_(frame),
       request_(request),
       axes_(AxonometricAxes(request.viewFrom)) {
+  projection_.axes = axes_;
   Project(Bounds(level_));
 }
 
 void Axonometric::Project(const Bounds& bounds) {
-  // Scaled to the unit box round the level's centre first, so that no coordinate overflows on the way.
-  const Vec3 centre{bounds.lo.x / 2 + bounds.hi.x / 2, bounds.lo.y / 2 + bounds.hi.y / 2,
-                    bounds.lo.z / 2 + bounds.hi.z / 2};
-  const double half = std::max({bounds.HalfSpan(&Vec3::x), bounds.HalfSpan(&Vec3::y), bounds.HalfSpan(&Vec3::z)});
-  const auto scaled = [&](double p, double c) { return half > 0 ? (p / 2 - c / 2) / half : 0.0; };
+  projection_.centre = {bounds.lo.x / 2 + bounds.hi.x / 2, bounds.lo.y / 2 + bounds.hi.y / 2,
+                        bounds.lo.z / 2 + bounds.hi.z / 2};
+  projection_.half = std::max({bounds.HalfSpan(&Vec3::x), bounds.HalfSpan(&Vec3::y), bounds.HalfSpan(&Vec3::z)});
   for (int32_t s = 0; s < level_.SectorCount(); ++s) {
     firsts_.push_back(corners_.size());
     for (const Vec3& p : level_.GetSector(s).vertices) {
       Corner corner{};
       corner.finite = Finite(p);
-      if (corner.finite) corner.at = {scaled(p.x, centre.x), scaled(p.y, centre.y), scaled(p.z, centre.z)};
+      if (corner.finite) corner.at = projection_.Scaled(p);
       corners_.push_back(corner);
     }
   }
-  const std::vector<Point2> on = Fitted(axes_, request_.zoom, request_.pan);
-  for (size_t i = 0; i < corners_.size(); ++i) corners_[i].on = on[i];
+  Fit(projection_, request_.zoom, request_.pan);
+  for (Corner& corner : corners_)
+    if (corner.finite) corner.on = projection_.OnPicture(corner.at);
 }
 
-std::vector<Point2> Axonometric::Fitted(const ViewAxes& axes, double zoom, Point2 pan) const {
-  std::vector<Point2> on(corners_.size());
+void Axonometric::Fit(Projection& projection, double zoom, Point2 pan) const {
   double left = 0, right = 0, top = 0, bottom = 0;
   bool any = false;
-  for (size_t i = 0; i < corners_.size(); ++i) {
-    if (!corners_[i].finite) continue;
-    const Point2 p = on[i] = {Dot(corners_[i].at, axes.right), -Dot(corners_[i].at, axes.up)};
+  for (const Corner& corner : corners_) {
+    if (!corner.finite) continue;
+    const Point2 p{Dot(corner.at, projection.axes.right), -Dot(corner.at, projection.axes.up)};
     left = any ? std::min(left, p.x) : p.x;
     right = any ? std::max(right, p.x) : p.x;
     top = any ? std::min(top, p.y) : p.y;
@@ -95,77 +98,109 @@ std::vector<Point2> Axonometric::Fitted(const ViewAxes& axes, double zoom, Point
   for (const auto& [room, span] : {std::pair{frame_.width, right - left}, std::pair{frame_.height, bottom - top}})
     if (span > 0) fit = std::min(fit.value_or(room / span), room / span);
   // Nothing has extent: it is drawn as a point in the middle. Magnified, the middle stays where it is.
-  const double k = fit.value_or(0.0) * zoom;
-  const double x0 = frame_.left + (frame_.width - (right - left) * k) / 2 + pan.x,
-               y0 = frame_.top + (frame_.height - (bottom - top) * k) / 2 + pan.y;
-  for (size_t i = 0; i < corners_.size(); ++i)
-    if (corners_[i].finite) on[i] = {x0 + (on[i].x - left) * k, y0 + (on[i].y - top) * k};
-  return on;
+  projection.scale = fit.value_or(0.0) * zoom;
+  projection.origin = {frame_.left + (frame_.width - (right - left) * projection.scale) / 2 + pan.x,
+                       frame_.top + (frame_.height - (bottom - top) * projection.scale) / 2 + pan.y};
+  projection.left = left;
+  projection.top = top;
 }
 
-// Greedy colouring in the order the sectors were made: each new sector takes the first colour that no
-// earlier new sector next to it in the isometric picture has (their outlines overlap or come within a
-// pixel, as those of sectors that touch in the level do). A sector added later never changes the colour
-// of one before it, so the colours stay put while a client builds; and the colours are those of the
-// isometric view whatever the direction, so that they stay put as the level turns.
-void Axonometric::Colour(Marks& marks) {
+// The new sectors' colours, as ColourNumbers gives them for their outlines in the isometric picture
+// (sectors that touch in the level overlap there or come within a pixel): the colours of the isometric
+// view whatever the direction, so that they stay put as the level turns.
+void Axonometric::Colour(Marks& marks) const {
   const bool isometric =
       request_.viewFrom == kIsometric && request_.zoom == 1.0 && request_.pan.x == 0.0 && request_.pan.y == 0.0;
-  const std::vector<Point2> seenIsometric =
-      isometric ? std::vector<Point2>{} : Fitted(AxonometricAxes(kIsometric), 1.0, {});
-  const auto on = [&](int32_t s, int32_t v) {
-    return isometric ? CornerOf(s, v).on : seenIsometric[firsts_[static_cast<size_t>(s)] + static_cast<size_t>(v)];
-  };
-  const int32_t made = marks.Made();
-  new_.resize(static_cast<size_t>(level_.SectorCount() - made));
-  BoxGrid placed(frame_, std::max(std::max(frame_.width, frame_.height) / 64, 4.0));
-  std::vector<int32_t> filed;  // the sector of each box in `placed`
-  std::vector<bool> taken;
+  Projection seenIsometric = projection_;
+  seenIsometric.axes = AxonometricAxes(kIsometric);
+  if (!isometric) Fit(seenIsometric, 1.0, {});
+  std::vector<ConvexOutline> outlines;
   std::vector<Point2> points;
-  for (int32_t s = made; s < level_.SectorCount(); ++s) {
-    if (!marks.IsShown(s)) continue;
-    NewSector& sector = new_[static_cast<size_t>(s - made)];
+  for (int32_t s = marks.Made(); s < level_.SectorCount(); ++s) {
     points.clear();
-    for (int32_t v = 0; v < static_cast<int32_t>(level_.GetSector(s).vertices.size()); ++v) {
-      if (!Finite(level_.GetVertex(s, v))) continue;
-      const Vec3& p = CornerOf(s, v).at;
-      sector.lo =
-          points.empty() ? p : Vec3{std::min(sector.lo.x, p.x), std::min(sector.lo.y, p.y), std::min(sector.lo.z, p.z)};
-      sector.hi =
-          points.empty() ? p : Vec3{std::max(sector.hi.x, p.x), std::max(sector.hi.y, p.y), std::max(sector.hi.z, p.z)};
-      points.push_back(on(s, v));
-    }
-    sector.outline = ConvexOutline(points);
-    if (sector.outline.Corners().empty()) continue;
-    taken.assign(taken.size(), false);
-    const Rect2 box = BoundsOf(sector.outline.Corners());
-    for (int32_t number : placed.Near(box, 1.0)) {
-      NewSector& neighbour = new_[static_cast<size_t>(filed[static_cast<size_t>(number)] - made)];
-      if (!sector.outline.Near(neighbour.outline, 1.0)) continue;
-      if (neighbour.colour >= taken.size()) taken.resize(neighbour.colour + 1, false);
-      taken[neighbour.colour] = true;
-      // Extents that share volume (for boxes: sectors that do): the one that hardly shows gets its
-      // outline drawn dashed over everything.
-      constexpr double kHair = 1e-9;
-      if (std::min(sector.hi.x, neighbour.hi.x) - std::max(sector.lo.x, neighbour.lo.x) > kHair &&
-          std::min(sector.hi.y, neighbour.hi.y) - std::max(sector.lo.y, neighbour.lo.y) > kHair &&
-          std::min(sector.hi.z, neighbour.hi.z) - std::max(sector.lo.z, neighbour.lo.z) > kHair)
-        sector.overlapsAnother = neighbour.overlapsAnother = true;
-    }
-    sector.colour = static_cast<size_t>(std::find(taken.begin(), taken.end(), false) - taken.begin());
-    marks.SetColour(s, NewSectorColour(sector.colour));
-    placed.Insert(box);
-    filed.push_back(s);
+    for (int32_t v = 0; marks.IsShown(s) && v < static_cast<int32_t>(level_.GetSector(s).vertices.size()); ++v)
+      if (CornerOf(s, v).finite)
+        points.push_back(isometric ? CornerOf(s, v).on : seenIsometric.OnPicture(CornerOf(s, v).at));
+    outlines.emplace_back(points);
   }
+  const std::vector<size_t> numbers = ColourNumbers(outlines, frame_, 1.0);
+  for (int32_t s = marks.Made(); s < level_.SectorCount(); ++s)
+    if (marks.IsShown(s)) marks.SetColour(s, NewSectorColour(numbers[static_cast<size_t>(s - marks.Made())]));
 }
 
-// Every drawable surface, in painting order. The painter's rule: faces turned away from the viewer
-// first (on a closed sector its own front faces cover them), then the rest from the farthest mean depth
-// to the nearest. That order is right for faces that a plane separates along the line of sight, which
-// covers sectors side by side and stacked; it fails for faces that pierce each other (sectors that
-// overlap in space), and for a wide face beside a small one that lies past the wide face's middle (a
-// small box standing near the far edge of a large slab is partly covered by the slab's top).
-std::vector<Axonometric::Face> Axonometric::Faces(const Marks& marks) const {
+// Whether the point lies inside the sector's solid, behind each of its faces (taken as convex), by more
+// than `margin` (less than -margin: on its faces counts).
+bool Axonometric::Holds(int32_t s, const Vec3& centre, const Vec3& point, double margin) const {
+  std::vector<Vec3> at;
+  bool any = false;
+  for (const Surface& surface : level_.GetSector(s).surfaces) {
+    at.clear();
+    Vec3 middle;
+    for (const int32_t v : surface.vertices) {
+      if (!CornerOf(s, v).finite) return false;
+      at.push_back(CornerOf(s, v).at);
+      middle = Sum(middle, at.back());
+    }
+    if (at.size() < 3) continue;
+    middle = Scaled(middle, 1.0 / static_cast<double>(at.size()));
+    const Vec3 normal = NewellNormal(at);
+    const double inwards = Dot(normal, Sum(centre, Scaled(middle, -1)));
+    if (!(std::abs(inwards) > 0)) continue;
+    // On the same side of the face as the sector's centre, by more than a hair.
+    if (Dot(normal, Sum(point, Scaled(middle, -1))) * (inwards > 0 ? 1 : -1) <= margin * Length(normal)) return false;
+    any = true;
+  }
+  return any;
+}
+
+// A new sector lies inside others when the middle of its corners and half its corners or more lie inside
+// another new sector (its corners may lie on its faces), unless
+// that one's middle lies inside it too and it is the larger (by their extents; of two alike, the later one
+// lies inside): from the level's geometry, so that every view and every zoom count the same sectors.
+void Axonometric::FindInsideOthers(const Marks& marks) {
+  const int32_t made = marks.Made();
+  new_.assign(static_cast<size_t>(level_.SectorCount() - made), {});
+  std::vector<int32_t> solid;  // new sectors shown with some volume, by the low end of their extents
+  for (int32_t s = made; s < level_.SectorCount(); ++s) {
+    if (!marks.IsShown(s) || !marks.IsClosed(s)) continue;
+    NewSector& sector = new_[static_cast<size_t>(s - made)];
+    const auto& vertices = level_.GetSector(s).vertices;
+    for (int32_t v = 0; v < static_cast<int32_t>(vertices.size()); ++v) {
+      const Vec3& p = CornerOf(s, v).at;
+      sector.lo = v ? Vec3{std::min(sector.lo.x, p.x), std::min(sector.lo.y, p.y), std::min(sector.lo.z, p.z)} : p;
+      sector.hi = v ? Vec3{std::max(sector.hi.x, p.x), std::max(sector.hi.y, p.y), std::max(sector.hi.z, p.z)} : p;
+      sector.centre = Sum(sector.centre, p);
+    }
+    sector.centre = Scaled(sector.centre, 1.0 / static_cast<double>(vertices.size()));
+    if (Volume(sector.lo, sector.hi) > 0) solid.push_back(s);
+  }
+  const auto of = [&](int32_t s) -> NewSector& { return new_[static_cast<size_t>(s - made)]; };
+  constexpr double kHair = 1e-9;
+  const auto mostlyIn = [&](int32_t s, int32_t other) {
+    const Vec3& centre = of(other).centre;
+    if (!Holds(other, centre, of(s).centre, kHair)) return false;
+    const size_t corners = level_.GetSector(s).vertices.size();
+    size_t in = 0;
+    for (int32_t v = 0; v < static_cast<int32_t>(corners); ++v) in += Holds(other, centre, CornerOf(s, v).at, -kHair);
+    return 2 * in >= corners;
+  };
+  std::sort(solid.begin(), solid.end(), [&](int32_t a, int32_t b) { return of(a).lo.x < of(b).lo.x; });
+  // Each pair whose extents meet along x, once.
+  for (size_t i = 0; i < solid.size(); ++i)
+    for (size_t j = i + 1; j < solid.size() && of(solid[j]).lo.x < of(solid[i]).hi.x; ++j) {
+      const int32_t a = solid[i], b = solid[j];
+      const bool aInB = mostlyIn(a, b), bInA = mostlyIn(b, a);
+      if (!aInB && !bInA) continue;
+      const double volumeA = Volume(of(a).lo, of(a).hi), volumeB = Volume(of(b).lo, of(b).hi);
+      const bool aSmaller = volumeA < volumeB || (volumeA == volumeB && a > b);
+      if (aInB && (!bInA || aSmaller)) of(a).insideOthers = true;
+      if (bInA && (!aInB || !aSmaller)) of(b).insideOthers = true;
+    }
+}
+
+// Every drawable surface but those that nothing of shows (a new sector's faces under its own front
+// faces), with its corners in the scaled space, in the order of sectors and their surfaces.
+std::vector<Axonometric::Face> Axonometric::Faces(const Marks& marks, std::vector<std::vector<Vec3>>& corners) const {
   const Vec3 light = LightFor(axes_);
   std::vector<Face> faces;
   std::vector<Vec3> at;
@@ -180,7 +215,7 @@ std::vector<Axonometric::Face> Axonometric::Faces(const Marks& marks) const {
         ++finite;
       }
     centre = Scaled(centre, finite ? 1.0 / finite : 0.0);
-    const bool closed = marks.IsClosed(s);
+    const bool closed = marks.IsClosed(s), opaque = marks.IsNew(s);
     for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
       const Surface& surface = sector.surfaces[static_cast<size_t>(f)];
       at.clear();
@@ -197,17 +232,15 @@ std::vector<Axonometric::Face> Axonometric::Faces(const Marks& marks) const {
       Vec3 normal = NewellNormal(at);
       if (Dot(normal, Sum(middle, Scaled(centre, -1))) < 0) normal = Scaled(normal, -1);
       const double length = Length(normal);
-      const bool facing = Dot(normal, axes_.towards) >= 0;
+      // Seen edge on within rounding counts as facing, whatever the build's rounding.
+      const bool facing = Dot(normal, axes_.towards) >= -1e-9 * length;
+      if (opaque && !facing && closed) continue;
       // The side the viewer sees is lit: brightness half from the ambient light, half from the cosine.
       const double cosine = length > 0 ? Dot(normal, light) / length * (facing ? 1 : -1) : 0.5;
-      faces.push_back({s, f, facing, !facing && closed, Dot(middle, axes_.towards), 0.5 + 0.5 * std::max(cosine, 0.0)});
+      faces.push_back({s, f, facing, !facing && closed, 0.5 + 0.5 * std::max(cosine, 0.0)});
+      corners.push_back(at);
     }
   }
-  std::sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) {
-    if (a.facing != b.facing) return b.facing;
-    if (a.depth != b.depth) return a.depth < b.depth;
-    return a.sector != b.sector ? a.sector < b.sector : a.surface < b.surface;
-  });
   return faces;
 }
 
@@ -221,47 +254,52 @@ std::string Axonometric::Title() const {
 }
 
 // The level's own sectors are see-through: their fills lie under everything, their outlines and adjoin
-// marks take their place in the depth order, and the new sectors are drawn opaque among them. Returns the
-// raster of what shows where.
+// marks take their place in the depth order, and the new sectors are drawn opaque among them. The order
+// is the depth tree's, back to front; where the tree cut a face, each part is drawn in its place, its
+// outline only along the face's own edges. Returns the raster of what shows where.
 CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view, std::vector<Facet>& facets) {
-  const int32_t made = marks.Made();
-  const std::vector<Face> faces = Faces(marks);
-  std::vector<Polygon> seeThrough;
-  seeThrough.reserve(faces.size());
-  view.polygons.reserve(3 * faces.size());  // with room for hatching and dashed edges
-  facets.reserve(faces.size());
+  std::vector<std::vector<Vec3>> corners;
+  const std::vector<Face> faces = Faces(marks, corners);
+  const DepthTree tree(corners);
+  view.polygons.reserve(faces.size() + 2 * tree.PieceCount());  // with room for hatching and dashed edges
+  for (size_t i = 0; i < faces.size(); ++i) {
+    const Face& face = faces[i];
+    if (marks.IsNew(face.sector) || face.covered || marks.IsOutlinedOnly(face.sector)) continue;
+    // A covered face's edges show through, its fill lies under the front faces'.
+    Polygon fill;
+    for (const Vec3& at : corners[i]) fill.points.push_back(projection_.OnPicture(at));
+    fill.fill = Shaded(look::kLoadedFill, face.brightness);
+    fill.fillOpacity = look::kLoadedOpacity;
+    fill.sector = face.sector;
+    fill.surface = face.surface;
+    view.polygons.push_back(std::move(fill));
+  }
+  facets.reserve(tree.PieceCount());
   CoverageRaster shows(frame_, std::max(fontSize_ / 2, 2.0));
-  std::vector<Point2> points;
   std::vector<double> depths;
-  for (const Face& face : faces) {
+  tree.BackToFront(axes_.towards, [&](const DepthTree::Piece& piece) {
+    const Face& face = faces[static_cast<size_t>(piece.face)];
     const bool opaque = marks.IsNew(face.sector);
-    if (opaque && face.covered) continue;  // nothing of it shows
-    const Surface& surface = level_.GetSector(face.sector).surfaces[static_cast<size_t>(face.surface)];
-    Points(face.sector, surface, points);
+    Polygon outlined = marks.Outlined(face.sector, face.surface);
     depths.clear();
-    for (const int32_t v : surface.vertices) depths.push_back(Dot(CornerOf(face.sector, v).at, axes_.towards));
-    if (std::optional<Facet> facet = FacetOf(points, depths)) {
+    for (const Vec3& at : piece.corners) {
+      outlined.points.push_back(projection_.OnPicture(at));
+      depths.push_back(projection_.Depth(at));
+    }
+    if (std::find(piece.ownEdges.begin(), piece.ownEdges.end(), false) != piece.ownEdges.end())
+      outlined.edges = piece.ownEdges;
+    if (std::optional<Facet> facet = FacetOf(outlined.points, depths)) {
       facet->surface = {face.sector, face.surface};
-      facet->polygon = view.polygons.size();  // until the see-through fills go in under everything
+      facet->polygon = view.polygons.size();
       facet->opaque = opaque;
       facets.push_back(*facet);
     }
-    Polygon outlined = marks.Outlined(face.sector, face.surface);
-    outlined.points = points;
     if (opaque) {
       outlined.fill = Shaded(marks.Colour(face.sector), face.brightness);
-      shows.Paint(points, face.sector);
-      if (face.facing) new_[static_cast<size_t>(face.sector - made)].frontArea += Area(points);
-    } else if (!face.covered && !marks.IsOutlinedOnly(face.sector)) {
-      // A covered face's edges show through, its fill lies under the front faces'.
-      Polygon fill;
-      fill.points = points;
-      fill.fill = Shaded(look::kLoadedFill, face.brightness);
-      fill.fillOpacity = look::kLoadedOpacity;
-      fill.sector = face.sector;
-      fill.surface = face.surface;
-      seeThrough.push_back(std::move(fill));
+      shows.Paint(outlined.points, face.sector);
     }
+    const Surface& surface = level_.GetSector(face.sector).surfaces[static_cast<size_t>(face.surface)];
+    std::vector<Point2> points = outlined.points;
     view.polygons.push_back(std::move(outlined));
     if (MarksAdjoin({face.sector, face.surface}, surface)) {
       Polygon hatch;
@@ -272,10 +310,7 @@ CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view, std::vect
       hatch.surface = face.surface;
       view.polygons.push_back(std::move(hatch));
     }
-  }
-  view.polygons.insert(view.polygons.begin(), std::make_move_iterator(seeThrough.begin()),
-                       std::make_move_iterator(seeThrough.end()));
-  for (Facet& facet : facets) facet.polygon += seeThrough.size();
+  });
   return shows;
 }
 
@@ -296,17 +331,15 @@ void Axonometric::DraftOutlines(const Marks& marks, View& view) const {
 }
 
 // Edges that new sectors may hide are drawn again, dashed, over everything: those of the selection, and
-// those of a new sector that shares space with another and shows over less than half its area, so that a
-// sector inside another can be told apart. Returns how many new sectors are drawn so.
-int32_t Axonometric::DashHiddenEdges(const Marks& marks, View& view, double cellArea) const {
+// those of a new sector that lies inside others (FindInsideOthers), so that it can be told apart. Returns how many new
+// sectors are drawn so.
+int32_t Axonometric::DashHiddenEdges(const Marks& marks, View& view) const {
   const int32_t made = marks.Made();
   const bool anyNew = made < level_.SectorCount() && marks.ShowsNew();
   int32_t inside = 0;
   for (int32_t s = 0; anyNew && s < level_.SectorCount(); ++s) {
     if (marks.IsNew(s)) {
-      const NewSector& sector = new_[static_cast<size_t>(s - made)];
-      if (!sector.overlapsAnother || static_cast<double>(sector.shows.size()) * cellArea >= sector.frontArea / 2)
-        continue;
+      if (!new_[static_cast<size_t>(s - made)].insideOthers) continue;
       ++inside;
     } else if (!marks.IsSelected(s)) {
       continue;
@@ -328,15 +361,16 @@ View Axonometric::Build(Marks& marks, bool coloured, int32_t& labelsLeftOut, int
   View view;
   view.frame = frame_;
   view.title = TitleOver(frame_, Title(), fontSize_);
-  if (!(request_.draft && coloured)) Colour(marks);  // the full view uses what the colouring learns
+  if (!(request_.draft && coloured)) Colour(marks);
   if (request_.draft) {
     DraftOutlines(marks, view);
     return view;
   }
+  FindInsideOthers(marks);
   const CoverageRaster shows = PaintFaces(marks, view, facets);
   shows.ForEachOwned(
       [&](Point2 centre, int32_t owner) { new_[static_cast<size_t>(owner - marks.Made())].shows.push_back(centre); });
-  inside = DashHiddenEdges(marks, view, shows.Cell() * shows.Cell());
+  inside = DashHiddenEdges(marks, view);
   LabelInOrder(marks, view, labelsLeftOut);
   return view;
 }

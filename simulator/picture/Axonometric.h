@@ -22,6 +22,7 @@ public:
   // the marks hold (`coloured`). A full view also counts the numbers left out and the new sectors drawn as
   // inside others, and lists the facets a pick looks at.
   View Build(Marks& marks, bool coloured, int32_t& labelsLeftOut, int32_t& inside, std::vector<Facet>& facets);
+  const Projection& Projected() const { return projection_; }
 
 private:
   struct Corner {
@@ -33,17 +34,13 @@ private:
     int32_t sector, surface;
     bool facing;   // towards the viewer
     bool covered;  // turned away on a closed sector: under the sector's own front faces
-    double depth;  // of its middle along `towards`: the nearer, the larger
     double brightness;
   };
   // What the view learns of a new sector while it lays the view out.
   struct NewSector {
-    ConvexOutline outline{{}};
-    Vec3 lo, hi;                   // its extent in the scaled space
-    size_t colour = 0;             // its number in NewSectorColour
-    bool overlapsAnother = false;  // some other new sector's extent overlaps its own with volume
-    double frontArea = 0;          // of its faces that face the viewer: the area it covers in the picture
-    std::vector<Point2> shows;     // the raster cells where it is what shows
+    Vec3 lo, hi, centre;        // its extent and the middle of its corners, in the scaled space
+    bool insideOthers = false;  // FindInsideOthers
+    std::vector<Point2> shows;  // the raster cells where it is what shows
   };
 
   const Corner& CornerOf(int32_t sector, int32_t vertex) const {
@@ -55,14 +52,17 @@ private:
   }
 
   void Project(const Bounds& bounds);
-  // The corners' places in the picture along those axes, fitted to the frame, then magnified and moved.
-  std::vector<Point2> Fitted(const ViewAxes& axes, double zoom, Point2 pan) const;
+  // Fits the corners' places in the picture along the projection's axes to the frame, then magnifies
+  // and moves them.
+  void Fit(Projection& projection, double zoom, Point2 pan) const;
   std::string Title() const;
-  void Colour(Marks& marks);
-  std::vector<Face> Faces(const Marks& marks) const;
+  void Colour(Marks& marks) const;
+  bool Holds(int32_t s, const Vec3& centre, const Vec3& point, double margin) const;
+  void FindInsideOthers(const Marks& marks);
+  std::vector<Face> Faces(const Marks& marks, std::vector<std::vector<Vec3>>& corners) const;
   CoverageRaster PaintFaces(const Marks& marks, View& view, std::vector<Facet>& facets);
   void DraftOutlines(const Marks& marks, View& view) const;
-  int32_t DashHiddenEdges(const Marks& marks, View& view, double cellArea) const;
+  int32_t DashHiddenEdges(const Marks& marks, View& view) const;
   void LabelInOrder(const Marks& marks, View& view, int32_t& labelsLeftOut) const;
 
   const Level& level_;
@@ -70,9 +70,10 @@ private:
   const Rect2 frame_;
   const SceneRequest& request_;
   const ViewAxes axes_;
+  Projection projection_;
   std::vector<Corner> corners_;  // every sector's vertices, one sector after another
   std::vector<size_t> firsts_;   // where each sector's vertices begin in corners_
-  std::vector<NewSector> new_;   // from the marks' Made() on
+  std::vector<NewSector> new_;   // from the marks' Made() on; in a draft, none
 };
 
 }  // namespace simulator::layout

@@ -69,4 +69,26 @@ Rgb NewSectorColour(size_t number) {
   return colours[number % kNewSectorColours];
 }
 
+std::vector<size_t> ColourNumbers(const std::vector<ConvexOutline>& outlines, const Rect2& area, double margin) {
+  std::vector<size_t> numbers(outlines.size(), 0);
+  BoxGrid placed(area, std::max(std::max(area.width, area.height) / 64, 4.0));
+  std::vector<size_t> filed;  // the outline of each box in `placed`
+  std::vector<bool> taken;
+  for (size_t i = 0; i < outlines.size(); ++i) {
+    if (outlines[i].Corners().empty()) continue;
+    taken.assign(taken.size(), false);
+    const Rect2 box = BoundsOf(outlines[i].Corners());
+    for (const int32_t number : placed.Near(box, margin)) {
+      const size_t neighbour = filed[static_cast<size_t>(number)];
+      if (!outlines[i].Near(outlines[neighbour], margin)) continue;
+      if (numbers[neighbour] >= taken.size()) taken.resize(numbers[neighbour] + 1, false);
+      taken[numbers[neighbour]] = true;
+    }
+    numbers[i] = static_cast<size_t>(std::find(taken.begin(), taken.end(), false) - taken.begin());
+    placed.Insert(box);
+    filed.push_back(i);
+  }
+  return numbers;
+}
+
 }  // namespace simulator::layout

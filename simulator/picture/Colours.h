@@ -3,7 +3,9 @@
 // sector however many there are.
 
 #include <cstddef>
+#include <vector>
 
+#include "simulator/picture/PictureGeometry.h"
 #include "simulator/picture/Scene.h"
 
 namespace simulator::layout {
@@ -21,5 +23,11 @@ Rgb OutlineColour(Rgb rgb);
 // kNewSectorColours they repeat.
 inline constexpr size_t kNewSectorColours = 64;
 Rgb NewSectorColour(size_t number);
+
+// Greedy colouring in the order given (for the new sectors, the order they were made): each outline takes
+// the first colour number that no earlier outline near it (overlapping or within `margin`) has, so that an
+// outline added later never changes the number of one before it and the colours stay put while a client
+// builds. An outline without corners takes 0 and is near none. `area` is about where the outlines lie.
+std::vector<size_t> ColourNumbers(const std::vector<ConvexOutline>& outlines, const Rect2& area, double margin);
 
 }  // namespace simulator::layout

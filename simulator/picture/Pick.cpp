@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "simulator/model/NumberText.h"
+#include "rtl/NumberText.h"
 #include "simulator/picture/Labels.h"
 #include "simulator/picture/PictureGeometry.h"
 
@@ -27,7 +27,7 @@ std::string Component(double value) {
 std::string SectorText(const Document& document, int32_t s) {
   const bool selected = std::find(document.selection.begin(), document.selection.end(), s) != document.selection.end();
   return "sector " + std::to_string(s) + ", " +
-         Counted(document.level.GetSector(s).surfaces.size(), "surface", "surfaces") +
+         rtl::Counted(document.level.GetSector(s).surfaces.size(), "surface", "surfaces") +
          (s < document.level.SectorsBeforeEdit() ? ", as loaded" : ", made since loading") +
          (selected ? ", selected" : ", not selected") + (s == document.currentSector ? ", current" : ", not current");
 }
@@ -48,6 +48,7 @@ void Outline(const Scene& scene, int32_t sector, Rgb colour, double width, Overl
     if (shape.sector != sector || !shape.line || shape.dashed) continue;
     Polygon outline;
     outline.points = shape.points;
+    outline.edges = shape.edges;
     outline.line = colour;
     outline.lineWidth = width;
     outline.sector = shape.sector;

@@ -57,8 +57,9 @@ Scene LayOutScene(const Document& document, const SceneRequest& request) {
   const Arrangement arrangement = Arrange(request);
   scene.mainArea = arrangement.main;
   layout::Marks marks(document, request.shown);
-  scene.axonometric = layout::Axonometric(document, request, layout::FrameIn(arrangement.main, f))
-                          .Build(marks, false, scene.labelsLeftOut, scene.inside, scene.facets);
+  layout::Axonometric main(document, request, layout::FrameIn(arrangement.main, f));
+  scene.axonometric = main.Build(marks, false, scene.labelsLeftOut, scene.inside, scene.facets);
+  scene.projection = main.Projected();
   scene.colours = marks.Colours();
   const layout::Orthographic orthographic(document, arrangement.strip, f);
   scene.scale = orthographic.Scale();
@@ -97,8 +98,9 @@ void LayOutMainView(Scene& scene, const Document& document, const SceneRequest& 
   const bool coloured = marks.TakeColours(scene.colours);
   int32_t labelsLeftOut = 0, inside = 0;
   scene.facets.clear();
-  scene.axonometric = layout::Axonometric(document, request, scene.axonometric.frame)
-                          .Build(marks, coloured, labelsLeftOut, inside, scene.facets);
+  layout::Axonometric main(document, request, scene.axonometric.frame);
+  scene.axonometric = main.Build(marks, coloured, labelsLeftOut, inside, scene.facets);
+  scene.projection = main.Projected();
   scene.colours = marks.Colours();
   if (!request.draft) {
     scene.labelsLeftOut = labelsLeftOut;

@@ -63,6 +63,34 @@ inline constexpr std::array<Rgb, 10> kNewSectors = {0x4363d8, 0x3cb44b, 0xffd11a
                                                     0x42d4f4, 0xf032e6, 0x9ad12b, 0x469990, 0x9a6324};
 }  // namespace look
 
+// The axonometric view's unit axes in level space: to the right on the picture, up on the picture, and
+// towards the viewer (the nearer a point, the larger its dot product with `towards`).
+struct ViewAxes {
+  Vec3 right, up, towards;
+};
+
+// How the main view maps the level's space onto the picture: a point is scaled into the unit box round
+// the level's centre (where no product overflows), seen along the view's axes, fitted to the frame,
+// magnified and moved.
+struct Projection {
+  Vec3 centre;
+  double half = 0.0;  // the level's largest half extent; 0 for a level with none
+  ViewAxes axes;
+  double scale = 0.0;  // picture units per unit of the unit box
+  Point2 origin;       // where the picture's left and top extremes go
+  double left = 0.0, top = 0.0;
+
+  Vec3 Scaled(const Vec3& p) const {
+    const auto scaled = [&](double v, double c) { return half > 0 ? (v / 2 - c / 2) / half : 0.0; };
+    return {scaled(p.x, centre.x), scaled(p.y, centre.y), scaled(p.z, centre.z)};
+  }
+  Point2 OnPicture(const Vec3& scaled) const {
+    return {origin.x + (Dot(scaled, axes.right) - left) * scale, origin.y + (-Dot(scaled, axes.up) - top) * scale};
+  }
+  // How near the viewer the scaled point lies: the nearer, the larger.
+  double Depth(const Vec3& scaled) const { return Dot(scaled, axes.towards); }
+};
+
 // A closed polygon, filled, hatched or outlined.
 struct Polygon {
   std::vector<Point2> points;  // a surface's corners in the surface's own order
@@ -70,6 +98,9 @@ struct Polygon {
   double fillOpacity = 1.0;    // below 1: what lies under the fill shows through it
   bool hatched = false;        // the fill is drawn as hatching over what lies under it
   std::optional<Rgb> line;     // none: no outline
+  // Empty: the outline runs round every edge. Else, per corner, whether it runs along the edge from the
+  // corner to the next (a part of a face has edges where the face was cut, which are not outlined).
+  std::vector<bool> edges;
   double lineWidth = look::kLineWidth;
   bool dashed = false;
   int32_t sector = -1, surface = -1;  // what it draws; -1 for none
@@ -114,6 +145,7 @@ struct Scene {
   int32_t labelsLeftOut = 0;  // sector numbers that found no place
   int32_t inside = 0;         // new sectors drawn as lying inside others
   std::vector<Facet> facets;  // every face the main view fills or outlines; none in a draft
+  Projection projection;      // of the main view
   std::vector<Rgb> colours;   // of the new sectors, in order: those a draft of the same level takes over
 };
 
@@ -145,11 +177,6 @@ struct SceneRequest {
   bool pointerLines = false;
 };
 
-// The axonometric view's unit axes in level space: to the right on the picture, up on the picture, and
-// towards the viewer (the nearer a point, the larger its dot product with `towards`).
-struct ViewAxes {
-  Vec3 right, up, towards;
-};
 // A direction of no length or not finite is looked along as kIsometric; straight down or up, x is to
 // the right.
 ViewAxes AxonometricAxes(Vec3 viewFrom);

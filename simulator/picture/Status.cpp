@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "simulator/model/NumberText.h"
+#include "rtl/NumberText.h"
 
 namespace simulator::layout {
 
@@ -13,14 +13,16 @@ std::string StatusText(const Document& document, std::optional<int32_t> mapMode,
   for (int32_t s = 0; s < level.SectorCount(); ++s)
     for (const Surface& surface : level.GetSector(s).surfaces) adjoined += surface.adjoin.has_value();
   const int32_t made = level.SectorsBeforeEdit();
-  std::string text = Counted(static_cast<size_t>(level.SectorCount()), "sector", "sectors") + ": " +
+  std::string text = rtl::Counted(static_cast<size_t>(level.SectorCount()), "sector", "sectors") + ": " +
                      std::to_string(level.SectorCount() - made) + " new (in colour), " + std::to_string(made) +
                      " as loaded (pale); " + std::to_string(document.selection.size()) + " selected (heavy outline); " +
                      (document.currentSector >= 0 ? "current " + std::to_string(document.currentSector) + " (red)"
                                                   : std::string("no current sector"));
-  text += "\n" + Counted(adjoined, "adjoined surface", "adjoined surfaces") + " (blue hatching); hidden edges dashed";
-  if (inside > 0) text += " (" + Counted(static_cast<size_t>(inside), "new sector", "new sectors") + " inside others)";
-  text += labelsLeftOut > 0 ? "; " + Counted(static_cast<size_t>(labelsLeftOut), "number", "numbers") + " left out"
+  text +=
+      "\n" + rtl::Counted(adjoined, "adjoined surface", "adjoined surfaces") + " (blue hatching); hidden edges dashed";
+  if (inside > 0)
+    text += " (" + rtl::Counted(static_cast<size_t>(inside), "new sector", "new sectors") + " inside others)";
+  text += labelsLeftOut > 0 ? "; " + rtl::Counted(static_cast<size_t>(labelsLeftOut), "number", "numbers") + " left out"
                             : std::string("; all numbers shown");
   // The editor's mode in words: adjoin mode while a client adjoins (MapMode 1), nothing in the ordinary one.
   if (mapMode && *mapMode != 0) text += *mapMode == 1 ? "; adjoin mode" : "; map mode " + std::to_string(*mapMode);

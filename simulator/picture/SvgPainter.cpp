@@ -51,11 +51,36 @@ void WriteLabel(std::string& out, const Label& label, double fontSize) {
   }
 }
 
+std::string Point(const Point2& p) { return Num(p.x) + "," + Num(p.y); }
+
+std::string Stroke(const Polygon& polygon) {
+  std::string out = " stroke=\"" + Colour(*polygon.line) + "\" stroke-width=\"" + Num(polygon.lineWidth) + "\"";
+  if (polygon.dashed) out += " stroke-dasharray=\"" + Num(look::kDash) + " " + Num(look::kGap) + "\"";
+  return out;
+}
+
+// The edges that a part of a face outlines, as one path.
+void WriteEdges(std::string& out, const Polygon& polygon) {
+  std::string path;
+  const size_t n = polygon.points.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (!polygon.edges[i]) continue;
+    if (path.empty() || !polygon.edges[(i + n - 1) % n]) path += (path.empty() ? "M" : " M") + Point(polygon.points[i]);
+    path += " L" + Point(polygon.points[(i + 1) % n]);
+  }
+  if (!path.empty()) out += "<path d=\"" + path + "\" fill=\"none\"" + Stroke(polygon) + "/>\n";
+}
+
 void WritePolygon(std::string& out, const Polygon& polygon) {
+  const bool partly = polygon.line && !polygon.edges.empty();
+  if (partly && !polygon.fill) {
+    WriteEdges(out, polygon);
+    return;
+  }
   out += "<polygon points=\"";
   for (size_t i = 0; i < polygon.points.size(); ++i) {
     if (i) out += ' ';
-    out += Num(polygon.points[i].x) + "," + Num(polygon.points[i].y);
+    out += Point(polygon.points[i]);
   }
   out += "\" fill=\"" +
          (!polygon.fill     ? std::string("none")
@@ -63,12 +88,10 @@ void WritePolygon(std::string& out, const Polygon& polygon) {
                             : Colour(*polygon.fill)) +
          "\"";
   if (polygon.fill && polygon.fillOpacity < 1) out += " fill-opacity=\"" + Num(polygon.fillOpacity) + "\"";
-  if (polygon.line) {
-    out += " stroke=\"" + Colour(*polygon.line) + "\" stroke-width=\"" + Num(polygon.lineWidth) + "\"";
-    if (polygon.dashed) out += " stroke-dasharray=\"" + Num(look::kDash) + " " + Num(look::kGap) + "\"";
-  }
+  if (polygon.line && !partly) out += Stroke(polygon);
   if (polygon.sector >= 0) out += " data-sector=\"" + std::to_string(polygon.sector) + "\"";
   out += "/>\n";
+  if (partly) WriteEdges(out, polygon);
 }
 
 void WriteView(std::string& out, const View& view, double fontSize) {

@@ -86,6 +86,12 @@ void ViewState::Home() {
   shown_ = shown;
 }
 
+ViewState ViewState::Along(int axis) {
+  ViewState view;
+  view.LookAlong(axis);
+  return view;
+}
+
 void ViewState::LookAlong(int axis) {
   if (axis < 0 || axis > 2) return;
   Home();

@@ -25,6 +25,8 @@ public:
   ViewState() = default;
   // The view from those angles; the elevation is kept within [-90, 90].
   static ViewState FromAngles(double azimuth, double elevation);
+  // The view along an axis, as LookAlong gives it (and the keys 1, 2 and 3).
+  static ViewState Along(int axis);
 
   double Azimuth() const { return azimuth_; }
   double Elevation() const { return elevation_; }

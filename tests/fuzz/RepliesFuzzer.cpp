@@ -20,6 +20,7 @@
 #include "tests/fuzz/ToolSession.h"
 #include "tests/support/HeldReferences.h"
 #include "tests/support/HostileValues.h"
+#include "ui/headless/Headless.h"
 
 namespace {
 

@@ -6,37 +6,24 @@
 #include <memory>
 
 #include "Main.h"
-#include "platform/com.h"
 #include "simulator/dispatch/Editor.h"
 #include "tests/fuzz/Finding.h"
-#include "tests/support/ModuleState.h"
-#include "ui/headless/Headless.h"
+#include "tests/support/ToolModule.h"
 
 namespace fuzz {
 
 class ToolSession {
 public:
-  explicit ToolSession(simulator::Document document) : editor(std::move(document)) {
-    ui::headless::Reset();
-    ui::App().SetTitle("Vorlane");
-    CoInitialize(nullptr);
-    window_ = std::make_unique<TForm1>();
-    Form1 = window_.get();
-    EditorApp = editor.Application();
-  }
-  ~ToolSession() {
-    tooltest::LetGoOfTheModule(window_);
-    CoUninitialize();
-  }
-  ToolSession(const ToolSession&) = delete;
-  ToolSession& operator=(const ToolSession&) = delete;
+  explicit ToolSession(simulator::Document document)
+      : editor(std::move(document)), window_(module_.NewWindow(editor.Application())) {}
 
-  TForm1& Window() { return *window_; }
+  TForm1& Window() { return window_; }
 
   simulator::Editor editor;
 
 private:
-  std::unique_ptr<TForm1> window_;
+  tooltest::ToolModule module_;  // let go before the editor goes
+  TForm1& window_;
 };
 
 }  // namespace fuzz

@@ -18,7 +18,7 @@
 #include "simulator/dispatch/Editor.h"
 #include "simulator/dispatch/Registration.h"
 #include "simulator/model/Boxes.h"
-#include "tests/support/ModuleState.h"
+#include "tests/support/ToolModule.h"
 #include "tests/support/Variants.h"
 #include "ui/headless/Headless.h"
 
@@ -95,32 +95,18 @@ private:
 // A fresh toolkit, COM apartment and module state for every test.
 class ToolTest : public ::testing::Test {
 protected:
-  ToolTest() {
-    ui::headless::Reset();
-    ui::App().SetTitle("Vorlane");
-    CoInitialize(nullptr);
-  }
   ~ToolTest() override {
-    LetGoOfTheModule(form_);
+    module_.LetGo();
     server_.reset();
 #ifndef _WIN32
     standin::ClearRegistrations();
 #endif
-    CoUninitialize();
   }
 
   // The main window, built without FormCreate (so without a connection).
-  TForm1& Window() {
-    form_ = std::make_unique<TForm1>();
-    Form1 = form_.get();
-    return *form_;
-  }
+  TForm1& Window() { return module_.NewWindow(); }
   // The main window as FormCreate leaves it when `editor` is running; needs no registration.
-  TForm1& ConnectedWindow(simulator::Editor& editor) {
-    Window();
-    EditorApp = editor.Application();
-    return *form_;
-  }
+  TForm1& ConnectedWindow(simulator::Editor& editor) { return module_.NewWindow(editor.Application()); }
 
   // Makes `editor` the server that "JED.App" names in this process, for the rest of the test.
   void RegisterEditor(simulator::Editor& editor) { server_.emplace(editor); }
@@ -132,7 +118,7 @@ protected:
   }
 
 private:
-  std::unique_ptr<TForm1> form_;
+  ToolModule module_;
   std::optional<simulator::InProcessServer> server_;
 };
 

@@ -109,8 +109,8 @@ void DrawText(HDC dc, Tools& tools, const Label& text) {
 
 // Whether the shape is an outline drawn with the same pen as the other and fills nothing.
 bool SameOutline(const Polygon& shape, const Polygon& other) {
-  return !shape.fill && !other.fill && shape.points.size() >= 2 && shape.line == other.line &&
-         shape.lineWidth == other.lineWidth && shape.dashed == other.dashed;
+  return !shape.fill && !other.fill && shape.points.size() >= 2 && shape.edges.empty() && other.edges.empty() &&
+         shape.line == other.line && shape.lineWidth == other.lineWidth && shape.dashed == other.dashed;
 }
 
 // The corners of one or more polygons, for one call that draws them all.
@@ -119,11 +119,53 @@ struct Polygons {
   std::vector<INT> counts;
 };
 
+// A part of a face: its fill without an outline, then the runs of its edges that the face outlines.
+void DrawPart(HDC dc, Tools& tools, const Polygon& shape, Polygons& runs) {
+  const size_t n = shape.points.size();
+  if (shape.fill) {
+    runs.points.clear();
+    for (const Point2& p : shape.points) runs.points.push_back({Pixel(p.x), Pixel(p.y)});
+    tools.UseLine(std::nullopt, 0, false);
+    tools.UseFill(shape);
+    ::Polygon(dc, runs.points.data(), static_cast<int>(n));
+  }
+  // The runs, from the corner after an edge not drawn (the first corner when every edge is).
+  size_t start = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (!shape.edges[i]) start = (i + 1) % n;
+  runs.points.clear();
+  std::vector<DWORD> counts;
+  bool inRun = false;
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = (start + k) % n;
+    if (!shape.edges[i]) {
+      inRun = false;
+      continue;
+    }
+    if (!inRun) {
+      runs.points.push_back({Pixel(shape.points[i].x), Pixel(shape.points[i].y)});
+      counts.push_back(1);
+      inRun = true;
+    }
+    const Point2& next = shape.points[(i + 1) % n];
+    runs.points.push_back({Pixel(next.x), Pixel(next.y)});
+    ++counts.back();
+  }
+  if (counts.empty()) return;
+  tools.UseLine(shape.line, shape.lineWidth, shape.dashed);
+  PolyPolyline(dc, runs.points.data(), counts.data(), static_cast<DWORD>(counts.size()));
+}
+
 void DrawShapes(HDC dc, Tools& tools, const std::vector<Polygon>& shapes, const std::vector<Label>& labels) {
   Polygons polygons;
   for (size_t i = 0; i < shapes.size();) {
     const Polygon& shape = shapes[i];
     if (shape.points.size() < 2) {  // a single corner encloses nothing and has no edge
+      ++i;
+      continue;
+    }
+    if (!shape.edges.empty() && shape.line) {
+      DrawPart(dc, tools, shape, polygons);
       ++i;
       continue;
     }

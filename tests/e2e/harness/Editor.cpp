@@ -2,6 +2,7 @@
 
 #include "Remote.h"
 #include "comserver/AttachWhenReachable.h"
+#include "simulator/edsim/Server.h"
 
 #include <cwctype>
 
@@ -27,7 +28,7 @@ void Editor::Unregister(const Context& context) { RunEditor(context, L"/unregist
 Editor::Editor(const Context& context, const std::wstring& arguments) : process_(RegisterAndStart(context, arguments)) {
   ExpectMachine(process_, context.acrossBitness ? kOtherMachine : kOwnMachine, "edsim.exe");
   // Its class object is registered before its window shows.
-  window_ = WaitForTopWindow(process_.Id(), L"EdsimLevelWindow", kEditorTimeoutMs, "edsim's window");
+  window_ = WaitForTopWindow(process_.Id(), simulator::kServerWindowClass, kEditorTimeoutMs, "edsim's window");
   // The tool attaches once, at its start: make sure that an attach reaches this edsim by then.
   (void)comserver::AttachWhenReachable(std::chrono::milliseconds(kEditorTimeoutMs));
 }
@@ -35,6 +36,14 @@ Editor::Editor(const Context& context, const std::wstring& arguments) : process_
 bool Editor::WaitToShow(size_t sectors, DWORD timeoutMs) const {
   const HWND status = StatusLineOf(window_);
   return WaitFor(timeoutMs, [&] { return CountsSectors(TextOf(status), sectors); });
+}
+
+bool Editor::WaitForCurrentPicture(DWORD timeoutMs) const {
+  static const UINT question = RegisterWindowMessageW(simulator::kPictureCurrentMessage);
+  return question != 0 && WaitFor(timeoutMs, [&] {
+           DWORD_PTR answer = 0;
+           return SendMessageTimeoutW(window_, question, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer) != 0 && answer == 1;
+         });
 }
 
 void Editor::Close(Checks& checks) {

@@ -25,6 +25,9 @@ public:
   // Waits until the window shows a level of that many sectors; whether it did in time. The window
   // follows a client's changes a little later, not at each call.
   bool WaitToShow(size_t sectors, DWORD timeoutMs) const;
+  // Waits until edsim answers that its picture and status line show the level as it is now; whether it
+  // did in time.
+  bool WaitForCurrentPicture(DWORD timeoutMs) const;
 
 private:
   Process process_;

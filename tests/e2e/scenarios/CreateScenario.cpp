@@ -286,11 +286,13 @@ Editor StartEditor(const Context& context, Level& given, const Outputs& outputs)
                              Quote(outputs.after));
 }
 
-// With edsim's window in the picture, once that shows the level of `sectors` sectors.
+// With edsim's window in the picture, once that shows the level of `sectors` sectors and edsim says that
+// its picture is current.
 void SaveScreenshot(Checks& checks, const Outputs& outputs, const Form& form, const Editor& editor, size_t sectors) {
   RECT area = OuterRect(form.window);
   if (outputs.bothWindows) {
     checks.That(editor.WaitToShow(sectors, 5000), "edsim's window shows the " + std::to_string(sectors) + " sectors");
+    checks.That(editor.WaitForCurrentPicture(10000), "edsim says that its picture shows the level as it is");
     const RECT other = OuterRect(editor.Window());
     UnionRect(&area, &area, &other);
   }
@@ -306,6 +308,32 @@ std::optional<Level> CheckEditorSaved(Checks& checks, Editor& editor, const Leve
   Level saved = ReadLevel(outputs.level);
   CheckSavedLevel(checks, given, saved, prisms);
   return saved;
+}
+
+// What edsim's status line said after the run, once edsim said that its picture was current, against the
+// level it saved: the sectors, the new ones, the adjoined surfaces and the current sector; and no mode
+// but the ordinary one, which the tool sets back at the end.
+void CheckStatusAgainstSaved(Checks& checks, const std::wstring& status, const Level& given,
+                             const std::wstring& savedPath) {
+  const simulator::Document saved = simulator::LoadLevelFile(Narrow(savedPath));
+  const auto sectors = static_cast<size_t>(saved.level.SectorCount());
+  size_t adjoined = 0;
+  for (int32_t s = 0; s < saved.level.SectorCount(); ++s)
+    for (const simulator::Surface& surface : saved.level.GetSector(s).surfaces) adjoined += surface.adjoin.has_value();
+  const std::string text = Narrow(status);
+  const auto says = [&](const std::string& part, const std::string& what) {
+    checks.That(text.find(part) != std::string::npos,
+                "edsim's status line " + what + ": \"" + part + "\" in \"" + text + "\"");
+  };
+  says(std::to_string(sectors) + (sectors == 1 ? " sector: " : " sectors: ") +
+           std::to_string(sectors - given.sectors.size()) + " new",
+       "counts the sectors saved and the new ones");
+  says(std::to_string(adjoined) + (adjoined == 1 ? " adjoined surface " : " adjoined surfaces "),
+       "counts the adjoined surfaces saved");
+  says(saved.currentSector >= 0 ? "current " + std::to_string(saved.currentSector) + " (red)" : "no current sector",
+       "names the current sector saved");
+  checks.That(text.find("adjoin mode") == std::string::npos && text.find("map mode") == std::string::npos,
+              "edsim's status line tells no mode but the ordinary one (MapMode 0): \"" + text + "\"");
 }
 
 // The tool's two answers to a length it does not take.
@@ -348,8 +376,13 @@ Outcome CreateAndCheck(Context& context, const Request& request, const Outputs& 
   const std::vector<Prism> prisms =
       outcome.refusal.empty() ? ExpectedPrisms(outcome.given, request) : std::vector<Prism>{};
   SaveScreenshot(checks, outputs, form, editor, outcome.given.sectors.size() + prisms.size());
+  // The run has ended: once edsim's picture is current its status line tells the level it will save.
+  vorlane.WaitIdle(5000);
+  checks.That(editor.WaitForCurrentPicture(10000), "edsim says that its picture shows the level as it is");
+  const std::wstring status = TextOf(StatusLineOf(editor.Window()));
   CloseAndExpectExit(checks, form, vorlane);
   outcome.saved = CheckEditorSaved(checks, editor, outcome.given, outputs, prisms);
+  if (outcome.saved) CheckStatusAgainstSaved(checks, status, outcome.given, outputs.level);
   return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "automation/DispatchText.h"
 #include "recorder/core/Variants.h"
 #include "simulator/dispatch/CallLog.h"
 
@@ -23,7 +24,7 @@ std::string LogText(const Value& value, const std::map<uint32_t, std::string>& n
   if (value.kind == VT_DISPATCH) return "nothing";
   VARIANT v;
   Store(value, v, nullptr);
-  std::string text = simulator::DescribeVariant(v);
+  std::string text = automation::DescribeVariant(v);
   VariantClear(&v);
   return text;
 }

@@ -12,8 +12,8 @@
 #include "recorder/core/RecordingFile.h"
 #include "simulator/dispatch/Editor.h"
 #include "simulator/model/LevelFile.h"
-#include "tests/support/ModuleState.h"
 #include "tests/support/ScriptedDispatch.h"
+#include "tests/support/ToolModule.h"
 #include "tests/unit/recorder/CallLogWords.h"
 #include "tests/unit/recorder/ToolRun.h"
 
@@ -30,22 +30,10 @@ std::vector<std::string> LogLines(const simulator::CallLog& log) {
 
 class ThroughTheRecorder : public ::testing::Test {
 protected:
-  ThroughTheRecorder() {
-    ui::headless::Reset();
-    CoInitialize(nullptr);
-  }
-  ~ThroughTheRecorder() override {
-    tooltest::LetGoOfTheModule(form_);
-    CoUninitialize();
-  }
-
   // One CREATE in a fresh window of the tool attached to `app`.
   void Create(OleVariant app, const Inputs& inputs) {
-    tooltest::LetGoOfTheModule(form_);
-    form_ = std::make_unique<TForm1>();
-    Form1 = form_.get();
-    EditorApp = std::move(app);
-    PressCreate(*form_, inputs);
+    module_.LetGo();
+    PressCreate(module_.NewWindow(std::move(app)), inputs);
     EXPECT_TRUE(ui::headless::Boxes().empty()) << ui::headless::Boxes().front().text;
   }
 
@@ -55,7 +43,7 @@ protected:
     return room;
   }
 
-  std::unique_ptr<TForm1> form_;
+  tooltest::ToolModule module_;
 };
 
 TEST_F(ThroughTheRecorder, TheToolMakesTheSameCallsAndBuildsTheSameAndTheRecordingHoldsThem) {
@@ -72,7 +60,7 @@ TEST_F(ThroughTheRecorder, TheToolMakesTheSameCallsAndBuildsTheSameAndTheRecordi
       kept.calls.push_back(call);
     });
     Create(OleVariant(calls.Wrap(recorded.Application().Dispatch())), inputs);
-    tooltest::LetGoOfTheModule(form_);
+    module_.LetGo();
     EXPECT_EQ(calls.Calls(), kept.calls.size());
     EXPECT_FALSE(calls.Failure());
   }

@@ -13,7 +13,6 @@
 #include "platform/com/StandIn.h"
 #include "recorder/core/RecordingFile.h"
 #include "recorder/core/Replayer.h"
-#include "tests/support/ModuleState.h"
 #include "tests/unit/recorder/CommittedRecordings.h"
 #include "tests/unit/recorder/ToolRun.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/DispatchText.h"
 #include "simulator/dispatch/CallLog.h"
 #include "tests/support/Choices.h"
 #include "tests/support/HeldReferences.h"
@@ -148,7 +149,7 @@ private:
         std::string integers;
         for (const int32_t i : reply.integers) integers += " " + std::to_string(i);
         Tell(std::string("answer ") + member + " #" + std::to_string(nth) + " with " +
-             simulator::DescribeVariant(reply.result.Value()) + (outputs.empty() ? "" : ", outputs" + outputs) +
+             automation::DescribeVariant(reply.result.Value()) + (outputs.empty() ? "" : ", outputs" + outputs) +
              (integers.empty() ? "" : ", integers" + integers));
         Answer(member, std::move(reply), nth);
         return;

@@ -8,6 +8,7 @@
 
 #include "Fixtures.h"
 #include "simulator/edsim/Options.h"
+#include "simulator/model/LevelFile.h"
 
 namespace simulator {
 namespace {
@@ -20,7 +21,7 @@ TEST(EdsimOptions, ReadsTheCommandLine) {
   const Options o = ParseOptions(args);
   EXPECT_EQ(o.command, Options::Command::Run);
   EXPECT_EQ(o.level, "room.json");
-  EXPECT_EQ(o.select, (std::vector<int32_t>{2, 0, 1}));
+  EXPECT_EQ(o.select, (Selection{false, {{2, 2}, {0, 0}, {1, 1}}}));
   EXPECT_EQ(o.current, 3);
   EXPECT_EQ(o.saveOnExit, "out.json");
   EXPECT_EQ(o.svg, "out.svg");
@@ -72,6 +73,10 @@ TEST(EdsimOptions, RefusesWhatItCannotFollow) {
   } bad[] = {
       {{"--select"}, "--select needs a value"},
       {{"--select", "1,,2"}, "--select: \"\" is not a valid number"},
+      {{"--select", "1-x"}, "--select: \"x\" is not a valid number"},
+      {{"--select", "3-"}, "--select: \"\" is not a valid number"},
+      {{"--select", "All"}, "--select: \"All\" is not a valid number"},
+      {{"--select", "all,1"}, "--select all stands alone: \"all,1\""},
       {{"--current", "x"}, "--current: \"x\" is not a valid number"},
       {{"a.json", "b.json"}, "a second level: b.json (edsim shows one level, a.json)"},
       {{"--colour"}, "unknown option: --colour"},
@@ -133,6 +138,43 @@ TEST(EdsimOptions, TheUsageListsWhatThisEdsimDoes) {
     EXPECT_EQ(usage.find(option), std::string::npos) << option << " is the Windows server's alone";
 #endif
   }
+}
+
+// The sample room has 6 sectors.
+TEST(EdsimOptions, SelectsByIndexByRangeOrAll) {
+  const Document room = LoadLevelFile(EDSIM_SAMPLE_LEVEL);
+  ASSERT_EQ(room.level.SectorCount(), 6);
+  const struct {
+    const char* list;
+    std::vector<int32_t> selection;
+  } cases[] = {
+      {"2,0,1", {2, 0, 1}}, {"0-5", {0, 1, 2, 3, 4, 5}}, {"5-3,0", {5, 4, 3, 0}}, {"4,0-2", {4, 0, 1, 2}},
+      {"1-1", {1}},         {"all", {0, 1, 2, 3, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    Document d = room;
+    ApplySelection(ParseOptions(std::vector<std::string>{"--select", c.list}), d);
+    EXPECT_EQ(d.selection, c.selection) << c.list;
+  }
+  const struct {
+    const char* list;
+    const char* message;
+  } refused[] = {
+      {"0-6", "the command line: --select 0-6: sector index 6 is out of range (the level has 6 sectors)"},
+      {"3--1", "the command line: --select 3--1: sector index -1 is out of range (the level has 6 sectors)"},
+      {"0-2,1", "the command line: selection[3]: sector 1 is selected twice"},
+  };
+  for (const auto& c : refused) {
+    Document d = room;
+    EXPECT_EQ(ErrorOf([&] {
+                ApplySelection(ParseOptions(std::vector<std::string>{"--select", c.list}), d);
+              }),
+              c.message);
+    EXPECT_EQ(d.selection, room.selection) << "a refused selection changes nothing";
+  }
+  Document empty;
+  ApplySelection(ParseOptions(std::vector<std::string>{"--select", "all"}), empty);
+  EXPECT_TRUE(empty.selection.empty()) << "every sector of an empty level is none";
 }
 
 TEST(EdsimOptions, AppliesTheSelectionToTheLevel) {

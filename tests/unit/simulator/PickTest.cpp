@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "SeenFaces.h"
 #include "simulator/model/Boxes.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/Pick.h"
@@ -31,50 +32,6 @@ Document RoomWithNewBoxes() {
   AddBox(d.level, {-3, 3, 0}, {-0.5, 6, 2});
   d.selection = {0, 2};
   return d;
-}
-
-// The view along an axis, as the keys 1, 2 and 3 give it.
-ViewState Along(int axis) {
-  ViewState view;
-  view.LookAlong(axis);
-  return view;
-}
-
-// A face as the level has it: its corners on the picture (from the scene's outline of it) and their
-// depths along the line of sight, taken from the level.
-struct Face {
-  SurfaceRef ref;
-  bool opaque;
-  std::vector<Point2> points;
-  std::vector<double> depths;
-};
-
-std::vector<Face> FacesOf(const Document& document, const Scene& scene, Vec3 viewFrom) {
-  const Vec3 towards = AxonometricAxes(viewFrom).towards;
-  std::vector<Face> faces;
-  for (const Polygon& polygon : scene.axonometric.polygons) {
-    if (!polygon.line || polygon.dashed || polygon.sector < 0) continue;
-    Face face{
-        {polygon.sector, polygon.surface}, polygon.sector >= document.level.SectorsBeforeEdit(), polygon.points, {}};
-    for (const Vec3& corner : document.level.Corners(face.ref)) face.depths.push_back(Dot(corner, towards));
-    faces.push_back(std::move(face));
-  }
-  return faces;
-}
-
-// How near the viewer the face is at the point, by the triangle of a fan over its corners that holds the
-// point: none when none does.
-std::optional<double> DepthAt(const Face& face, Point2 p) {
-  for (size_t i = 1; i + 1 < face.points.size(); ++i) {
-    const Point2 &a = face.points[0], &b = face.points[i], &c = face.points[i + 1];
-    const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-    if (std::abs(area) < 1e-9) continue;
-    const double u = ((b.x - p.x) * (c.y - p.y) - (c.x - p.x) * (b.y - p.y)) / area;
-    const double v = ((c.x - p.x) * (a.y - p.y) - (a.x - p.x) * (c.y - p.y)) / area;
-    const double w = 1 - u - v;
-    if (u >= 0 && v >= 0 && w >= 0) return u * face.depths[0] + v * face.depths[i] + w * face.depths[i + 1];
-  }
-  return std::nullopt;
 }
 
 // At every point of a grid over the main view that lies clear of every face's edges, the pick names the
@@ -102,8 +59,8 @@ TEST(Pick, NamesTheNearestFaceOverThePointPreferringWhatHidesTheRest) {
     ViewState view;
   } views[] = {
       {"isometric", ViewState()},
-      {"along x", Along(0)},
-      {"along z", Along(2)},
+      {"along x", ViewState::Along(0)},
+      {"along z", ViewState::Along(2)},
       {"from 30, 20", ViewState::FromAngles(30, 20)},
       {"from below", ViewState::FromAngles(-60, -40)},
       {"magnified and moved", zoomed()},
@@ -112,24 +69,25 @@ TEST(Pick, NamesTheNearestFaceOverThePointPreferringWhatHidesTheRest) {
     for (const auto& view : views) {
       SCOPED_TRACE(std::string(level.level) + ", " + view.label);
       const Scene scene = LayOutScene(level.document, view.view.Request(800, 560, 11));
-      const std::vector<Face> faces = FacesOf(level.document, scene, view.view.ViewFrom());
+      const std::vector<testing::SeenFace> faces = testing::SeenFaces(level.document, scene);
       const Rect2& frame = scene.axonometric.frame;
       int checked = 0, onNothing = 0, onNew = 0;
       for (double y = frame.top + 2; y < frame.top + frame.height; y += 9)
         for (double x = frame.left + 2; x < frame.left + frame.width; x += 9) {
           const Point2 p{x, y};
-          std::vector<std::pair<const Face*, double>> over;  // the faces over the point, and how near
-          bool clear = true;                                 // of every edge
-          for (const Face& face : faces) {
-            if (!Covers(face.points, p)) continue;
+          std::vector<std::pair<const testing::SeenFace*, double>> over;  // the faces over the point, how near
+          bool clear = true;                                              // of every edge
+          for (const testing::SeenFace& face : faces) {
+            const std::optional<double> depth = testing::DepthAt(face, p);
+            if (!depth) continue;
             clear = clear && DistanceToEdges(face.points, p) > 1.5;
-            if (const std::optional<double> depth = DepthAt(face, p)) over.emplace_back(&face, *depth);
+            over.emplace_back(&face, *depth);
           }
           const auto nearer = [](const auto& a, const auto& b) {
             return a.first->opaque != b.first->opaque ? b.first->opaque : a.second < b.second;
           };
           std::sort(over.begin(), over.end(), nearer);
-          const Face* expect = over.empty() ? nullptr : over.back().first;
+          const testing::SeenFace* expect = over.empty() ? nullptr : over.back().first;
           // Two faces that lie on each other (walls that rooms share) are both as near: either may be named.
           if (over.size() > 1 && over[over.size() - 2].first->opaque == expect->opaque &&
               over.back().second - over[over.size() - 2].second < 1e-6)

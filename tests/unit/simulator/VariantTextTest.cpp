@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Fixtures.h"
+#include "automation/DispatchText.h"
 #include "automation/OleVariant.h"
 #include "simulator/dispatch/CallLog.h"
 #include "simulator/dispatch/VariantText.h"
@@ -28,6 +29,7 @@ TEST(VariantText, ReadsEveryKind) {
       {"r4:0.85", VT_R4, "r4 0.85"},
       {"cy:0.85", VT_CY, "cy 0.85"},
       {"cy:-12.0001", VT_CY, "cy -12.0001"},
+      {"cy:-922337203685477.5808", VT_CY, "cy -922337203685477.5808"},
       {"i2:-7", VT_I2, "i2 -7"},
       {"i4:2147483647", VT_I4, "2147483647"},
       {"ui1:255", VT_UI1, "ui1 255"},
@@ -43,7 +45,7 @@ TEST(VariantText, ReadsEveryKind) {
     SCOPED_TRACE(c.text);
     const OleVariant v = ParseVariant(c.text);
     EXPECT_EQ(v.Type(), c.kind);
-    EXPECT_EQ(DescribeVariant(v.Value()), c.logged);
+    EXPECT_EQ(automation::DescribeVariant(v.Value()), c.logged);
   }
   const struct {
     const char* text;
@@ -52,6 +54,8 @@ TEST(VariantText, ReadsEveryKind) {
       {"0,85", "\"0,85\" is not a valid r8 value"},
       {"i2:40000", "\"40000\" is not a valid i2 value"},
       {"cy:0.00001", "a cy value has at most four decimal places"},
+      {"cy:--5", "\"--5\" is not a valid cy value"},
+      {"cy:922337203685477.5808", "\"922337203685477.5808\" is not a valid cy value"},
       {"bool:yes", "a bool value is true or false"},
       {"word:1", "unknown kind \"word\" (r8, r4, cy, i2, i4, ui1, date, bool, str, null, empty)"},
   };

@@ -22,13 +22,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const Rect2 kFrame{10, 40, 600, 400};  // centred on (310, 240)
 
-// The view along an axis, as the keys 1, 2 and 3 give it.
-ViewState Along(int axis) {
-  ViewState view;
-  view.LookAlong(axis);
-  return view;
-}
-
 TEST(ViewState, TurnsWithinTheElevationsLimitsAndWrapsTheAzimuth) {
   const struct {
     const char* label;
@@ -202,9 +195,9 @@ TEST(ViewState, HomeAndTheAxesGiveTheirViewsExactlyAndNameThem) {
     Vec3 right, up;  // of the picture, in the level's space
     const char* name;
   } cases[] = {
-      {"along x, as the side view", Along(0), {0, 1, 0}, {0, 0, 1}, "view along x"},
-      {"along y, as the front view", Along(1), {1, 0, 0}, {0, 0, 1}, "view along y"},
-      {"along z, as the top view", Along(2), {1, 0, 0}, {0, 1, 0}, "view along z"},
+      {"along x, as the side view", ViewState::Along(0), {0, 1, 0}, {0, 0, 1}, "view along x"},
+      {"along y, as the front view", ViewState::Along(1), {1, 0, 0}, {0, 0, 1}, "view along y"},
+      {"along z, as the top view", ViewState::Along(2), {1, 0, 0}, {0, 1, 0}, "view along z"},
       {"from the command line",
        ViewState::FromAngles(90, 0),
        {-1, 0, 0},

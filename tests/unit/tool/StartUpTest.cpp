@@ -7,8 +7,12 @@
 #include <string>
 #include <utility>
 #include <vector>
+#ifdef _WIN32
+#include <thread>
+#endif
 
 #include "Vorlane.h"
+#include "automation/DispatchText.h"
 #include "tests/support/ToolFixture.h"
 
 namespace tooltest {
@@ -261,7 +265,7 @@ TEST_P(VersionCheck, ByKindOfValue) {
   ui::App().CreateForm(Form1);
 
   EXPECT_EQ(editor.Log().Invokes(),
-            std::vector<std::string>{"MG app.Version -> " + simulator::DescribeVariant(editor.Version().Value())});
+            std::vector<std::string>{"MG app.Version -> " + automation::DescribeVariant(editor.Version().Value())});
   EXPECT_FALSE(EditorApp.IsEmpty()) << "the connection is kept whatever the version";
   switch (row.outcome) {
     case Outcome::Runs:
@@ -375,6 +379,21 @@ TEST_F(StartUp, TooOldAnEditorEndsAfterOneBoxWithExitCodeZero) {
   EXPECT_EQ(Boxes(), std::vector<Box>{Message("REQUIRES JED VERSION 8.5 OR HIGHER")});
   EXPECT_EQ(ui::headless::LastLoopEnd(), ui::headless::LoopEnd::QuitRequest);
   EXPECT_EQ(editor.LiveObjects(), 0);
+}
+
+#else
+
+// A thread in the multithreaded apartment cannot enter a single-threaded one; the tool then runs without
+// one, and must not take the thread out of the apartment it was in.
+TEST_F(ToolTest, StartUpLeavesAnApartmentItCouldNotEnterAlone) {
+  std::thread([] {
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    EXPECT_EQ(RunVorlane(), 0);
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE) << "no longer in the multithreaded apartment";
+    CoUninitialize();
+    CoUninitialize();
+  }).join();
+  EXPECT_EQ(Boxes(), std::vector<Box>{Message("START JED (v8.5+) BEFORE USE")});
 }
 
 #endif  // !_WIN32

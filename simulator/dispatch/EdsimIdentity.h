@@ -1,0 +1,15 @@
+#pragma once
+// What edsim is known by from outside, for the programs that start an edsim and attach to it: the class it
+// serves under "JED.App" and the window class of its main window.
+
+#include "platform/com.h"
+
+namespace simulator {
+
+// {4F97F09E-ACCE-4126-A14B-EBB931802494}
+inline constexpr CLSID kEditorClassId = {0x4f97f09e, 0xacce, 0x4126, {0xa1, 0x4b, 0xeb, 0xb9, 0x31, 0x80, 0x24, 0x94}};
+
+// The window class of edsim's main window, which --quit looks for.
+inline constexpr const wchar_t* kServerWindowClass = L"EdsimLevelWindow";
+
+}  // namespace simulator
