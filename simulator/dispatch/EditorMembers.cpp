@@ -141,8 +141,7 @@ const std::vector<Member> kSurface = {
      {"x", "y", "z"},
      [](Call& c) {
        double &x = c.args.Output(0), &y = c.args.Output(1), &z = c.args.Output(2);
-       const double length = c.session->dialect.normalLength;
-       const Vec3 n = length == 1.0 ? c.level().Normal(c.surface()) : Scaled(c.level().Normal(c.surface()), length);
+       const Vec3 n = Scaled(c.level().Normal(c.surface()), c.session->dialect.normalLength);
        x = n.x;
        y = n.y;
        z = n.z;
