@@ -136,15 +136,18 @@ std::string ResultWords(const Call& call) {
 
 bool Failed(const Call& call) { return FAILED(call.lookup) || (call.invoked && FAILED(call.hresult)); }
 
+// What an editor did with a call it failed, after its name: "failed it (error 0x80020009, JED.App: …)".
 std::string FailureWords(const Call& call) {
   if (FAILED(call.lookup))
-    return "it does not know the name (error " + rtl::HexText(static_cast<uint32_t>(call.lookup)) + ")";
+    return "does not know the name (error " + rtl::HexText(static_cast<uint32_t>(call.lookup)) + ")";
   std::string text = "error " + rtl::HexText(static_cast<uint32_t>(call.hresult));
   if (call.exception) text += ", " + call.exception->source + ": " + call.exception->description;
-  return "it failed (" + text + ")";
+  return "failed it (" + text + ")";
 }
 
+// What an editor answered to a call it did not fail, after its name.
 std::string AnsweredWords(const Call& call) {
+  if (!call.invoked) return "knows the name";
   if (!call.result || call.result->kind == VT_EMPTY) return "answered";
   return "answered " + ValueText(*call.result);
 }
@@ -225,12 +228,12 @@ std::optional<std::string> AnswerDifference(const Call& recorded, const std::opt
   std::vector<std::string> found;
   const bool editorFailed = Failed(recorded), edsimFailed = Failed(*other);
   if (editorFailed && !edsimFailed) {
-    found.push_back("the editor failed it: " + FailureWords(recorded) + "; edsim " + AnsweredWords(*other));
+    found.push_back("the editor " + FailureWords(recorded) + "; edsim " + AnsweredWords(*other));
   } else if (!editorFailed && edsimFailed) {
-    found.push_back("edsim failed it: " + FailureWords(*other) + "; the editor " + AnsweredWords(recorded));
+    found.push_back("edsim " + FailureWords(*other) + "; the editor " + AnsweredWords(recorded));
   } else if (editorFailed) {
     if (FailureWords(recorded) != FailureWords(*other))
-      found.push_back("both failed it, the editor as " + FailureWords(recorded) + ", edsim as " + FailureWords(*other));
+      found.push_back("the editor " + FailureWords(recorded) + ", edsim " + FailureWords(*other));
   } else if (recorded.invoked) {
     if (const std::optional<std::string> result = ResultDifference(recorded, *other)) found.push_back(*result);
     for (const std::string& out : OutDifferences(recorded, *other)) found.push_back(out);

@@ -5,8 +5,8 @@
 //   call 7, MG #3.NVertices: the editor answered the count as text ("8"), edsim as a whole number (8)
 //   call 31, M #6.GetNormal(&0.0, &0.0, &0.0): the normal: the editor answered (0.0, 0.0, 2.0),
 //     edsim (0.0, 0.0, 1.0)
-//   call 279, MG #43.AddSector: the editor failed it: it failed (error 0x80020009, JED.App: The level is
-//     locked); edsim answered 18
+//   call 279, MG #43.AddSector: the editor failed it (error 0x80020009, JED.App: The level is locked);
+//     edsim answered 18
 //
 // What is compared: whether the lookup and the Invoke failed and how (the HRESULT, the exception's
 // source and description), the result's kind and value, and what each by-reference argument came back

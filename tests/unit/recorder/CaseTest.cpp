@@ -320,14 +320,29 @@ TEST(Compare, FindsExactlyTheDifferencesPlantedInAnEdsimAnsweringOtherwise) {
        },
        {},
        [](const Recording& r, size_t i) { return NthOf(r, i, "AddSector", 2); },
-       "the editor failed it: it failed (error 0x80020009, JED.App: The level is locked); edsim answered 7"},
+       "the editor failed it (error 0x80020009, JED.App: The level is locked); edsim answered 7"},
+      {"another error",
+       [](simulator::Editor& e) {
+         e.Faults().FailCall("AddSector", 2, {DISP_E_EXCEPTION, "The level is locked"});
+       },
+       [](simulator::Editor& e) {
+         e.Faults().FailCall("AddSector", 2, {DISP_E_EXCEPTION, "No room"});
+       },
+       [](const Recording& r, size_t i) { return NthOf(r, i, "AddSector", 2); },
+       "the editor failed it (error 0x80020009, JED.App: The level is locked), edsim failed it (error 0x80020009, "
+       "JED.App: No room)"},
+      {"a name the editor does not know",
+       [](simulator::Editor& e) { e.Faults().Hide("GetNormal"); },
+       {},
+       [](const Recording& r, size_t i) { return r.calls[i].member == "GetNormal"; },
+       "the editor does not know the name (error 0x80020006); edsim knows the name"},
       {"an error edsim gives",
        {},
        [](simulator::Editor& e) {
          e.Faults().FailCall("GetNormal", 3, {DISP_E_EXCEPTION, "No normal"});
        },
        [](const Recording& r, size_t i) { return NthOf(r, i, "GetNormal", 3); },
-       "edsim failed it: it failed (error 0x80020009, JED.App: No normal); the editor answered"},
+       "edsim failed it (error 0x80020009, JED.App: No normal); the editor answered"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
