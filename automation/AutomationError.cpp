@@ -28,4 +28,8 @@ std::string ErrorText(HRESULT code) {
   return fallback;
 }
 
+#ifdef _WIN32
+std::string LastErrorText() { return ErrorText(HRESULT_FROM_WIN32(GetLastError())); }
+#endif
+
 }  // namespace automation

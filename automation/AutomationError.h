@@ -25,4 +25,9 @@ std::string ErrorText(HRESULT code);
 // `text` without its trailing control characters, blanks and full stops.
 std::string TrimMessageEnd(std::string text);
 
+#ifdef _WIN32
+// Why the last failed Win32 call failed (GetLastError), as ErrorText words it.
+std::string LastErrorText();
+#endif
+
 }  // namespace automation

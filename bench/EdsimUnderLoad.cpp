@@ -309,80 +309,105 @@ int EdsimAgainstProtocol(const LoadPaths& paths) {
   return figures["same"] != 0 ? 0 : 1;
 }
 
-int ReportUnderLoad(const LoadPaths& paths) {
-  bool failed = false;
+namespace {
 
-  // edsim's own work a call, in a level of the large one's size and in one ten times larger.
-  const simulator::Document large = simulator::LoadLevelFile(paths.level);
+// edsim's own work a call, window open, in a level of the large one's size and in one ten times larger,
+// with kCpuSelected selected in each: the processor time of every run, taken in turns.
+struct CpuGrowth {
+  std::vector<int32_t> sectors;              // of each level
+  size_t calls = 0;                          // of the CREATE on the first
+  std::vector<std::vector<double>> perCall;  // each level's runs
+  bool same = true;                          // every run left the level the same calls leave in process
+};
+
+CpuGrowth MeasureCpuGrowth(const LoadPaths& paths, const simulator::Document& large) {
   const std::vector<simulator::Document> levels = {Selecting(large, kCpuSelected),
                                                    Selecting(simulator::RoomGrid(60, 50), kCpuSelected)};
   const std::vector<RecordedCreate> recorded = {RecordCreate(levels[0]), RecordCreate(levels[1])};
-  std::vector<std::vector<double>> perCall(levels.size());
-  bool same = true;
-  {
-    const Registration registration(paths.edsim, simulator::kEditorClass);
-    for (int i = 0; i < kCpuRuns; ++i)  // in turns, so that neither has the machine's quieter moments
-      for (size_t k = 0; k < levels.size(); ++k) perCall[k].push_back(CpuPerCall(paths, levels[k], recorded[k], same));
-  }
+  CpuGrowth growth;
+  for (const simulator::Document& level : levels) growth.sectors.push_back(level.level.SectorCount());
+  growth.calls = recorded[0].script.calls.size();
+  growth.perCall.resize(levels.size());
+  const Registration registration(paths.edsim, simulator::kEditorClass);
+  for (int i = 0; i < kCpuRuns; ++i)  // in turns, so that neither has the machine's quieter moments
+    for (size_t k = 0; k < levels.size(); ++k)
+      growth.perCall[k].push_back(CpuPerCall(paths, levels[k], recorded[k], growth.same));
+  return growth;
+}
 
-  if (const std::optional<Figures> window = LoadFigures(FiguresFile(paths, "window"))) {
-    const Figures& w = *window;
-    const Tally open = LoadTally(w, "open"), hidden = LoadTally(w, "hidden");
-    const bool ok = w.at("same") != 0 && w.at("shown") >= 0;
-    failed |= !ok;
-    Row("7. edsim under load",
-        "CREATE on large.json: " + Count(large.level.SectorCount()) + " selected, along Z, " + Calls(w.at("calls")) +
-            "; edsim's window open / hidden, turned every " + Calls(kTurnCalls) +
-            " once CREATE builds, an open turn timed once the window has caught up",
-        "open " + Duration(open.PerCall()) + ", hidden " + PerPair(hidden.PerCall()) + ": " +
-            AgainstGoal(open.PerCall() / hidden.PerCall(), kWindowGoal) +
-            (w.at("same") != 0 ? "" : " **LEFT ANOTHER LEVEL**"),
-        std::to_string(open.turns) + " turns open (" + Calls(static_cast<double>(open.calls)) + "), " +
-            std::to_string(hidden.turns) + " hidden; the window showed " +
-            Count(static_cast<long long>(w.at("refreshes"))) +
-            " new states while the calls came (its status line read every " + std::to_string(kWatchStepMs) +
-            " ms) and the final one " +
-            (w.at("shown") < 0 ? std::string("**never**") : Duration(w.at("shown")) + " after the last call") +
-            "; edsim's processor time " + PerPair(open.CpuPerCall()) + " open, " + Duration(hidden.CpuPerCall()) +
-            " hidden; CREATE " + Duration(w.at("seconds")) + " in all");
-  } else {
-    failed = true;
+// The rows, each from figures measured before; each says whether its figures pass.
+
+bool WindowRow(const std::optional<Figures>& window, int32_t largeSectors) {
+  if (!window) {
     Row("7. edsim under load", "edsim's window open / hidden", "**NO FIGURES**", "its step left none");
+    return false;
   }
+  const Figures& w = *window;
+  const Tally open = LoadTally(w, "open"), hidden = LoadTally(w, "hidden");
+  Row("7. edsim under load",
+      "CREATE on large.json: " + Count(largeSectors) + " selected, along Z, " + Calls(w.at("calls")) +
+          "; edsim's window open / hidden, turned every " + Calls(kTurnCalls) +
+          " once CREATE builds, an open turn timed once the window has caught up",
+      "open " + Duration(open.PerCall()) + ", hidden " + PerPair(hidden.PerCall()) + ": " +
+          AgainstGoal(open.PerCall() / hidden.PerCall(), kWindowGoal) +
+          (w.at("same") != 0 ? "" : " **LEFT ANOTHER LEVEL**"),
+      std::to_string(open.turns) + " turns open (" + Calls(static_cast<double>(open.calls)) + "), " +
+          std::to_string(hidden.turns) + " hidden; the window showed " +
+          Count(static_cast<long long>(w.at("refreshes"))) +
+          " new states while the calls came (its status line read every " + std::to_string(kWatchStepMs) +
+          " ms) and the final one " +
+          (w.at("shown") < 0 ? std::string("**never**") : Duration(w.at("shown")) + " after the last call") +
+          "; edsim's processor time " + PerPair(open.CpuPerCall()) + " open, " + Duration(hidden.CpuPerCall()) +
+          " hidden; CREATE " + Duration(w.at("seconds")) + " in all");
+  return w.at("same") != 0 && w.at("shown") >= 0;
+}
 
-  if (const std::optional<Figures> protocol = LoadFigures(FiguresFile(paths, "protocol"))) {
-    const Figures& p = *protocol;
-    const Tally edsim = LoadTally(p, "edsim"), null = LoadTally(p, "null");
-    failed |= p.at("same") == 0;
-    Row("7. edsim under load",
-        "the first " + Calls(static_cast<double>(edsim.calls)) +
-            " of that CREATE, replayed against edsim (window open) / a server that answers at once and does "
-            "nothing else, in turns of " +
-            Calls(kProtocolTurnCalls),
-        "edsim " + Duration(edsim.PerCall()) + ", do-nothing " + PerPair(null.PerCall()) + ": " +
-            AgainstGoal(edsim.PerCall() / null.PerCall(), kProtocolGoal) +
-            (p.at("same") != 0 ? "" : " **EDSIM LEFT ANOTHER LEVEL**"),
-        "the do-nothing server, bench_null_server.exe, answers with as many objects as edsim; processor time " +
-            PerPair(null.CpuPerCall()) + " there, " + Duration(edsim.CpuPerCall()) + " in edsim");
-  } else {
-    failed = true;
+bool ProtocolRow(const std::optional<Figures>& protocol) {
+  if (!protocol) {
     Row("7. edsim under load", "edsim / the do-nothing server", "**NO FIGURES**", "its step left none");
+    return false;
   }
+  const Figures& p = *protocol;
+  const Tally edsim = LoadTally(p, "edsim"), null = LoadTally(p, "null");
+  Row("7. edsim under load",
+      "the first " + Calls(static_cast<double>(edsim.calls)) +
+          " of that CREATE, replayed against edsim (window open) / a server that answers at once and does "
+          "nothing else, in turns of " +
+          Calls(kProtocolTurnCalls),
+      "edsim " + Duration(edsim.PerCall()) + ", do-nothing " + PerPair(null.PerCall()) + ": " +
+          AgainstGoal(edsim.PerCall() / null.PerCall(), kProtocolGoal) +
+          (p.at("same") != 0 ? "" : " **EDSIM LEFT ANOTHER LEVEL**"),
+      "the do-nothing server, bench_null_server.exe, answers with as many objects as edsim; processor time " +
+          PerPair(null.CpuPerCall()) + " there, " + Duration(edsim.CpuPerCall()) + " in edsim");
+  return p.at("same") != 0;
+}
 
-  failed |= !same;
+bool CpuGrowthRow(const CpuGrowth& growth) {
   const auto size = [&](size_t k) {
-    return Count(levels[k].level.SectorCount()) + " sectors " + Duration(Median(perCall[k])) + " (" +
-           RunRange(perCall[k]) + ")";
+    return Count(growth.sectors[k]) + " sectors " + Duration(Median(growth.perCall[k])) + " (" +
+           RunRange(growth.perCall[k]) + ")";
   };
   Row("7. edsim under load",
       "edsim's processor time a call pair, window open, CREATE with " + std::to_string(kCpuSelected) + " selected (" +
-          Calls(static_cast<double>(recorded[0].script.calls.size())) + "): " + Count(levels[1].level.SectorCount()) +
-          " / " + Count(levels[0].level.SectorCount()) + " sectors",
-      size(0) + ", " + size(1) + ": " + AgainstGoal(Median(perCall[1]) / Median(perCall[0]), kCpuGrowthGoal) +
-          (same ? "" : " **A RUN LEFT ANOTHER LEVEL**"),
+          Calls(static_cast<double>(growth.calls)) + "): " + Count(growth.sectors[1]) + " / " +
+          Count(growth.sectors[0]) + " sectors",
+      size(0) + ", " + size(1) + ": " +
+          AgainstGoal(Median(growth.perCall[1]) / Median(growth.perCall[0]), kCpuGrowthGoal) +
+          (growth.same ? "" : " **A RUN LEFT ANOTHER LEVEL**"),
       "median of " + std::to_string(kCpuRuns) +
           " runs each, in turns; the processor time of edsim's threads during CREATE over the calls it served");
-  return failed ? 1 : 0;
+  return growth.same;
+}
+
+}  // namespace
+
+int ReportUnderLoad(const LoadPaths& paths) {
+  const simulator::Document large = simulator::LoadLevelFile(paths.level);
+  const CpuGrowth growth = MeasureCpuGrowth(paths, large);
+  bool passed = WindowRow(LoadFigures(FiguresFile(paths, "window")), large.level.SectorCount());
+  passed &= ProtocolRow(LoadFigures(FiguresFile(paths, "protocol")));
+  passed &= CpuGrowthRow(growth);
+  return passed ? 0 : 1;
 }
 
 }  // namespace bench

@@ -4,9 +4,10 @@
 #include <chrono>
 
 #include "bench/NullServer.h"
-#include "simulator/edsim/Server.h"
+#include "simulator/edsim/WindowNames.h"
 #include "simulator/model/LevelFile.h"
 #include "tests/e2e/harness/Remote.h"
+#include "win32/Module.h"
 
 namespace bench {
 
@@ -42,10 +43,7 @@ void RunningNullServer::Finish() {
 }
 
 std::wstring Beside(const std::wstring& name) {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (length == 0 || length == MAX_PATH) throw rtl::Exception("cannot find the path of this program");
-  const std::wstring self(path, length);
+  const std::wstring self = win32::ModulePath();
   return self.substr(0, self.find_last_of(L"\\/") + 1) + name;
 }
 

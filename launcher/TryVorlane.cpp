@@ -18,6 +18,7 @@
 #include "rtl/Exception.h"
 #include "win32/ComApartment.h"
 #include "win32/Handles.h"
+#include "win32/Module.h"
 #include "win32/Utf16.h"
 
 namespace {
@@ -28,7 +29,7 @@ constexpr const wchar_t* kTitle = L"Try Vorlane";
 // How long edsim may take to register, give back or start serving; far more than it takes.
 constexpr DWORD kEdsimStepMs = 60000;
 
-std::wstring LastErrorText() { return win32::Widen(automation::ErrorText(HRESULT_FROM_WIN32(GetLastError()))); }
+std::wstring LastErrorText() { return win32::Widen(automation::LastErrorText()); }
 
 class Failure : public rtl::Exception {
 public:
@@ -36,16 +37,8 @@ public:
 };
 
 std::wstring ThisFolder() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) throw Failure(L"Cannot find the folder of Try Vorlane: " + LastErrorText());
-    if (length < buffer.size()) {
-      const std::wstring path(buffer.data(), length);
-      return path.substr(0, path.rfind(L'\\'));
-    }
-    buffer.resize(2 * buffer.size());  // a long path: the name was cut short
-  }
+  const std::wstring path = win32::ModulePath();
+  return path.substr(0, path.rfind(L'\\'));
 }
 
 // The path without its "..", as edsim's title shows it.

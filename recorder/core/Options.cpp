@@ -42,11 +42,11 @@ const char* const kUsage =
 
 Options ParseOptions(std::span<const std::string> args) {
   static const std::map<std::string, Options::Command> kCommands = {
-      {"record", Options::Command::Record},       {"replay", Options::Command::Replay},
-      {"summary", Options::Command::Summary},     {"level", Options::Command::Level},
-      {"compare", Options::Command::Compare},     {"stop", Options::Command::Stop},
-      {"restore", Options::Command::Restore},     {"-Embedding", Options::Command::Embedding},
-      {"/Embedding", Options::Command::Embedding}};
+      {"record", Options::Command::Record},        {"replay", Options::Command::Replay},
+      {"summary", Options::Command::Summary},      {"level", Options::Command::Level},
+      {"compare", Options::Command::Compare},      {"stop", Options::Command::Stop},
+      {"restore", Options::Command::Restore},      {"-Embedding", Options::Command::Embedding},
+      {"/Embedding", Options::Command::Embedding}, {"--guard", Options::Command::Guard}};
   // The options each command takes, with the field each fills.
   static const std::map<std::pair<Options::Command, std::string>, std::string Options::*> kValues = {
       {{Options::Command::Record, "--out"}, &Options::file},
@@ -61,6 +61,13 @@ Options ParseOptions(std::span<const std::string> args) {
   if (command == kCommands.end())
     throw OptionsError(word.starts_with('-') ? "unknown option: " + word : "unknown command: " + word);
   options.command = command->second;
+  if (options.command == Options::Command::Guard) {
+    if (args.size() != 2 || args[1].empty() || args[1].find_first_not_of("0123456789") != std::string::npos ||
+        args[1].size() > 9)
+      throw OptionsError("--guard needs the process id of the jedrec to guard");
+    options.guarded = std::stoul(args[1]);
+    return options;
+  }
   const bool readsRecording =
       options.command == Options::Command::Replay || options.command == Options::Command::Summary ||
       options.command == Options::Command::Level || options.command == Options::Command::Compare;

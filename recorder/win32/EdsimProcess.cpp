@@ -4,7 +4,8 @@
 
 #include "automation/AutomationError.h"
 #include "rtl/Exception.h"
-#include "simulator/dispatch/EdsimIdentity.h"
+#include "simulator/dispatch/EditorClassId.h"
+#include "simulator/edsim/WindowNames.h"
 #include "win32/Utf16.h"
 
 namespace recorder {

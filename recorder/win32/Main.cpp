@@ -25,15 +25,25 @@ namespace recorder {
 
 namespace {
 
+// How long jedrec, started by COM for a left-behind takeover, waits for the client it was started for.
+constexpr UINT kLeftBehindClientMs = 30000;
+
 void Say(const std::string& text) {
   std::printf("jedrec: %s\n", text.c_str());
   std::fflush(stdout);
 }
 
-// A takeover a killed jedrec left behind goes back first, unless a jedrec runs and holds it.
+// A takeover a killed jedrec left behind goes back first; the caller is the running jedrec by then.
 void GiveBackWhatAKilledRecorderLeft() {
-  if (!RecorderRunning() && comserver::GiveBackInterruptedTakeover(kOwnerName))
+  if (comserver::GiveBackInterruptedTakeover(kOwnerName))
     Say("gave \"JED.App\" back as it was before a recording that did not end");
+}
+
+// The class "JED.App" names now; nullopt when it names none.
+std::optional<CLSID> ClassOfJedApp() {
+  CLSID found{};
+  if (FAILED(CLSIDFromProgID(L"JED.App", &found))) return std::nullopt;
+  return found;
 }
 
 // The class "JED.App" named before the takeover: the editor whose calls are recorded.
@@ -41,15 +51,14 @@ CLSID EditorClass(const comserver::ProgIdTakeover& takeover) {
   const std::optional<comserver::ProgIdOwner>& previous = takeover.Previous();
   CLSID editor{};
   if (!previous || FAILED(CLSIDFromString(win32::Widen(previous->classId).c_str(), &editor)) ||
-      IsEqualCLSID(editor, kRecorderClassId))
+      IsThisRecorder(previous->localServer))
     throw rtl::Exception("\"JED.App\" names no editor to record: start or register the editor first");
   return editor;
 }
 
-int Record(comserver::LocalServer& server, const std::string& file) {
-  const RunningRecorder running;
+int Record(comserver::LocalServer& server, const RunningRecorder& running, const std::string& file) {
   RecordingWriter writer(PathFromUtf8(file));
-  comserver::ProgIdTakeover takeover = TakeOver();
+  comserver::ProgIdTakeover takeover = TakeOver(running);
   const CLSID editor = EditorClass(takeover);
   if (!takeover.PreviousOwner().empty()) Say(takeover.PreviousOwner());
   CallRecorder calls([&writer](const Call& call) { writer.Add(call); });
@@ -74,10 +83,9 @@ int Record(comserver::LocalServer& server, const std::string& file) {
   return 0;
 }
 
-int Replay(comserver::LocalServer& server, const std::string& file) {
-  const RunningRecorder running;
+int Replay(comserver::LocalServer& server, const RunningRecorder& running, const std::string& file) {
   Replayer replayer(ReadRecording(PathFromUtf8(file)));
-  comserver::ProgIdTakeover takeover = TakeOver();
+  comserver::ProgIdTakeover takeover = TakeOver(running);
   if (!takeover.PreviousOwner().empty()) Say(takeover.PreviousOwner());
   const auto status = [&] {
     return "Replaying " + file + " as \"JED.App\"\n" + std::to_string(replayer.Matched()) + " of " +
@@ -133,29 +141,68 @@ int CompareWithEdsim(const Options& options) {
   return comparison.differences.empty() ? 0 : 1;
 }
 
+void CALLBACK GiveUpWaiting(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); }
+
+// Started by COM for a client of the class that a killed jedrec left "JED.App" naming: gives the takeover
+// back, then hands the client the editor that "JED.App" names again, and ends. Without a client in time,
+// or with nothing left to give back, it just ends.
+int PassOnLeftBehindClient(comserver::LocalServer& server) {
+  const std::optional<CLSID> asked = ClassOfJedApp();
+  if (!asked) return 0;
+  {
+    const RunningRecorder running;
+    if (!comserver::GiveBackInterruptedTakeover(kOwnerName)) return 0;
+  }
+  const std::optional<CLSID> editor = ClassOfJedApp();
+  if (!editor || IsEqualCLSID(*editor, *asked)) return 0;
+  server.Offer(*asked, [&editor](REFIID riid, void** object) {
+    const HRESULT hr = CoCreateInstance(*editor, nullptr, CLSCTX_LOCAL_SERVER, riid, object);
+    if (SUCCEEDED(hr)) PostQuitMessage(0);
+    return hr;
+  });
+  const UINT_PTR patience = SetTimer(nullptr, 0, kLeftBehindClientMs, &GiveUpWaiting);
+  server.Serve(nullptr, nullptr, "jedrec");
+  KillTimer(nullptr, patience);
+  return 0;
+}
+
 int Run(const Options& options) {
-  if (options.command == Options::Command::Summary) {
-    std::fputs(Summarize(ReadRecording(PathFromUtf8(options.file))).c_str(), stdout);
-    return 0;
-  }
-  if (options.command == Options::Command::Level) return WriteLevel(options);
-  if (options.command == Options::Command::Stop) {
-    const int stopped = StopRunningRecorder();
-    if (stopped == 1) std::fprintf(stderr, "jedrec: no recording or replay is running\n");
-    if (stopped == 2) std::fprintf(stderr, "jedrec: the running jedrec did not end in time\n");
-    return stopped;
-  }
-  comserver::LocalServer server;
-  GiveBackWhatAKilledRecorderLeft();
   switch (options.command) {
-    case Options::Command::Record: return Record(server, options.file);
-    case Options::Command::Replay: return Replay(server, options.file);
-    case Options::Command::Compare: return CompareWithEdsim(options);
+    case Options::Command::Summary:
+      std::fputs(Summarize(ReadRecording(PathFromUtf8(options.file))).c_str(), stdout);
+      return 0;
+    case Options::Command::Stop: {
+      const int stopped = StopRunningRecorder();
+      if (stopped == 1) std::fprintf(stderr, "jedrec: no recording or replay is running\n");
+      if (stopped == 2) std::fprintf(stderr, "jedrec: the running jedrec did not end in time\n");
+      return stopped;
+    }
+    case Options::Command::Guard: return Guard(options.guarded);
+    case Options::Command::Level: return WriteLevel(options);
     case Options::Command::Restore:
       if (RecorderRunning()) throw rtl::Exception("a jedrec is running and holds \"JED.App\"; jedrec stop ends it");
+      break;
+    default: break;
+  }
+  comserver::LocalServer server;
+  // A client's call while a jedrec is starting to serve: that one answers it.
+  if (options.command == Options::Command::Embedding) return RecorderRunning() ? 0 : PassOnLeftBehindClient(server);
+  if (options.command == Options::Command::Compare) return CompareWithEdsim(options);
+  const RunningRecorder running;
+  switch (options.command) {
+    case Options::Command::Record:
+      GiveBackWhatAKilledRecorderLeft();
+      StartGuard();
+      return Record(server, running, options.file);
+    case Options::Command::Replay:
+      GiveBackWhatAKilledRecorderLeft();
+      StartGuard();
+      return Replay(server, running, options.file);
+    case Options::Command::Restore:
+      GiveBackWhatAKilledRecorderLeft();
       Say("\"JED.App\" is as it was before jedrec");
       return 0;
-    default: return 0;  // started by COM for a takeover that is given back now
+    default: return 0;
   }
 }
 

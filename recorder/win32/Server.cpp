@@ -5,12 +5,12 @@
 #include "automation/AutomationError.h"
 #include "rtl/Exception.h"
 #include "win32/Handles.h"
+#include "win32/Module.h"
 #include "win32/Utf16.h"
+#include "win32/WindowClass.h"
 #include "win32/WindowProcedure.h"
 
 namespace recorder {
-
-const CLSID kRecorderClassId = {0x6d0b3f52, 0x8e4a, 0x4f1c, {0x9b, 0x7d, 0x2a, 0x5e, 0x61, 0xc0, 0xd4, 0xf3}};
 
 namespace {
 
@@ -19,38 +19,28 @@ namespace {
 // session are found from every desktop, a Wine virtual desktop included, unlike windows.
 constexpr const wchar_t* kRunningName = L"Local\\jedrec.running";
 constexpr const wchar_t* kStopName = L"Local\\jedrec.stop";
+// Set by a guard once it watches the jedrec whose process id ends the name.
+constexpr const wchar_t* kGuardingName = L"Local\\jedrec.guarding.";
+constexpr DWORD kGuardStartMs = 20000;
 constexpr const wchar_t* kWindowClass = L"JedrecWindow";
 constexpr UINT_PTR kStatusTimer = 1;
 constexpr UINT kStatusIntervalMs = 200;
 
 using Handle = win32::UniqueKernelHandle;
 
-std::string LastErrorText() { return automation::ErrorText(HRESULT_FROM_WIN32(GetLastError())); }
-
-std::wstring ModulePath() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (length == 0 || length == MAX_PATH) throw rtl::Exception("Cannot find the path of jedrec.exe");
-  return std::wstring(path, length);
-}
-
 // The window: one text that the status function fills a few times a second.
 class StatusWindow {
 public:
   explicit StatusWindow(const Serving& serving) : serving_(serving) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW type{};
-    type.cbSize = sizeof type;
-    type.lpfnWndProc = &win32::WindowProcedure<StatusWindow>;
-    type.hInstance = instance;
-    type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    type.lpszClassName = kWindowClass;
-    RegisterClassExW(&type);
+    if (!win32::RegisterWindowClass({kWindowClass, &win32::WindowProcedure<StatusWindow>, win32::ArrowCursor(),
+                                     reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)}))
+      throw rtl::Exception("Cannot register jedrec's window class: " + automation::LastErrorText());
     window_ = CreateWindowExW(0, kWindowClass, win32::Widen(serving.title).c_str(),
                               WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
                               480, 140, nullptr, nullptr, instance, this);
-    if (!window_) throw rtl::Exception("Cannot create jedrec's window (it needs a display): " + LastErrorText());
+    if (!window_)
+      throw rtl::Exception("Cannot create jedrec's window (it needs a display): " + automation::LastErrorText());
     text_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 12, 440, 80, window_, nullptr,
                             instance, nullptr);
     SendMessageW(text_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
@@ -100,25 +90,68 @@ private:
 }  // namespace
 
 RunningRecorder::RunningRecorder() : running_(CreateMutexW(nullptr, TRUE, kRunningName)) {
-  if (!running_) throw rtl::Exception("Cannot create jedrec's mutex: " + LastErrorText());
+  if (!running_) throw rtl::Exception("Cannot create jedrec's mutex: " + automation::LastErrorText());
   if (GetLastError() == ERROR_ALREADY_EXISTS)
     throw rtl::Exception("another jedrec is recording or replaying already; jedrec stop ends it");
   stop_.Reset(CreateEventW(nullptr, FALSE, FALSE, kStopName));
-  if (!stop_) throw rtl::Exception("Cannot create the event that jedrec stop signals: " + LastErrorText());
+  if (!stop_) throw rtl::Exception("Cannot create the event that jedrec stop signals: " + automation::LastErrorText());
+  const HRESULT made = CoCreateGuid(&class_);
+  if (FAILED(made))
+    throw automation::AutomationError("Cannot make jedrec's class: " + automation::ErrorText(made), made);
 }
 
 RunningRecorder::~RunningRecorder() { ReleaseMutex(running_.Get()); }
 
 bool RecorderRunning() { return static_cast<bool>(Handle(OpenMutexW(SYNCHRONIZE, FALSE, kRunningName))); }
 
-comserver::ProgIdTakeover TakeOver() {
-  const comserver::ServerClass server{"JED.App", kRecorderClassId, "JED application, served by jedrec"};
-  return comserver::ProgIdTakeover::Take(server, "\"" + win32::Narrow(ModulePath()) + "\"", kOwnerName);
+std::string ServerCommandLine() { return "\"" + win32::Narrow(win32::ModulePath()) + "\""; }
+
+comserver::ProgIdTakeover TakeOver(const RunningRecorder& running) {
+  const comserver::ServerClass server{"JED.App", running.RecorderClass(), "JED application, served by jedrec"};
+  return comserver::ProgIdTakeover::Take(server, ServerCommandLine(), kOwnerName);
+}
+
+bool IsThisRecorder(const std::string& serverCommandLine) { return serverCommandLine == ServerCommandLine(); }
+
+void StartGuard() {
+  const DWORD self = GetCurrentProcessId();
+  const Handle guarding(CreateEventW(nullptr, TRUE, FALSE, (kGuardingName + std::to_wstring(self)).c_str()));
+  if (!guarding) throw rtl::Exception("Cannot create the event of jedrec's guard: " + automation::LastErrorText());
+  const std::wstring exe = win32::ModulePath();
+  std::wstring line = L"\"" + exe + L"\" --guard " + std::to_wstring(self);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup,
+                      &started))
+    throw rtl::Exception("Cannot start jedrec's guard: " + automation::LastErrorText());
+  const Handle guard(started.hProcess);
+  CloseHandle(started.hThread);
+  const HANDLE either[] = {guarding.Get(), guard.Get()};
+  if (WaitForMultipleObjects(2, either, FALSE, kGuardStartMs) != WAIT_OBJECT_0)
+    throw rtl::Exception("jedrec's guard did not start");
+}
+
+int Guard(unsigned long recorderProcessId) {
+  const Handle recorder(OpenProcess(SYNCHRONIZE, FALSE, recorderProcessId));
+  const Handle guarding(
+      OpenEventW(EVENT_MODIFY_STATE, FALSE, (kGuardingName + std::to_wstring(recorderProcessId)).c_str()));
+  if (!recorder || !guarding) return 1;
+  SetEvent(guarding.Get());
+  WaitForSingleObject(recorder.Get(), INFINITE);
+  try {
+    const RunningRecorder running;
+    comserver::GiveBackInterruptedTakeover(kOwnerName);
+  } catch (const rtl::Exception&) {
+    // Another jedrec runs, and gives back what was left when it starts; or the registry refused, and the
+    // journal stays for the next start.
+  }
+  return 0;
 }
 
 void Serve(comserver::LocalServer& server, const RunningRecorder& running, const Serving& serving) {
   const StatusWindow window(serving);
-  server.Offer(kRecorderClassId, serving.create);
+  server.Offer(running.RecorderClass(), serving.create);
   server.Serve(window.Window(), running.StopEvent(), "jedrec");
 }
 

@@ -15,8 +15,6 @@
 
 namespace recorder {
 
-// {6D0B3F52-8E4A-4F1C-9B7D-2A5E61C0D4F3}: the class jedrec registers under "JED.App" while it serves.
-extern const CLSID kRecorderClassId;
 // The program that takes "JED.App" over, as the takeover's journal names it.
 inline constexpr const char* kOwnerName = "jedrec";
 
@@ -35,17 +33,31 @@ public:
   RunningRecorder(const RunningRecorder&) = delete;
   RunningRecorder& operator=(const RunningRecorder&) = delete;
   HANDLE StopEvent() const { return stop_.Get(); }
+  // The class this run registers under "JED.App", new for every run: under Wine the class object of a
+  // server that was killed stays registered, unreachable, and hides every later server of its class
+  // until the wineserver ends (tests/e2e/scenarios/class_object_after_kill.cpp shows it).
+  const CLSID& RecorderClass() const { return class_; }
 
 private:
   win32::UniqueKernelHandle running_;
   win32::UniqueKernelHandle stop_;
+  CLSID class_{};
 };
 
 // Whether a jedrec serves now, in this session.
 bool RecorderRunning();
 
-// Takes "JED.App" over; what it named before, for record to pass the calls on to.
-comserver::ProgIdTakeover TakeOver();
+// Takes "JED.App" over for the run; what it named before, for record to pass the calls on to.
+comserver::ProgIdTakeover TakeOver(const RunningRecorder& running);
+// Whether a LocalServer32 command line, as a takeover writes it, is this very jedrec.exe's.
+bool IsThisRecorder(const std::string& serverCommandLine);
+
+// Starts the guard of this process: another jedrec that, once this one has ended, gives back what it left
+// taken over unless another jedrec runs by then, so that a killed recording leaves "JED.App" as it was.
+// Throws rtl::Exception when the guard cannot start.
+void StartGuard();
+// The guard: waits for the jedrec of that process id to end, then gives back what it left.
+int Guard(unsigned long recorderProcessId);
 
 // Serves until the window is closed or jedrec stop is run.
 void Serve(comserver::LocalServer& server, const RunningRecorder& running, const Serving& serving);

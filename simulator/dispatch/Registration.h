@@ -4,7 +4,7 @@
 #include "comserver/ProgIdTakeover.h"
 #include "platform/com.h"
 #include "simulator/dispatch/Editor.h"
-#include "simulator/dispatch/EdsimIdentity.h"
+#include "simulator/dispatch/EditorClassId.h"
 #ifdef _WIN32
 #include "comserver/win32/ClassObject.h"
 #endif

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "automation/AutomationError.h"
 #include "automation/OleText.h"
 #include "rtl/Exception.h"
 #include "simulator/edsim/Console.h"
 #include "simulator/edsim/Server.h"
+#include "simulator/edsim/WindowNames.h"
 #include "simulator/picture/win32/GdiPainter.h"
+#include "win32/WindowClass.h"
 #include "win32/WindowProcedure.h"
 
 namespace simulator {
@@ -22,11 +25,7 @@ constexpr UINT_PTR kRefreshTimer = 1;
 constexpr auto kRefreshInterval = std::chrono::milliseconds(100);
 constexpr int kRefreshCostFactor = 20;
 
-// A drag across 900 pixels turns the level once round; the keys turn it by a step, and a notch of the
-// wheel, or + or -, zooms by a step. A press that moves no farther than this is a click.
-constexpr double kDegreesPerPixel = 0.4;
-constexpr double kTurnStep = 15.0;
-constexpr double kZoomStep = 1.25;
+// A press that moves no farther than this is a click.
 constexpr LONG kClickSlack = 2;
 // The axis each small view (top, front, side) looks along.
 constexpr int kAxisOfView[3] = {2, 1, 0};
@@ -66,13 +65,9 @@ LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewSt
   const int dpi = ScreenDpi();
   UseDpi(dpi);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW type{};
-  type.cbSize = sizeof type;
-  type.lpfnWndProc = &win32::WindowProcedure<LevelWindow>;
-  type.hInstance = instance;
-  type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  type.lpszClassName = kServerWindowClass;  // no background brush: the painting covers the whole client area
-  RegisterClassExW(&type);
+  // No background brush: the painting covers the whole client area.
+  if (!win32::RegisterWindowClass({kServerWindowClass, &win32::WindowProcedure<LevelWindow>, win32::ArrowCursor()}))
+    throw rtl::Exception("Cannot register edsim's window class: " + automation::LastErrorText());
   window_ =
       CreateWindowExW(0, kServerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                       CW_USEDEFAULT, MulDiv(720, dpi, 96), MulDiv(480, dpi, 96), nullptr, nullptr, instance, this);
@@ -111,7 +106,7 @@ bool LevelWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       POINT at = PointOf(lParam);  // on the screen
       ScreenToClient(window_, &at);
       const double notches = static_cast<double>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
-      view_.ZoomAbout(std::pow(kZoomStep, notches), ScenePoint(at), scene_.axonometric.frame);
+      view_.ZoomAbout(std::pow(ViewState::kZoomStep, notches), ScenePoint(at), scene_.axonometric.frame);
       ViewChanged();
       return true;
     }
@@ -233,14 +228,14 @@ bool LevelWindow::Key(WPARAM key) {
     layoutStale_ = true;  // the small views show the same sectors
   };
   switch (key) {
-    case VK_LEFT: view_.Turn(kTurnStep, 0); break;
-    case VK_RIGHT: view_.Turn(-kTurnStep, 0); break;
-    case VK_UP: view_.Turn(0, -kTurnStep); break;
-    case VK_DOWN: view_.Turn(0, kTurnStep); break;
+    case VK_LEFT: view_.Turn(ViewState::kTurnStep, 0); break;
+    case VK_RIGHT: view_.Turn(-ViewState::kTurnStep, 0); break;
+    case VK_UP: view_.Turn(0, -ViewState::kTurnStep); break;
+    case VK_DOWN: view_.Turn(0, ViewState::kTurnStep); break;
     case VK_ADD:
-    case VK_OEM_PLUS: view_.ZoomAbout(kZoomStep, middle, frame); break;
+    case VK_OEM_PLUS: view_.ZoomAbout(ViewState::kZoomStep, middle, frame); break;
     case VK_SUBTRACT:
-    case VK_OEM_MINUS: view_.ZoomAbout(1 / kZoomStep, middle, frame); break;
+    case VK_OEM_MINUS: view_.ZoomAbout(1 / ViewState::kZoomStep, middle, frame); break;
     case VK_HOME: view_.Home(); break;
     case '1':
     case '2':
@@ -293,7 +288,7 @@ void LevelWindow::Move(POINT at) {
   // The level follows the mouse: dragged to the right it turns to the right, dragged down it tips its top
   // towards the viewer.
   if (drag_ == Drag::Turn) {
-    view_.Turn(-dx * kDegreesPerPixel, dy * kDegreesPerPixel);
+    view_.Turn(-dx * ViewState::kDegreesPerPixel, dy * ViewState::kDegreesPerPixel);
   } else {
     view_.PanBy({dx, dy}, scene_.axonometric.frame);
   }

@@ -39,8 +39,8 @@ int Run(const Options& options) {
 #else
 int Run(const Options& options) {
   switch (options.command) {
-    case Options::Command::Register: return simulator::RegisterThisServer();
-    case Options::Command::Unregister: return simulator::UnregisterThisServer();
+    case Options::Command::Register: return simulator::RegisterThisServer(options);
+    case Options::Command::Unregister: return simulator::UnregisterThisServer(options);
     case Options::Command::Quit: return simulator::QuitRunningServer();
     case Options::Command::Help:  // Main answers it
     case Options::Command::Run: break;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "rtl/NumberText.h"
+#include "simulator/dispatch/Editor.h"
 #include "simulator/dispatch/VariantText.h"
 #include "simulator/model/LevelFile.h"
 
@@ -23,7 +24,7 @@ const char* const kUsage =
     "usage: edsim [LEVEL.json] [--select LIST] [--current N] [--version VALUE] [--save-on-exit FILE] [--svg FILE]\n"
     "             [--view AZ,EL] [--show WHICH]\n"
     "             [--call-log FILE] [--fail MEMBER:N:TEXT]... [--answer MEMBER:KIND]... [--normal-length L]\n"
-    "       edsim /register | /unregister | --quit | --help\n"
+    "       edsim /register | /unregister [--crash-at-registry-change N] | --quit | --help\n"
     "\n"
     "Shows LEVEL.json (an empty level without one) in a window and serves it to Vorlane as \"JED.App\"\n"
     "until the window is closed.\n"
@@ -57,6 +58,9 @@ const char* const kUsage =
     "  --normal-length L    answer GetNormal with normals of length L (default 1)\n"
     "  /register            make this edsim.exe the \"JED.App\" server, for this user\n"
     "  /unregister          undo /register\n"
+    "  --crash-at-registry-change N\n"
+    "                       for tests of /register and /unregister: end at once (exit code 3) in place of\n"
+    "                       the Nth change to the registry, as a crash there would\n"
     "  --quit               end every running edsim, each writing its files first, and wait for them\n"
 #else
     "  --save-on-exit FILE  write the level to FILE\n"
@@ -149,9 +153,19 @@ std::vector<int32_t> SectorsOf(const Selection& selection, int32_t count) {
 
 // The options of the Windows server alone: the Linux edsim refuses them, saying where they belong.
 void RefuseServerOptionHere(const std::string& arg) {
-  static constexpr std::string_view kServerOptions[] = {"/register",  "--register", "/unregister", "--unregister",
-                                                        "--quit",     "--version",  "-Embedding",  "/Embedding",
-                                                        "--call-log", "--fail",     "--answer",    "--normal-length"};
+  static constexpr std::string_view kServerOptions[] = {"/register",
+                                                        "--register",
+                                                        "/unregister",
+                                                        "--unregister",
+                                                        "--quit",
+                                                        "--version",
+                                                        "-Embedding",
+                                                        "/Embedding",
+                                                        "--call-log",
+                                                        "--fail",
+                                                        "--crash-at-registry-change",
+                                                        "--answer",
+                                                        "--normal-length"};
   if (!kIsServer && std::find(std::begin(kServerOptions), std::end(kServerOptions), arg) != std::end(kServerOptions))
     throw OptionsError(arg + " is an option of the Windows edsim.exe, the server that Vorlane talks to");
 }
@@ -195,6 +209,9 @@ Options ParseOptions(std::span<const std::string> args) {
       options.view = ViewFrom(Next(args, i));
     } else if (arg == "--show") {
       shown = ShownBy(Next(args, i));
+    } else if (arg == "--crash-at-registry-change") {
+      options.crashAtRegistryChange = Number<uint64_t>(Next(args, i), "--crash-at-registry-change");
+      if (options.crashAtRegistryChange == 0) throw OptionsError("--crash-at-registry-change counts from 1");
     } else if (arg == "--call-log") {
       options.callLog = Next(args, i);
     } else if (arg == "--fail") {
@@ -230,7 +247,11 @@ Options ParseOptions(std::span<const std::string> args) {
       options.level = arg;
     }
   }
-  if (options.command != Options::Command::Run && args.size() != 1)
+  const bool changesRegistry =
+      options.command == Options::Command::Register || options.command == Options::Command::Unregister;
+  if (options.crashAtRegistryChange && !changesRegistry)
+    throw OptionsError("--crash-at-registry-change goes with /register or /unregister");
+  if (options.command != Options::Command::Run && args.size() != (options.crashAtRegistryChange ? 3u : 1u))
     throw OptionsError(args[0] + " takes no other arguments");
   if (shown) {
     if (!options.view) options.view.emplace();
@@ -253,6 +274,13 @@ void ApplySelection(const Options& options, Document& document) {
     std::tie(document.selection, document.currentSector, document.currentSurface) = before;
     throw OptionsError(e.Message());
   }
+}
+
+void SetUpEditor(const Options& options, Editor& editor) {
+  for (const PlannedFailure& failure : options.failures)
+    editor.Faults().FailCall(failure.member, failure.nth, Fault{DISP_E_EXCEPTION, failure.description});
+  if (options.version) editor.SetVersion(ParseVariant(*options.version));
+  editor.SetDialect(options.dialect);
 }
 
 }  // namespace simulator

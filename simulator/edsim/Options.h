@@ -18,6 +18,8 @@
 
 namespace simulator {
 
+class Editor;
+
 // A command line that edsim cannot follow; edsim prints it with kUsage and exits 2.
 class OptionsError : public rtl::Exception {
 public:
@@ -60,6 +62,9 @@ struct Options {
   std::vector<PlannedFailure> failures;
   Dialect dialect;         // --answer and --normal-length: answering as another editor might
   bool embedding = false;  // started by COM for a client
+  // --crash-at-registry-change N, with /register or /unregister: edsim ends at once in place of its Nth
+  // change to the registry, as a crash there would end it; 0: never.
+  uint64_t crashAtRegistryChange = 0;
 };
 
 extern const char* const kUsage;
@@ -69,5 +74,8 @@ Options ParseOptions(std::span<const std::string> args);
 // Applies --select and --current to a loaded document; throws OptionsError naming an index out of range,
 // or a sector selected twice, and leaves the document as it was.
 void ApplySelection(const Options& options, Document& document);
+
+// Sets the editor up as --fail and --version say: the failures planned, the version answered.
+void SetUpEditor(const Options& options, Editor& editor);
 
 }  // namespace simulator

@@ -13,12 +13,12 @@
 #include "comserver/win32/SystemRegistry.h"
 #include "simulator/dispatch/Editor.h"
 #include "simulator/dispatch/Registration.h"
-#include "simulator/dispatch/VariantText.h"
 #include "simulator/edsim/Console.h"
 #include "simulator/edsim/LevelWindow.h"
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/SvgPainter.h"
 #include "win32/Handles.h"
+#include "win32/Module.h"
 #include "win32/Utf16.h"
 
 namespace simulator {
@@ -45,12 +45,52 @@ int WriteOnExit(const Options& options, Editor& editor) {
 // every desktop of the session, a Wine virtual desktop included.
 std::wstring QuitEventName(DWORD process) { return L"Local\\edsim.quit." + std::to_wstring(process); }
 
-// Why the last failed Win32 call failed, in the system's words.
-std::string LastErrorText() { return automation::ErrorText(HRESULT_FROM_WIN32(GetLastError())); }
+// The system's registry, ended at once in place of the change that --crash-at-registry-change names,
+// as a crash there would end it.
+using comserver::Hive;
+using comserver::Registry;
+using comserver::RegistryKey;
+using comserver::SystemRegistry;
+
+class CrashingRegistry final : public Registry {
+public:
+  explicit CrashingRegistry(uint64_t crashAt) : crashAt_(crashAt) {}
+
+  std::optional<RegistryKey> Read(Hive hive, std::string_view path) const override {
+    return SystemRegistry().Read(hive, path);
+  }
+  bool Exists(Hive hive, std::string_view path) const override { return SystemRegistry().Exists(hive, path); }
+  void Write(Hive hive, std::string_view path, const RegistryKey& key) override {
+    Change();
+    SystemRegistry().Write(hive, path, key);
+  }
+  void Remove(Hive hive, std::string_view path) override {
+    Change();
+    SystemRegistry().Remove(hive, path);
+  }
+  std::optional<std::string> ClassOf(std::string_view progId) const override {
+    return SystemRegistry().ClassOf(progId);
+  }
+
+private:
+  void Change() {
+    if (++changes_ == crashAt_) TerminateProcess(GetCurrentProcess(), kCrashExitCode);
+  }
+
+  static constexpr UINT kCrashExitCode = 3;
+  const uint64_t crashAt_;
+  uint64_t changes_ = 0;
+};
+
+Registry& RegistryOf(const Options& options) {
+  if (!options.crashAtRegistryChange) return SystemRegistry();
+  static CrashingRegistry crashing(options.crashAtRegistryChange);
+  return crashing;
+}
 
 win32::UniqueKernelHandle CreateQuitEvent() {
   win32::UniqueKernelHandle event(CreateEventW(nullptr, FALSE, FALSE, QuitEventName(GetCurrentProcessId()).c_str()));
-  if (!event) throw rtl::Exception("Cannot create the event that edsim --quit signals: " + LastErrorText());
+  if (!event) throw rtl::Exception("Cannot create the event that edsim --quit signals: " + automation::LastErrorText());
   return event;
 }
 
@@ -62,7 +102,7 @@ struct RunningServer {
 
 std::vector<RunningServer> FindRunningServers() {
   const win32::UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) throw rtl::Exception("Cannot list the running processes: " + LastErrorText());
+  if (!snapshot) throw rtl::Exception("Cannot list the running processes: " + automation::LastErrorText());
   std::vector<RunningServer> servers;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
@@ -73,13 +113,6 @@ std::vector<RunningServer> FindRunningServers() {
           {win32::UniqueKernelHandle(OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)), std::move(quit)});
   }
   return servers;
-}
-
-std::wstring ModulePath() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (length == 0 || length == MAX_PATH) throw rtl::Exception("Cannot find the path of edsim.exe");
-  return std::wstring(path, length);
 }
 
 }  // namespace
@@ -93,10 +126,7 @@ int Serve(const Options& options, Document document) {
   Editor editor(std::move(document));
   // Kept only when asked for: it grows with every call for as long as edsim runs.
   editor.Log().Enable(!options.callLog.empty());
-  for (const PlannedFailure& failure : options.failures)
-    editor.Faults().FailCall(failure.member, failure.nth, Fault{DISP_E_EXCEPTION, failure.description});
-  if (options.version) editor.SetVersion(ParseVariant(*options.version));
-  editor.SetDialect(options.dialect);
+  SetUpEditor(options, editor);
   const std::string title = "edsim - JED.App - " + (options.level.empty() ? std::string("empty level") : options.level);
   const LevelWindow window(editor, automation::OleFromUtf8(title), options.view.value_or(ViewState()));
   if (options.embedding) {
@@ -111,14 +141,15 @@ int Serve(const Options& options, Document document) {
   return WriteOnExit(options, editor);
 }
 
-int RegisterThisServer() {
-  const std::string path = win32::Narrow(ModulePath());
+int RegisterThisServer(const Options& options) {
+  Registry& registry = RegistryOf(options);
+  const std::string path = win32::Narrow(win32::ModulePath());
   // What an earlier /register took over is given back first, so that the journal keeps what was there
   // before edsim.
-  if (comserver::GiveBackInterruptedTakeover(kRegistrationOwner))
+  if (comserver::GiveBackInterruptedTakeover(kRegistrationOwner, registry))
     console::Print("edsim: gave back the takeover of JED.App of an earlier edsim /register\n");
   comserver::ProgIdTakeover takeover =
-      comserver::ProgIdTakeover::Take(kEditorClass, "\"" + path + "\"", kRegistrationOwner);
+      comserver::ProgIdTakeover::Take(kEditorClass, "\"" + path + "\"", kRegistrationOwner, registry);
   takeover.Keep();
   if (!takeover.PreviousOwner().empty())
     console::Print("edsim: " + takeover.PreviousOwner() + " Run edsim /unregister for that.\n");
@@ -126,10 +157,11 @@ int RegisterThisServer() {
   return 0;
 }
 
-int UnregisterThisServer() {
-  if (comserver::GiveBackInterruptedTakeover(kRegistrationOwner)) {
+int UnregisterThisServer(const Options& options) {
+  Registry& registry = RegistryOf(options);
+  if (comserver::GiveBackInterruptedTakeover(kRegistrationOwner, registry)) {
     console::Print("edsim: gave JED.App back: it is registered as it was before edsim /register\n");
-  } else if (comserver::RemoveUnjournaledRegistration(kEditorClass, comserver::SystemRegistry())) {
+  } else if (comserver::RemoveUnjournaledRegistration(kEditorClass, registry)) {
     console::Print("edsim: no takeover of JED.App to give back; removed the entries that name edsim's class\n");
   } else {
     console::Print("edsim: no takeover of JED.App to give back, and no entry names edsim's class: nothing changed\n");

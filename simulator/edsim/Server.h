@@ -9,20 +9,16 @@
 // the way out it writes --svg and --save-on-exit, after the class object is revoked, so the files hold
 // the level as the last client left it.
 
-#include "simulator/dispatch/EdsimIdentity.h"
 #include "simulator/edsim/Options.h"
+#include "simulator/edsim/WindowNames.h"
 #include "simulator/model/Document.h"
 
 namespace simulator {
 
-// The name of the message (RegisterWindowMessage) that asks that window whether its picture and status
-// line show the level as it is now: it answers 1 when they do, 0 while a refresh is still to come (a
-// client changed the level, or the view changed, since the last one, or the window is hidden).
-inline constexpr const wchar_t* kPictureCurrentMessage = L"EdsimPictureCurrent";
-
 int Serve(const Options& options, Document document);
-int RegisterThisServer();
-int UnregisterThisServer();
+// /register and /unregister, ended at once where --crash-at-registry-change says.
+int RegisterThisServer(const Options& options);
+int UnregisterThisServer(const Options& options);
 // Asks every running edsim of this session to end, on any desktop, and waits (up to 30 s in all) for
 // those processes to end, their files written. 0 when they ended, 1 when no edsim runs, 2 when one did
 // not end in time.

@@ -20,6 +20,9 @@ public:
   // Turning stops this short of straight up and down, past which the picture would turn upside down.
   static constexpr double kMostElevation = 89.0;
   static constexpr double kLeastZoom = 0.25, kMostZoom = 64.0;
+  // How edsim's window works the view: a drag across 900 pixels turns the level once round, an arrow key
+  // turns it by a step, and a notch of the wheel, or + or -, zooms by a step.
+  static constexpr double kDegreesPerPixel = 0.4, kTurnStep = 15.0, kZoomStep = 1.25;
 
   // The isometric view of every sector, neither magnified nor moved.
   ViewState() = default;

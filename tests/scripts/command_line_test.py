@@ -22,7 +22,8 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 COMMANDS = ["scripts/setup", "scripts/test", "scripts/demo", "scripts/release", "scripts/bench", "scripts/soak",
-            "scripts/fuzz", "scripts/lint", "scripts/mutate", "scripts/wine-run", "tests/e2e/run-case"]
+            "scripts/fuzz", "scripts/lint", "scripts/mutate", "scripts/update-recordings", "scripts/wine-run",
+            "tests/e2e/run-case"]
 WORKERS = ["cmake", "ctest", "cpack", "ninja", "apt-get", "sudo", "dpkg", "dpkg-query", "wine", "wine64", "wineboot",
            "wineserver", "xvfb-run", "Xvfb", "import", "python3"]
 # A level whose path has spaces, quotes, an ampersand, brackets and a letter outside ASCII.

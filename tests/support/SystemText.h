@@ -4,11 +4,12 @@
 // here rather than asked of the system, for Windows (whose texts the native stand-ins also hold) and for
 // Wine, whose table differs: it has no text for most COM codes and words some others its own way.
 
-#include <cstdio>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 #include "platform/com.h"
+#include "rtl/NumberText.h"
 
 namespace testing_support {
 
@@ -44,9 +45,7 @@ inline bool RunsUnderWine() {
 inline std::string SystemText(HRESULT code) {
   for (const SystemMessage& message : kSystemMessages)
     if (message.code == code) return RunsUnderWine() ? message.wine : message.windows;
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(code));
-  throw std::out_of_range(std::string("no system text written out for the code 0x") + hex);
+  throw std::out_of_range("no system text written out for the code " + rtl::HexText(static_cast<uint32_t>(code)));
 }
 
 }  // namespace testing_support

@@ -9,12 +9,8 @@
 namespace ui::win32 {
 
 ApplicationWindow::ApplicationWindow() {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = &WindowProcedure<ApplicationWindow>;
-  windowClass.hInstance = Instance();
-  windowClass.lpszClassName = ApplicationClassName;
-  if (!RegisterClassExW(&windowClass)) Fail("Registering the application's window class");
+  if (!RegisterWindowClass({ApplicationClassName, &WindowProcedure<ApplicationWindow>}))
+    Fail("Registering the application's window class");
   window_.Reset(CreateWindowExW(0, ApplicationClassName, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                                 GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
                                 nullptr, Instance(), this));

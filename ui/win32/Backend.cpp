@@ -39,13 +39,7 @@ public:
     SetProcessDPIAware();
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &WindowProcedure<FormWindow>;
-    windowClass.hInstance = Instance();
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = FormClassName;
-    if (!RegisterClassExW(&windowClass)) Fail("Registering the form's window class");
+    FormWindow::RegisterFormClass();
     dc_.Reset(CreateCompatibleDC(nullptr));
     application_ = std::make_unique<ApplicationWindow>();
   }

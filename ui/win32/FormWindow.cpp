@@ -29,6 +29,11 @@ COLORREF Resolve(Color color) {
 
 }  // namespace
 
+void FormWindow::RegisterFormClass() {
+  if (!RegisterWindowClass({FormClassName, &WindowProcedure<FormWindow>, ArrowCursor()}))
+    Fail("Registering the form's window class");
+}
+
 FormWindow::FormWindow(Form& form)
     : form_(form), font_(MakeFont(form.FormFont())), background_(CreateSolidBrush(Resolve(form.BackgroundColor()))) {
   const Bounds& bounds = form.BoundsRect();

@@ -39,6 +39,8 @@ public:
   // Enter clicks the focused push button; false when the focus is elsewhere.
   bool PressEnter();
 
+  // Registers the forms' window class, before the first form.
+  static void RegisterFormClass();
   // The form behind a top-level window of ours, or null.
   static FormWindow* From(HWND hwnd);
   // The main form's, or null.

@@ -10,11 +10,14 @@
 #include "ui/Types.h"
 #include "win32/Handles.h"
 #include "win32/Utf16.h"
+#include "win32/WindowClass.h"
 #include "win32/WindowProcedure.h"
 
 namespace ui::win32 {
 
+using ::win32::ArrowCursor;
 using ::win32::Narrow;
+using ::win32::RegisterWindowClass;
 using ::win32::SelectedObject;
 using ::win32::Shielded;
 using ::win32::UniqueBitmap;

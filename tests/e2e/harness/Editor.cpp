@@ -2,7 +2,7 @@
 
 #include "Remote.h"
 #include "comserver/AttachWhenReachable.h"
-#include "simulator/edsim/Server.h"
+#include "simulator/edsim/WindowNames.h"
 
 #include <cwctype>
 

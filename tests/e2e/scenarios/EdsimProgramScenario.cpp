@@ -1,7 +1,7 @@
 // edsim.exe as a Windows program of its own: no console window, output where it was sent, errors in a
 // message box when there is nowhere to write them, paths in any script.
 
-#include "simulator/edsim/Server.h"
+#include "simulator/edsim/WindowNames.h"
 #include "tests/e2e/harness/Editor.h"
 #include "tests/e2e/harness/Process.h"
 #include "tests/e2e/harness/Remote.h"

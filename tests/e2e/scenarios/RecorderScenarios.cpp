@@ -5,22 +5,30 @@
 // same level and window as without it; the recording must hold those calls. Replayed with the same inputs
 // every call must match; with another length the first call that differs is refused, the tool shows the
 // replayer's error and goes on. A registry holding another "JED.App" per user and machine-wide must hold
-// exactly that again after a recording that ended, and after one that was killed once jedrec restore or
-// the next jedrec record has run.
+// exactly that again after a recording that ended, and after one that was killed: at once when its guard
+// lived on, and otherwise once jedrec restore or the next jedrec record has run. A tool whose recorder or
+// editor is killed reports it and ends when closed, and the tool started next reaches the editor.
 
 #include "comserver/AttachWhenReachable.h"
 #include "recorder/core/RecordingFile.h"
 #include "tests/e2e/harness/Editor.h"
 #include "tests/e2e/harness/Form.h"
+#include "tests/e2e/harness/RegistryKeys.h"
 #include "tests/e2e/harness/Remote.h"
 #include "tests/e2e/harness/Scenario.h"
 #include "tests/e2e/harness/ToolWindow.h"
 #include "tests/unit/recorder/CallLogWords.h"
+#include "tests/unit/recorder/EdsimRecordings.h"
+
+#include <tlhelp32.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
+#include <string_view>
 
 namespace e2e {
 namespace {
@@ -52,6 +60,27 @@ std::wstring JedrecOf(const Context& context) {
   return std::filesystem::path(context.vorlane).parent_path().wstring() + L"\\recorder\\jedrec.exe";
 }
 
+// The processes that the process started.
+std::vector<DWORD> ChildrenOf(DWORD parent) {
+  std::vector<DWORD> children;
+  const win32::UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = snapshot && Process32FirstW(snapshot.Get(), &entry); more;
+       more = Process32NextW(snapshot.Get(), &entry))
+    if (entry.th32ParentProcessID == parent) children.push_back(entry.th32ProcessID);
+  return children;
+}
+
+// Ends the process at once and waits for it; whether there was one.
+bool Terminate(DWORD pid) {
+  const win32::UniqueKernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+  if (!process) return false;
+  TerminateProcess(process.Get(), 1);
+  WaitForSingleObject(process.Get(), kRecorderTimeoutMs);
+  return true;
+}
+
 // jedrec running as "JED.App", started through cmd so that what it prints lands in a file. Unless told that
 // no editor lies behind it, it is attached to until an attach reaches it.
 class Jedrec {
@@ -72,6 +101,14 @@ public:
     return process_.WaitExit(kRecorderTimeoutMs, "jedrec");
   }
   std::string Printed() const { return ReadText(printed_); }
+  // Ends this jedrec at once, as a crash would; its guard lives on unless `guardToo`, and then goes first.
+  void Kill(bool guardToo = false) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(FindWindowW(L"JedrecWindow", nullptr), &pid);
+    if (guardToo)
+      for (const DWORD guard : ChildrenOf(pid)) Terminate(guard);
+    if (!Terminate(pid)) throw Fatal("jedrec's process is gone");
+  }
 
 private:
   std::wstring exe_;
@@ -114,15 +151,14 @@ std::vector<std::wstring> PressCreateOnce(Context& context, const Inputs& inputs
   return boxes;
 }
 
-// One CREATE against edsim holding the level, directly or through jedrec record into `recording`.
-Outcome CreateAgainstEdsim(Context& context, const std::wstring& level, const std::wstring& select,
-                           const std::wstring& edsimOptions, const Inputs& inputs, const std::wstring& name,
-                           const std::wstring& recording = L"") {
+// One CREATE against edsim holding the level and started with the options (the selection among them),
+// directly or through jedrec record into `recording`.
+Outcome CreateAgainstEdsim(Context& context, const std::wstring& level, const std::wstring& edsimOptions,
+                           const Inputs& inputs, const std::wstring& name, const std::wstring& recording = L"") {
   Context editorContext = context;
   editorContext.level = level;
   const std::wstring saved = context.OutFile(name + L"-level.json"), log = context.OutFile(name + L"-calls.txt");
-  Editor editor(editorContext, L"--select " + select + L" --save-on-exit " + Quote(saved) + L" --call-log " +
-                                   Quote(log) + L" " + edsimOptions);
+  Editor editor(editorContext, edsimOptions + L" --save-on-exit " + Quote(saved) + L" --call-log " + Quote(log));
   Outcome run;
   if (recording.empty()) {
     run.boxes = PressCreateOnce(context, inputs, &run.caption);
@@ -153,12 +189,11 @@ void CheckRecordingHoldsTheLog(Checks& checks, const std::wstring& recording, co
 void RecorderCreate(Context& context) {
   Checks& checks = context.checks;
   const Inputs inputs{1, L"1.5", true};
-  const std::wstring every = EverySector(6);
+  const std::wstring every = L"--select " + EverySector(6);
   const std::wstring recording = context.OutFile(L"recorder-create.jsonl");
 
-  const Outcome direct = CreateAgainstEdsim(context, context.level, every, L"", inputs, L"recorder-direct");
-  const Outcome recorded =
-      CreateAgainstEdsim(context, context.level, every, L"", inputs, L"recorder-recorded", recording);
+  const Outcome direct = CreateAgainstEdsim(context, context.level, every, inputs, L"recorder-direct");
+  const Outcome recorded = CreateAgainstEdsim(context, context.level, every, inputs, L"recorder-recorded", recording);
   checks.That(!direct.log.empty() && direct.boxes.empty(), "without the recorder the run made calls and showed no box");
   checks.That(recorded.level == direct.level, "edsim saves the same level through the recorder as without it");
   checks.That(recorded.log == direct.log, "edsim logs the same calls and answers through the recorder as without it");
@@ -204,43 +239,29 @@ void RecorderCreate(Context& context) {
   }
 }
 
-// The recordings of tests/recordings, each made through the recorder against edsim and held against
-// edsim's own log of the run; the recording and its inputs are left in out/recordings/.
+// The recordings of tests/recordings that edsim answered, each made through the recorder against edsim and
+// held against edsim's own log of the run, the tool showing the boxes its calls imply; the recording and its
+// inputs are left in out/recordings/, where scripts/update-recordings takes them from.
 void Recordings(Context& context) {
   const std::filesystem::path examples = std::filesystem::path(context.level).parent_path();
-  const struct {
-    const wchar_t* name;
-    const wchar_t* level;
-    size_t sectors;
-    Inputs inputs;
-    const wchar_t* edsimOptions;
-    const wchar_t* box;  // what the tool shows, when the editor fails a call
-  } cases[] = {
-      {L"box-z", L"box.json", 1, {2, L"1.5", true}, L"", nullptr},
-      {L"room-y", L"room.json", 6, {1, L"1.5", true}, L"", nullptr},
-      {L"sloped-x", L"sloped.json", 3, {0, L"0.5", true}, L"", nullptr},
-      {L"room-x-unadjoined", L"room.json", 6, {0, L"0.25", false}, L"", nullptr},
-      {L"room-z-editor-fails",
-       L"room.json",
-       6,
-       {2, L"0.5", true},
-       L"--fail \"AddSector:3:The level is locked\"",
-       L"The level is locked."},
-  };
   const std::wstring folder = context.OutFile(L"recordings");
   std::filesystem::create_directories(std::filesystem::path(folder));
-  for (const auto& c : cases) {
-    const std::wstring recording = folder + L"\\" + c.name + L".jsonl";
-    const Outcome run = CreateAgainstEdsim(context, (examples / c.level).wstring(), EverySector(c.sectors),
-                                           c.edsimOptions, c.inputs, c.name, recording);
-    const std::string name = Narrow(c.name);
-    context.checks.Equal(name + ": the boxes the tool showed", run.boxes.size(), size_t{c.box ? 1u : 0u});
-    if (c.box && !run.boxes.empty()) context.checks.Equal(name + ": the box", Narrow(run.boxes[0]), Narrow(c.box));
-    CheckRecordingHoldsTheLog(context.checks, recording, run.log, name);
-    std::ofstream inputs{std::filesystem::path(folder + L"\\" + c.name + L".inputs.json"), std::ios::binary};
-    inputs << "{\"axis\": \""
-           << "XYZ"[c.inputs.axis] << "\", \"length\": \"" << Narrow(c.inputs.length)
-           << "\", \"adjoin\": " << (c.inputs.adjoin ? "true" : "false") << "}\n";
+  for (const recorder::EdsimRecording& made : recorder::EdsimRecordings()) {
+    const std::wstring name = Widen(made.name), recording = folder + L"\\" + name + L".jsonl";
+    std::wstring edsimOptions;
+    for (const std::string& argument : recorder::EdsimArguments(made))
+      edsimOptions += (edsimOptions.empty() ? L"" : L" ") + Quote(Widen(argument));
+    const Inputs inputs{static_cast<size_t>(std::string_view("XYZ").find(made.axis)), Widen(made.length), made.adjoin};
+    const Outcome run =
+        CreateAgainstEdsim(context, (examples / made.level).wstring(), edsimOptions, inputs, name, recording);
+    std::vector<std::string> boxes;
+    for (const std::wstring& box : run.boxes) boxes.push_back(Narrow(box));
+    context.checks.That(boxes == recorder::ImpliedBoxTexts(recorder::ReadRecording(std::filesystem::path(recording))),
+                        std::string(made.name) + ": the tool shows the boxes the recording implies");
+    CheckRecordingHoldsTheLog(context.checks, recording, run.log, made.name);
+    std::ofstream file{std::filesystem::path(folder + L"\\" + name + L".inputs.json"), std::ios::binary};
+    file << "{\"axis\": \"" << made.axis << "\", \"length\": \"" << made.length
+         << "\", \"adjoin\": " << (made.adjoin ? "true" : "false") << "}\n";
   }
 }
 
@@ -323,83 +344,204 @@ void RecorderCase(Context& context) {
 constexpr const wchar_t* kUserEditor = L"{5A1C0D2E-7B3F-4E61-8C90-1D2E3F405162}";
 constexpr const wchar_t* kMachineEditor = L"{6B2D1E3F-8C40-4F72-9DA1-2E3F40516273}";
 
-void Reg(const std::wstring& arguments) {
-  if (Run(L"C:\\windows\\system32\\reg.exe", arguments, kRecorderTimeoutMs) != 0)
-    throw Fatal("reg " + Narrow(arguments) + " failed");
-}
+// Every key a takeover of "JED.App" may touch: the per-user classes, the takeovers' journals, and
+// machine-wide "JED.App", the machine-wide editor's class and the class of each jedrec run noted (every
+// run has a class of its own).
+class RegistrationKeys {
+public:
+  explicit RegistrationKeys(const Context& context) : file_(context.OutFile(context.name + L"-key.reg")) {}
 
-// `reg export` of every key a takeover of "JED.App" could touch, each as its text, or "absent".
-std::string ExportedKeys(const Context& context) {
-  const std::wstring keys[] = {
-      L"HKCU\\Software\\Classes\\JED.App",
-      L"HKCU\\Software\\Classes\\CLSID\\" + std::wstring(kUserEditor),
-      L"HKLM\\Software\\Classes\\JED.App",
-      L"HKLM\\Software\\Classes\\CLSID\\" + std::wstring(kMachineEditor),
-      L"HKCR\\JED.App",
-      L"HKCU\\Software\\Classes\\CLSID\\{6D0B3F52-8E4A-4F1C-9B7D-2A5E61C0D4F3}",
-      L"HKCR\\CLSID\\{6D0B3F52-8E4A-4F1C-9B7D-2A5E61C0D4F3}",
-  };
-  std::string exported;
-  const std::wstring file = context.OutFile(L"recorder-registration.reg");
-  for (const std::wstring& key : keys) {
-    std::filesystem::remove(std::filesystem::path(file));
-    const bool found = Run(L"C:\\windows\\system32\\reg.exe", L"export " + Quote(key) + L" " + Quote(file) + L" /y",
-                           kRecorderTimeoutMs) == 0;
-    exported += Narrow(key) + ": " + (found ? ReadText(file) : std::string("absent")) + "\n";
+  // Notes the class that "JED.App" names now, while a jedrec holds it.
+  void NoteHolder() { classes_.push_back(L"HKLM\\Software\\Classes\\CLSID\\" + ClassOfProgId(L"JED.App")); }
+  // The keys, and those of the classes noted that are there.
+  std::string Export() const {
+    std::string exported;
+    for (const std::wstring& key : keys_) exported += Narrow(key) + ": " + Exported(key, file_) + "\n";
+    for (const std::wstring& key : classes_)
+      if (const std::string text = Exported(key, file_); text != "absent") exported += Narrow(key) + ": " + text + "\n";
+    return exported;
   }
-  return exported;
+  // Whether they read `expected` within the recorder's time-out (a guard gives back a moment after a
+  // kill); when not, what they read is left beside `expected` in files of the scenario's.
+  bool Become(const std::string& expected) const {
+    std::string now;
+    if (WaitFor(
+            kRecorderTimeoutMs, [&] { return (now = Export()) == expected; }, 200))
+      return true;
+    std::ofstream(std::filesystem::path(file_ + L".expected.txt"), std::ios::binary) << expected;
+    std::ofstream(std::filesystem::path(file_ + L".found.txt"), std::ios::binary) << now;
+    return false;
+  }
+  // The keys that a jedrec's takeover wrote, each exported into a file of its own, for Import.
+  std::vector<std::wstring> Save(const Context& context) const {
+    std::vector<std::wstring> files;
+    std::vector<std::wstring> keys = keys_;
+    keys.insert(keys.end(), classes_.begin(), classes_.end());
+    for (const std::wstring& key : keys) {
+      files.push_back(context.OutFile(context.name + L"-saved-" + std::to_wstring(files.size()) + L".reg"));
+      if (Exported(key, files.back()) == "absent") files.pop_back();
+    }
+    return files;
+  }
+  static void Import(const std::vector<std::wstring>& files) {
+    for (const std::wstring& file : files) Reg(L"import " + Quote(file));
+  }
+
+private:
+  std::wstring file_;
+  std::vector<std::wstring> keys_ = {L"HKCU\\Software\\Classes", L"HKCU\\Software\\Vorlane",
+                                     L"HKLM\\Software\\Classes\\JED.App",
+                                     L"HKLM\\Software\\Classes\\CLSID\\" + std::wstring(kMachineEditor)};
+  std::vector<std::wstring> classes_;
+};
+
+// Whether any jedrec.exe runs, a guard included.
+bool AnyJedrecRuns() {
+  const win32::UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = snapshot && Process32FirstW(snapshot.Get(), &entry); more;
+       more = Process32NextW(snapshot.Get(), &entry))
+    if (_wcsicmp(entry.szExeFile, L"jedrec.exe") == 0) return true;
+  return false;
 }
 
-// A registry holding another "JED.App" holds it again after jedrec, whether it ended or was killed.
+// A registry holding another "JED.App" holds it again after jedrec, whether it ended or was killed: by
+// its guard when jedrec alone was killed, and otherwise by jedrec restore or the next jedrec record.
 void RecorderRegistration(Context& context) {
   Checks& checks = context.checks;
-  Reg(L"add HKCU\\Software\\Classes\\JED.App\\CLSID /ve /d " + std::wstring(kUserEditor) + L" /f");
-  Reg(L"add HKCU\\Software\\Classes\\CLSID\\" + std::wstring(kUserEditor) +
-      L"\\LocalServer32 /ve /d \"C:\\JED\\jed.exe\" /f");
-  Reg(L"add HKLM\\Software\\Classes\\JED.App\\CLSID /ve /d " + std::wstring(kMachineEditor) + L" /f");
-  Reg(L"add HKLM\\Software\\Classes\\CLSID\\" + std::wstring(kMachineEditor) +
-      L"\\LocalServer32 /ve /d \"C:\\Program Files\\JED\\jed.exe\" /f");
-  const std::string before = ExportedKeys(context);
+  RegisterAnotherEditor(kUserEditor, kMachineEditor);
+  RegistrationKeys keys(context);
+  const std::string before = keys.Export();
   const std::wstring recording = context.OutFile(L"recorder-registration.jsonl");
   const std::wstring jedrec = JedrecOf(context);
 
   {
     Jedrec recorder(context, L"record --out " + Quote(recording), context.OutFile(L"registration-normal.txt"), false);
-    checks.That(ExportedKeys(context) != before, "while it records, jedrec holds \"JED.App\"");
+    keys.NoteHolder();
+    checks.That(keys.Export() != before, "while it records, jedrec holds \"JED.App\"");
     checks.Equal("jedrec record's exit code", recorder.Stop(), DWORD{0});
     checks.That(recorder.Printed().find("names another program") != std::string::npos,
                 "jedrec says which program \"JED.App\" named before (it printed \"" + recorder.Printed() + "\")");
   }
-  checks.Equal("the registry after a recording that ended", ExportedKeys(context), before);
+  checks.Equal("the registry after a recording that ended", keys.Export(), before);
 
-  const auto killRecorder = [&](const wchar_t* printed) {
+  // Killed alone, or with its guard, as when every jedrec.exe is ended.
+  const auto killRecorder = [&](const wchar_t* printed, bool guardToo) {
     Jedrec recorder(context, L"record --out " + Quote(recording), context.OutFile(printed), false);
-    const HWND window = FindWindowW(L"JedrecWindow", nullptr);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    checks.Equal("taskkill /f's exit code",
-                 Run(L"C:\\windows\\system32\\taskkill.exe", L"/f /pid " + std::to_wstring(pid), kRecorderTimeoutMs),
-                 DWORD{0});
-    checks.That(WaitFor(kRecorderTimeoutMs, [] { return FindWindowW(L"JedrecWindow", nullptr) == nullptr; }),
-                "the killed recorder's window goes");
+    keys.NoteHolder();
+    recorder.Kill(guardToo);
   };
-  killRecorder(L"registration-killed.txt");
-  checks.That(ExportedKeys(context) != before, "a killed recorder leaves \"JED.App\" taken over");
-  checks.Equal("jedrec restore's exit code", Run(jedrec, L"restore", kRecorderTimeoutMs), DWORD{0});
-  checks.Equal("the registry after a killed recording and jedrec restore", ExportedKeys(context), before);
+  killRecorder(L"registration-killed-alone.txt", false);
+  checks.That(keys.Become(before), "a killed recorder's guard gives \"JED.App\" back as it was");
 
-  killRecorder(L"registration-killed-again.txt");
+  killRecorder(L"registration-killed.txt", true);
+  checks.That(keys.Export() != before, "a recorder killed with its guard leaves \"JED.App\" taken over");
+  checks.Equal("jedrec restore's exit code", Run(jedrec, L"restore", kRecorderTimeoutMs), DWORD{0});
+  checks.Equal("the registry after a killed recording and jedrec restore", keys.Export(), before);
+
+  killRecorder(L"registration-killed-again.txt", true);
   {
     Jedrec recorder(context, L"record --out " + Quote(recording), context.OutFile(L"registration-next.txt"), false);
+    keys.NoteHolder();
     checks.Equal("the next jedrec record's exit code", recorder.Stop(), DWORD{0});
   }
-  checks.Equal("the registry after a killed recording and the next jedrec record", ExportedKeys(context), before);
+  checks.That(keys.Become(before), "the registry after a killed recording and the next jedrec record");
+}
+
+// --- A recorder or an editor killed ----------------------------------------------------------------
+
+// The tool started against "JED.App", and its peer killed while the tool is idle or in the middle of a
+// CREATE: the error report, the button back at CREATE, and the window closed, which ends the tool within
+// seconds.
+void PeerKilled(Context& context, bool midRun, const std::function<void()>& kill, const std::string& what) {
+  Checks& checks = context.checks;
+  Process vorlane = Process::Start(context.vorlane, L"");
+  const Form form = StartTool(vorlane);
+  const HWND create = form["CreateButton"];
+  if (!midRun) kill();
+  PostMessageW(create, BM_CLICK, 0, 0);
+  if (midRun) {
+    if (!WaitFor(10000, [&] { return TextOf(create) == L"WAIT"; })) throw Fatal(what + ": the run never started");
+    Sleep(700);  // into the building, which takes seconds
+    checks.That(TextOf(create) == L"WAIT", what + ": the run is still going when the peer is killed");
+    kill();
+  }
+  const HWND box = WaitForTopWindow(vorlane.Id(), L"#32770", kRecorderTimeoutMs, what + ": the error report");
+  checks.Note(what + ": the error report reads " + Quoted(ReadMessageBox(box).text));
+  PressOk(box);
+  checks.That(WaitFor(5000, [&] { return TextOf(create) == L"CREATE"; }), what + ": the button reads CREATE again");
+  CloseAndExpectExit(checks, form, vorlane);
+}
+
+// jedrec killed while it holds "JED.App", in the middle of a run and idle, and the editor killed behind
+// it: each time the tool reports it and ends within seconds of its window closing; the guard gives
+// "JED.App" back, so that the tool started next reaches the editor and a recording started next records.
+// A takeover left behind where no jedrec's class object lives (after a restart) is given back by the
+// jedrec that COM starts for the tool, which hands it the editor. The registry ends as it was.
+void RecorderKilled(Context& context) {
+  Checks& checks = context.checks;
+  const Inputs inputs{1, L"1.5", true};
+  Editor editor(context, L"--select " + EverySector(6));
+  RegistrationKeys keys(context);
+  const std::string before = keys.Export();
+  const std::wstring recording = context.OutFile(L"recorder-killed.jsonl");
+  const auto record = [&](const wchar_t* printed) {
+    auto recorder = std::make_unique<Jedrec>(context, L"record --out " + Quote(recording), context.OutFile(printed));
+    keys.NoteHolder();
+    return recorder;
+  };
+
+  {
+    const auto recorder = record(L"killed-mid-run.txt");
+    PeerKilled(
+        context, true, [&] { recorder->Kill(); }, "the recorder killed in the middle of a run");
+  }
+  checks.That(keys.Become(before), "after the recorder was killed, \"JED.App\" is as it was");
+  checks.That(PressCreateOnce(context, inputs).empty(), "the tool started next reaches the editor and runs through");
+
+  {
+    const auto recorder = record(L"killed-next.txt");
+    checks.That(PressCreateOnce(context, inputs).empty(), "the tool runs through the next recording");
+    checks.Equal("the next jedrec record's exit code", recorder->Stop(), DWORD{0});
+    checks.That(!recorder::ReadRecording(std::filesystem::path(recording)).calls.empty(),
+                "the recording started after a killed one holds the tool's calls");
+  }
+
+  {
+    const auto recorder = record(L"killed-idle.txt");
+    PeerKilled(
+        context, false, [&] { recorder->Kill(); }, "the recorder killed while the tool is idle");
+  }
+  checks.That(keys.Become(before), "after the recorder was killed again, \"JED.App\" is as it was");
+
+  // Left behind as by a recorder killed before a restart: the keys of a takeover, and no class object.
+  {
+    const auto recorder = record(L"left-behind.txt");
+    const std::vector<std::wstring> saved = keys.Save(context);
+    recorder->Stop();
+    checks.That(WaitFor(kRecorderTimeoutMs, [] { return !AnyJedrecRuns(); }), "jedrec and its guard end");
+    RegistrationKeys::Import(saved);
+  }
+  checks.That(keys.Export() != before, "the takeover left behind names jedrec");
+  checks.That(PressCreateOnce(context, inputs).empty(),
+              "the tool reaches the editor through the jedrec that COM starts for the takeover left behind");
+  checks.That(keys.Become(before), "that jedrec gives \"JED.App\" back as it was");
+
+  {
+    const auto recorder = record(L"editor-killed.txt");
+    PeerKilled(
+        context, true, [&] { editor.Crash(); }, "the editor killed behind the recorder in the middle of a run");
+    recorder->Stop();
+  }
+  checks.That(keys.Become(before), "in the end, \"JED.App\" is as it was");
 }
 
 const RegisterScenario kRecorderCreate(L"recorder-create", {RecorderCreate});
 const RegisterScenario kRecordings(L"recordings", {Recordings});
 const RegisterScenario kRecorderCase(L"recorder-case", {RecorderCase});
 const RegisterScenario kRecorderRegistration(L"recorder-registration", {RecorderRegistration});
+const RegisterScenario kRecorderKilled(L"recorder-killed", {RecorderKilled});
 
 }  // namespace
 }  // namespace e2e

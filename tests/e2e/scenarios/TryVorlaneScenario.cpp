@@ -1,22 +1,21 @@
 // Try Vorlane.exe, the zip's double-click way to try the tool, from start to end: it registers the edsim
 // beside it, starts it with the sample room and the tool once edsim serves, and when edsim ends gives
-// the registration back, the registry exported before and after the same.
+// the registration back: with another program registered as "JED.App" per user and machine-wide, the
+// registry exported before and after the same, and "JED.App" naming that program again.
 
 #include "simulator/dispatch/Registration.h"
-#include "simulator/edsim/Server.h"
+#include "simulator/edsim/WindowNames.h"
 #include "tests/e2e/harness/Editor.h"
 #include "tests/e2e/harness/Process.h"
+#include "tests/e2e/harness/RegistryKeys.h"
 #include "tests/e2e/harness/Remote.h"
 #include "tests/e2e/harness/Scenario.h"
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace e2e {
 namespace {
 
 constexpr DWORD kTimeoutMs = 30000;
+constexpr DWORD kToolExitMs = 10000;
 
 std::wstring EditorClassKey() {
   wchar_t clsid[64];
@@ -31,18 +30,9 @@ std::vector<std::wstring> RegistrationKeys() {
           L"HKLM\\Software\\Classes\\" + EditorClassKey()};
 }
 
-// The key as `reg export` writes it; empty when it does not exist.
-std::string Exported(const std::wstring& key, const std::wstring& file) {
-  wchar_t system[MAX_PATH];
-  GetSystemDirectoryW(system, MAX_PATH);
-  DeleteFileW(file.c_str());
-  // Without standard handles, so that a key that does not exist is not reported as an error.
-  const DWORD code = Run(std::wstring(system) + L"\\reg.exe", L"export " + Quote(key) + L" " + Quote(file) + L" /y",
-                         kTimeoutMs, {.ownHandles = true});
-  if (code != 0) return {};
-  std::ifstream in(std::filesystem::path(file), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// Another program's classes, registered as "JED.App" per user and machine-wide.
+constexpr const wchar_t* kUserEditor = L"{7C3E2F40-9D51-4A83-8EB2-3F4051627384}";
+constexpr const wchar_t* kMachineEditor = L"{8D4F3051-AE62-4B94-9FC3-405162738495}";
 
 // A top-level window of any process whose text or class is the one given.
 HWND FindTop(const std::wstring& text, const std::wstring& className = L"") {
@@ -60,6 +50,9 @@ void TryVorlane(Context& context) {
   const auto exportFile = [&](size_t key, const wchar_t* when) {
     return context.OutFile(context.name + L"-" + std::to_wstring(key) + L"-" + when + L".reg");
   };
+  RegisterAnotherEditor(kUserEditor, kMachineEditor);
+  const std::wstring named = ClassOfProgId(L"JED.App");
+  checks.That(named == kUserEditor || named == kMachineEditor, "\"JED.App\" names the other program before the run");
   std::vector<std::string> before;
   for (size_t i = 0; i < keys.size(); ++i) before.push_back(Exported(keys[i], exportFile(i, L"before")));
 
@@ -83,12 +76,17 @@ void TryVorlane(Context& context) {
               "edsim shows the sample room with its six sectors selected: " + Narrow(TextOf(StatusLineOf(edsim))));
   checks.That(launcher.Running(), "Try Vorlane waits for edsim");
 
+  DWORD toolId = 0;
+  GetWindowThreadProcessId(vorlane, &toolId);
+  const win32::UniqueKernelHandle tool(OpenProcess(SYNCHRONIZE, FALSE, toolId));
   PostMessageW(vorlane, WM_CLOSE, 0, 0);
-  WaitFor(kTimeoutMs, [&] { return !IsWindow(vorlane); });
+  checks.That(tool && WaitForSingleObject(tool.Get(), kToolExitMs) == WAIT_OBJECT_0,
+              "closing the tool's window ends the tool");
   checks.That(launcher.Running(), "closing the tool leaves Try Vorlane waiting for edsim");
   PostMessageW(edsim, WM_CLOSE, 0, 0);
   checks.Equal("Try Vorlane's exit code", launcher.WaitExit(kTimeoutMs, "Try Vorlane"), DWORD{0});
 
+  checks.Equal("the class \"JED.App\" names after the run", Narrow(ClassOfProgId(L"JED.App")), Narrow(named));
   for (size_t i = 0; i < keys.size(); ++i) {
     checks.That(Exported(keys[i], exportFile(i, L"after")) == before[i],
                 Narrow(keys[i]) + " as it was before the run: " + Narrow(exportFile(i, L"before")) + " and " +

@@ -31,9 +31,6 @@ using simulator::Point2;
 using simulator::Scene;
 using simulator::ViewState;
 
-// As edsim's window takes the mouse and the keys (LevelWindow.cpp).
-constexpr double kDegreesPerPixel = 0.4, kTurnStep = 15.0, kZoomStep = 1.25;
-
 // The window, the level it shows, and the view the model expects it to show.
 class TurnedWindow {
 public:
@@ -86,13 +83,13 @@ void TurnZoomPan(TurnedWindow& turned) {
   ViewState& view = turned.View();
   const Point2 middle = turned.MainMiddle();
   DragFrom(turned.OnScreen(middle), turned.OnScreen({middle.x + 60, middle.y + 25}));
-  view.Turn(-60 * kDegreesPerPixel, 25 * kDegreesPerPixel);
+  view.Turn(-60 * ViewState::kDegreesPerPixel, 25 * ViewState::kDegreesPerPixel);
   turned.Check("after a drag to the right and down");
 
   const Scene dragged = turned.Expected();
   const Point2 at{middle.x - dragged.axonometric.frame.width / 5, middle.y + dragged.axonometric.frame.height / 6};
   TurnWheel(turned.OnScreen(at), 1);
-  view.ZoomAbout(kZoomStep, at, dragged.axonometric.frame);
+  view.ZoomAbout(ViewState::kZoomStep, at, dragged.axonometric.frame);
   turned.Check("after a notch of the wheel");
 
   DragFrom(turned.OnScreen(middle), turned.OnScreen({middle.x - 40, middle.y + 30}), true);
@@ -107,10 +104,11 @@ void TurnZoomPan(TurnedWindow& turned) {
     const char* name;
     std::function<void(ViewState&)> expect;
   } keys[] = {
-      {VK_LEFT, "the left arrow", [](ViewState& v) { v.Turn(kTurnStep, 0); }},
-      {VK_UP, "the up arrow", [](ViewState& v) { v.Turn(0, -kTurnStep); }},
-      {VK_ADD, "+", [&](ViewState& v) { v.ZoomAbout(kZoomStep, middle, dragged.axonometric.frame); }},
-      {VK_SUBTRACT, "-", [&](ViewState& v) { v.ZoomAbout(1 / kZoomStep, middle, dragged.axonometric.frame); }},
+      {VK_LEFT, "the left arrow", [](ViewState& v) { v.Turn(ViewState::kTurnStep, 0); }},
+      {VK_UP, "the up arrow", [](ViewState& v) { v.Turn(0, -ViewState::kTurnStep); }},
+      {VK_ADD, "+", [&](ViewState& v) { v.ZoomAbout(ViewState::kZoomStep, middle, dragged.axonometric.frame); }},
+      {VK_SUBTRACT, "-",
+       [&](ViewState& v) { v.ZoomAbout(1 / ViewState::kZoomStep, middle, dragged.axonometric.frame); }},
       {VK_HOME, "Home", [](ViewState& v) { v.Home(); }},
       {'1', "1", [](ViewState& v) { v.LookAlong(0); }},
       {'2', "2", [](ViewState& v) { v.LookAlong(1); }},

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "win32/Handles.h"
+#include "win32/Module.h"
 
 namespace e2e {
 namespace {
@@ -485,9 +486,7 @@ void HomePage(Context& context) {
   // which writes down what it was given (its command kRecordAddress).
   const std::wstring record = context.OutFile(context.name + L".txt");
   DeleteFileW(record.c_str());
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::wstring command = Quote(self) + L" " + kRecordAddress + L" \"%1\" " + Quote(record);
+  const std::wstring command = Quote(win32::ModulePath()) + L" " + kRecordAddress + L" \"%1\" " + Quote(record);
   win32::UniqueKey key;
   if (RegCreateKeyExW(HKEY_CLASSES_ROOT, L"https\\shell\\open\\command", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                       key.Put(), nullptr) != ERROR_SUCCESS ||

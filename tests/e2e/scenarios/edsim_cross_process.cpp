@@ -21,7 +21,7 @@
 #include "automation/OleText.h"
 #include "comserver/AttachWhenReachable.h"
 #include "simulator/dispatch/Registration.h"
-#include "simulator/edsim/Server.h"
+#include "simulator/edsim/WindowNames.h"
 #include "simulator/model/LevelFile.h"
 #include "tests/e2e/harness/BoxByCalls.h"
 #include "win32/ComApartment.h"

@@ -1,9 +1,10 @@
 // edsim.exe's registration as "JED.App", seen from outside: with a stand-in for the real editor
 // registered per user and another machine-wide, `reg export` of every key involved reads the same before
-// `edsim /register` and after `edsim /unregister`, and again after an edsim serving under that
-// registration was killed and the next /register or /unregister ran.
+// `edsim /register` and after `edsim /unregister`, and again after a /register that a crash cut short at
+// each of its changes to the registry in turn (--crash-at-registry-change), once the next /unregister,
+// or the next /register and /unregister, ran.
 //
-//   registration_handback given-back --out DIR --edsim EXE --level FILE [--ppi N]   (as run-case calls it)
+//   registration_handback given-back --out DIR --edsim EXE [--level FILE --ppi N]   (as run-case calls it)
 
 #include <windows.h>
 
@@ -15,7 +16,6 @@
 #include <iterator>
 #include <string>
 
-#include "simulator/edsim/Server.h"
 #include "tests/e2e/harness/Check.h"
 #include "tests/e2e/harness/Process.h"
 #include "win32/Handles.h"
@@ -117,18 +117,31 @@ void SameAsBefore(const std::string& before, const std::wstring& out, const std:
   checks.Note("the exports are in registration-before.txt and registration-after.txt");
 }
 
-bool EditorWindowShown() { return FindWindowW(simulator::kServerWindowClass, nullptr) != nullptr; }
+constexpr DWORD kCrashExitCode = 3;  // edsim's, when --crash-at-registry-change ends it
 
-// An edsim serving the level under the registration, killed as a crash would end it.
-void KillAServingEditor(const std::wstring& edsim, const std::wstring& level) {
-  e2e::Process server = e2e::Process::Start(edsim, e2e::Quote(level));
-  for (DWORD waited = 0; !EditorWindowShown() && waited < kTimeoutMs; waited += 50) Sleep(50);
-  checks.That(EditorWindowShown(), "the registered edsim serves the level");
-  server.Terminate();
-  checks.That(!server.Running(), "the edsim is killed");
+// /register cut short by a crash in place of each of its changes to the registry in turn, each followed
+// by the next start, alternately /unregister and /register with /unregister: the registry as before.
+void CutShortAtEachChange(const std::wstring& edsim, const std::string& before, const std::wstring& out) {
+  for (int change = 1;; ++change) {
+    const std::string at = "change " + std::to_string(change);
+    const DWORD code =
+        RunCapturing(edsim, L"/register --crash-at-registry-change " + std::to_wstring(change), out).code;
+    if (code == 0) {
+      checks.That(change > 8,
+                  "/register makes more than 8 changes to the registry (it made " + std::to_string(change - 1) + ")");
+      RunCapturing(edsim, L"/unregister", out);
+      SameAsBefore(before, out, "after a /register that ran through and /unregister");
+      return;
+    }
+    if (!checks.Equal("the exit code of /register ended at " + at, code, kCrashExitCode)) return;
+    if (change % 2 == 0)
+      checks.Equal("the next /register's exit code after " + at, RunCapturing(edsim, L"/register", out).code, 0ul);
+    checks.Equal("/unregister's exit code after " + at, RunCapturing(edsim, L"/unregister", out).code, 0ul);
+    SameAsBefore(before, out, "after a /register cut short at " + at + " and the next start");
+  }
 }
 
-void GivenBack(const std::wstring& edsim, const std::wstring& level, const std::wstring& out) {
+void GivenBack(const std::wstring& edsim, const std::wstring& out) {
   RegisterTheRealEditor();
   const std::wstring named = ClassOfJedApp();
   checks.That(named == kUserClass || named == kMachineClass, "JED.App names one of the editor's classes");
@@ -150,18 +163,7 @@ void GivenBack(const std::wstring& edsim, const std::wstring& level, const std::
   checks.That(again.output.find("nothing changed") != std::string::npos, "a second /unregister changes nothing");
   SameAsBefore(before, out, "after a second /unregister");
 
-  RunCapturing(edsim, L"/register", out);
-  KillAServingEditor(edsim, level);
-  const Outcome next = RunCapturing(edsim, L"/register", out);
-  checks.That(next.output.find("gave back the takeover") != std::string::npos,
-              "the next /register gives the earlier takeover back first");
-  RunCapturing(edsim, L"/unregister", out);
-  SameAsBefore(before, out, "after a kill, /register and /unregister");
-
-  RunCapturing(edsim, L"/register", out);
-  KillAServingEditor(edsim, level);
-  RunCapturing(edsim, L"/unregister", out);
-  SameAsBefore(before, out, "after a kill and /unregister");
+  CutShortAtEachChange(edsim, before, out);
   checks.That(ClassOfJedApp() == named, "JED.App names the editor's class in the end");
 }
 
@@ -178,7 +180,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring scenario = argc > 1 ? argv[1] : L"";
     if (scenario != L"given-back")
       throw e2e::BadInput("unknown scenario \"" + e2e::Narrow(scenario) + "\" (given-back)");
-    GivenBack(Option(argc, argv, L"--edsim"), Option(argc, argv, L"--level"), Option(argc, argv, L"--out"));
+    GivenBack(Option(argc, argv, L"--edsim"), Option(argc, argv, L"--out"));
   } catch (const e2e::BadInput& e) {
     std::printf("registration_handback: %s\n", e.what());
     return 2;

@@ -73,8 +73,14 @@ TEST_F(ThroughTheRecorder, TheToolMakesTheSameCallsAndBuildsTheSameAndTheRecordi
   EXPECT_EQ(recorded.LiveObjects(), 0) << "a wrapper kept an object of the editor";
 }
 
+// An editor that fills in the texts of its exception only when asked, as EXCEPINFO allows.
+HRESULT STDMETHODCALLTYPE FillInPaperError(EXCEPINFO* exception) {
+  testing_support::RaiseException(exception, OLESTR("The printer is out of paper"), E_FAIL);
+  return S_OK;
+}
+
 // A server whose objects a test scripts: the same level object every time, a by-reference object written,
-// an exception.
+// exceptions, one of them filled in late.
 class ScriptedEditor : public ::testing::Test {
 protected:
   ScriptedEditor() : calls_([this](const Call& call) { recording_.calls.push_back(call); }) {
@@ -96,6 +102,10 @@ protected:
     });
     app_.Define("Save", [](DISPPARAMS&, VARIANT*, EXCEPINFO* exception) {
       return testing_support::RaiseException(exception, OLESTR("The disk is full"), E_FAIL);
+    });
+    app_.Define("Print", [](DISPPARAMS&, VARIANT*, EXCEPINFO* exception) {
+      exception->pfnDeferredFillIn = &FillInPaperError;
+      return DISP_E_EXCEPTION;
     });
   }
 
@@ -142,9 +152,15 @@ TEST_F(ScriptedEditor, FailuresPassBackUnchangedAndAreRecorded) {
     EXPECT_EQ(e.Message(), "The disk is full");
   }
   EXPECT_THROW(app.Call("Colour"), automation::AutomationError);
+  try {
+    app.Call("Print");
+    ADD_FAILURE() << "Print did not fail";
+  } catch (const automation::AutomationError& e) {
+    EXPECT_EQ(e.Message(), "The printer is out of paper") << "the texts filled in for the recording reach the client";
+  }
   calls_.Finish();
 
-  ASSERT_EQ(recording_.calls.size(), 2u);
+  ASSERT_EQ(recording_.calls.size(), 3u);
   const Call& save = recording_.calls[0];
   EXPECT_EQ(save.hresult, DISP_E_EXCEPTION);
   ASSERT_TRUE(save.exception);
@@ -154,6 +170,9 @@ TEST_F(ScriptedEditor, FailuresPassBackUnchangedAndAreRecorded) {
   EXPECT_EQ(colour.member, "Colour");
   EXPECT_TRUE(FAILED(colour.lookup));
   EXPECT_FALSE(colour.invoked);
+  ASSERT_TRUE(recording_.calls[2].exception);
+  EXPECT_EQ(recording_.calls[2].exception->description, "The printer is out of paper")
+      << "texts the editor fills in late are recorded";
 }
 
 TEST_F(ScriptedEditor, WhatTheSinkThrowsIsKeptAndTheCallsStillPass) {

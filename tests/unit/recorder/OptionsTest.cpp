@@ -16,6 +16,7 @@ TEST(Options, EachCommandWithWhatItTakes) {
     std::string file;
     std::string out = "";
     std::string edsim = "";
+    unsigned long guarded = 0;
   } cases[] = {
       {{"record", "--out", "run.jsonl"}, Command::Record, "run.jsonl"},
       {{"replay", "run.jsonl"}, Command::Replay, "run.jsonl"},
@@ -27,6 +28,7 @@ TEST(Options, EachCommandWithWhatItTakes) {
       {{"stop"}, Command::Stop, ""},
       {{"restore"}, Command::Restore, ""},
       {{"-Embedding"}, Command::Embedding, ""},
+      {{"--guard", "4242"}, Command::Guard, "", "", "", 4242},
       {{"--help"}, Command::Help, ""},
       {{"record", "-h"}, Command::Help, ""},
   };
@@ -37,6 +39,7 @@ TEST(Options, EachCommandWithWhatItTakes) {
     EXPECT_EQ(options.file, c.file);
     EXPECT_EQ(options.out, c.out);
     EXPECT_EQ(options.edsim, c.edsim);
+    EXPECT_EQ(options.guarded, c.guarded);
   }
 }
 
@@ -62,6 +65,9 @@ TEST(Options, MistakesAreRefusedInWords) {
       {{"compare", "run.jsonl", "--edsim"}, "--edsim needs a value"},
       {{"compare", "run.jsonl", "--out", "a.json"}, "unknown option: --out"},
       {{"level", "run.jsonl", "--out", "a.json", "--edsim", "e.exe"}, "unknown option: --edsim"},
+      {{"--guard"}, "--guard needs the process id of the jedrec to guard"},
+      {{"--guard", "-1"}, "--guard needs the process id of the jedrec to guard"},
+      {{"--guard", "12", "13"}, "--guard needs the process id of the jedrec to guard"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);

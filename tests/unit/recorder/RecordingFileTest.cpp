@@ -234,8 +234,11 @@ TEST(RecordingFile, AFileThatIsNoRecordingIsRefusedWithItsLine) {
       EXPECT_TRUE(e.Message().starts_with(c.error)) << e.Message();
     }
   }
-  std::istringstream good(header + first + "\n");
-  EXPECT_EQ(ParseRecording(good, "recording.jsonl").calls, std::vector<Call>{call});
+  // A blank line ends it as well, and a recording edited on Windows, its lines ended by CR LF, reads the same.
+  for (const std::string& text : {header + first + "\n", HeaderLine() + "\r\n" + CallLine(call, 1) + "\r\n\r\n"}) {
+    std::istringstream good(text);
+    EXPECT_EQ(ParseRecording(good, "recording.jsonl").calls, std::vector<Call>{call});
+  }
 }
 
 }  // namespace

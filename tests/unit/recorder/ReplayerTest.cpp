@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "automation/AutomationError.h"
+#include "automation/ComPtr.h"
+#include "automation/OleText.h"
 #include "recorder/core/CallRecorder.h"
 #include "recorder/core/Replayer.h"
 #include "simulator/dispatch/Editor.h"
@@ -37,7 +39,26 @@ std::string Vertex(const OleVariant& app, int32_t index) {
   return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
 }
 
-// The steps of the recording below, nine calls: the tool's kinds of call, and two the editor fails.
+// A client that binds once: it looks Version up, then MapMode, each without its Invoke, and calls Version
+// by the DISPID it kept; the version, or the error as Seen gives it.
+std::string VersionByKeptDispid(const OleVariant& app) {
+  DISPID version = DISPID_UNKNOWN, mapMode = DISPID_UNKNOWN;
+  LPOLESTR names[] = {const_cast<LPOLESTR>(OLESTR("Version")), const_cast<LPOLESTR>(OLESTR("MapMode"))};
+  if (FAILED(app.Dispatch()->GetIDsOfNames(IID_NULL, &names[0], 1, 0, &version)) ||
+      FAILED(app.Dispatch()->GetIDsOfNames(IID_NULL, &names[1], 1, 0, &mapMode)))
+    return "a lookup failed";
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  OleVariant result;
+  EXCEPINFO exception{};
+  const HRESULT hr =
+      app.Dispatch()->Invoke(version, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.Receive(), &exception, nullptr);
+  const automation::Bstr source(exception.bstrSource), description(exception.bstrDescription);
+  if (FAILED(hr)) return "error: " + automation::Utf8FromBstr(exception.bstrDescription);
+  return std::to_string(automation::ToDouble(result));
+}
+
+// The steps of the recording below, twelve calls: the tool's kinds of call, two the editor fails, and two
+// lookups alone and an Invoke without one.
 std::vector<std::function<std::string(const OleVariant&)>> Steps(int32_t vertex) {
   return {
       [](const OleVariant& app) { return std::to_string(automation::ToDouble(app.Get("Version"))); },
@@ -50,6 +71,7 @@ std::vector<std::function<std::string(const OleVariant&)>> Steps(int32_t vertex)
         return std::to_string(automation::ToInt32(app.Get("Level").Get("GetSector", 5).Get("NVertices")));
       },
       [](const OleVariant& app) { return std::to_string(automation::ToInt32(app.Get("Colour"))); },
+      VersionByKeptDispid,
   };
 }
 
@@ -75,15 +97,16 @@ protected:
 };
 
 TEST_F(Replay, CallsAsRecordedGetTheRecordedAnswers) {
-  ASSERT_EQ(recorded_.size(), 5u);
+  ASSERT_EQ(recorded_.size(), 6u);
   EXPECT_EQ(recorded_[1], "1.000000 0.000000 0.000000");
   EXPECT_EQ(recorded_[3].rfind("error: GetSector: ", 0), 0u) << recorded_[3];
   EXPECT_EQ(recorded_[4], "error: Method 'Colour' not supported by automation object");
+  EXPECT_EQ(recorded_[5], recorded_[0]);
 
   Replayer replayer(recording_);
   EXPECT_EQ(Seen(Client(replayer), Steps(1)), recorded_);
   EXPECT_TRUE(replayer.AllMatched());
-  EXPECT_EQ(replayer.Verdict(), "replay: 9 of 9 calls matched");
+  EXPECT_EQ(replayer.Verdict(), "replay: 12 of 12 calls matched");
 }
 
 TEST_F(Replay, TheFirstCallThatDiffersAndEveryCallAfterItAreRefusedSayingHow) {
@@ -92,12 +115,12 @@ TEST_F(Replay, TheFirstCallThatDiffersAndEveryCallAfterItAreRefusedSayingHow) {
   const std::string difference =
       "call 4 differs from the recording (argument 1): it expected M #3.GetVertex(1, &7.0, &7.0, &7.0), and came "
       "M #3.GetVertex(2, &7.0, &7.0, &7.0)";
-  ASSERT_EQ(seen.size(), 5u);
+  ASSERT_EQ(seen.size(), 6u);
   EXPECT_EQ(seen[0], recorded_[0]);
   for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], "error: " + difference) << "step " << i;
   EXPECT_EQ(replayer.FirstDifference(), difference);
   EXPECT_FALSE(replayer.AllMatched());
-  EXPECT_EQ(replayer.Verdict(), "replay: " + difference + "; 3 of 9 calls matched before it");
+  EXPECT_EQ(replayer.Verdict(), "replay: " + difference + "; 3 of 12 calls matched before it");
 }
 
 TEST_F(Replay, CallsTheRecordingLacksOrExpectsAreNamed) {
@@ -106,14 +129,14 @@ TEST_F(Replay, CallsTheRecordingLacksOrExpectsAreNamed) {
     const OleVariant app = Client(replayer);
     Seen(app, {Steps(1)[0]});
     EXPECT_EQ(replayer.Verdict(),
-              "replay: the recording expected call 2, MG #1.Level, and it never came; 1 of 9 calls matched");
+              "replay: the recording expected call 2, MG #1.Level, and it never came; 1 of 12 calls matched");
   }
   {
     Replayer replayer(recording_);
     const OleVariant app = Client(replayer);
     Seen(app, Steps(1));
     EXPECT_EQ(Seen(app, {Steps(1)[0]}),
-              std::vector<std::string>{"error: call 10 is not in the recording, which ends after 9 calls: came "
+              std::vector<std::string>{"error: call 13 is not in the recording, which ends after 12 calls: came "
                                        "lookup #1.Version"});
   }
 }

@@ -38,6 +38,7 @@ TEST(EdsimOptions, ReadsTheCommandLine) {
 #ifdef _WIN32
       {{"/register"}, Options::Command::Register},
       {{"/unregister"}, Options::Command::Unregister},
+      {{"/register", "--crash-at-registry-change", "3"}, Options::Command::Register},
       {{"--quit"}, Options::Command::Quit},
 #endif
   };
@@ -97,6 +98,10 @@ TEST(EdsimOptions, RefusesWhatItCannotFollow) {
       {{"--normal-length", "0"}, "--normal-length takes a length above 0, not 0"},
       {{"--normal-length", "nan"}, "--normal-length takes a length above 0, not nan"},
       {{"--normal-length", "two"}, "--normal-length: \"two\" is not a valid number"},
+      {{"/unregister", "--crash-at-registry-change", "0"}, "--crash-at-registry-change counts from 1"},
+      {{"room.json", "--crash-at-registry-change", "2"},
+       "--crash-at-registry-change goes with /register or /unregister"},
+      {{"/register", "--crash-at-registry-change", "2", "room.json"}, "/register takes no other arguments"},
 #else
       {{"--answer", "NVertices:str"},
        "--answer is an option of the Windows edsim.exe, the server that Vorlane talks to"},
@@ -116,6 +121,10 @@ TEST(EdsimOptions, TheServerReadsItsVersionAndComsStart) {
   const Options o = ParseOptions(std::vector<std::string>{"--version", "cy:0.85", "-Embedding"});
   EXPECT_EQ(o.version, "cy:0.85");
   EXPECT_TRUE(o.embedding);
+  EXPECT_EQ(o.crashAtRegistryChange, 0u);
+  EXPECT_EQ(
+      ParseOptions(std::vector<std::string>{"/unregister", "--crash-at-registry-change", "12"}).crashAtRegistryChange,
+      12u);
 }
 
 TEST(EdsimOptions, TheServerAnswersAsAnotherEditorWhenToldTo) {

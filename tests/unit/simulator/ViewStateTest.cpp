@@ -78,18 +78,25 @@ TEST(ViewState, ZoomsWithinItsBoundsAndPansNoFartherThanTheFrameAllows) {
     double zoom;
     Point2 by;
     Point2 expect;
+    double thenZoom = 1;  // about the frame's top left corner, after the pan
   } pans[] = {
       {"a little", 1, {25, -10}, {25, -10}},
       {"no farther than the frame's edge", 1, {1e9, -1e9}, {300, -200}},
       {"magnified, as far as the frame magnified", 4, {-1e9, 1e9}, {-1200, 800}},
       {"made smaller, still as far as the frame's edge", 0.5, {1e9, 1e9}, {300, 200}},
       {"by a distance that is not finite, nowhere", 1, {kNaN, 5}, {0, 0}},
+      {"at the edge magnified, then made smaller about a corner: no farther than the edge",
+       4,
+       {-1e9, 1e9},
+       {-300, -137.5},
+       1.0 / 16},
   };
   for (const auto& c : pans) {
     SCOPED_TRACE(c.label);
     ViewState view;
     view.ZoomAbout(c.zoom, {310, 240}, kFrame);
     view.PanBy(c.by, kFrame);
+    view.ZoomAbout(c.thenZoom, {kFrame.left, kFrame.top}, kFrame);
     EXPECT_DOUBLE_EQ(view.Pan().x, c.expect.x);
     EXPECT_DOUBLE_EQ(view.Pan().y, c.expect.y);
   }
@@ -203,6 +210,17 @@ TEST(ViewState, HomeAndTheAxesGiveTheirViewsExactlyAndNameThem) {
        {-1, 0, 0},
        {0, 0, 1},
        "view from azimuth 90°, elevation 0°"},
+      {"along z from a view magnified and moved",
+       [] {
+         ViewState view = ViewState::FromAngles(30, 20);
+         view.ZoomAbout(3, {100, 100}, kFrame);
+         view.PanBy({-40, 25}, kFrame);
+         view.LookAlong(2);
+         return view;
+       }(),
+       {1, 0, 0},
+       {0, 1, 0},
+       "view along z"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -210,6 +228,9 @@ TEST(ViewState, HomeAndTheAxesGiveTheirViewsExactlyAndNameThem) {
     EXPECT_EQ(axes.right, c.right);
     EXPECT_EQ(axes.up, c.up);
     EXPECT_EQ(c.view.Name(), c.name);
+    EXPECT_EQ(c.view.Zoom(), 1.0) << "neither magnified";
+    EXPECT_EQ(c.view.Pan().x, 0.0) << "nor moved";
+    EXPECT_EQ(c.view.Pan().y, 0.0);
   }
 
   ViewState view;

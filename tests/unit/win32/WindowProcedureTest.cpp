@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "win32/Handles.h"
+#include "win32/WindowClass.h"
 #include "win32/WindowProcedure.h"
 
 namespace {
@@ -37,12 +38,8 @@ struct Probe {
 class WindowProcedure : public ::testing::Test {
 protected:
   void SetUp() override {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &win32::WindowProcedure<Probe>;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kClassName;
-    RegisterClassExW(&windowClass);
+    ASSERT_TRUE(win32::RegisterWindowClass({kClassName, &win32::WindowProcedure<Probe>}))
+        << "error " << GetLastError() << ", also when a test before registered the class";
     window_.Reset(
         CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), &probe_));
     ASSERT_TRUE(window_) << "no window (error " << GetLastError() << "): is there a display?";

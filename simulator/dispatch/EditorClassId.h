@@ -1,0 +1,11 @@
+#pragma once
+// The class edsim serves under "JED.App", for programs that start an edsim and attach to it by its class.
+
+#include "platform/com.h"
+
+namespace simulator {
+
+// {4F97F09E-ACCE-4126-A14B-EBB931802494}
+inline constexpr CLSID kEditorClassId = {0x4f97f09e, 0xacce, 0x4126, {0xa1, 0x4b, 0xeb, 0xb9, 0x31, 0x80, 0x24, 0x94}};
+
+}  // namespace simulator

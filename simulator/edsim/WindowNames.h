@@ -1,0 +1,14 @@
+#pragma once
+// The names by which other programs find edsim's main window and ask it how it stands: edsim --quit,
+// the benchmarks and the end-to-end drivers.
+
+namespace simulator {
+
+// The window class of edsim's main window.
+inline constexpr const wchar_t* kServerWindowClass = L"EdsimLevelWindow";
+// The name of the message (RegisterWindowMessage) that asks that window whether its picture and status
+// line show the level as it is now: it answers 1 when they do, 0 while a refresh is still to come (a
+// client changed the level, or the view changed, since the last one, or the window is hidden).
+inline constexpr const wchar_t* kPictureCurrentMessage = L"EdsimPictureCurrent";
+
+}  // namespace simulator
