@@ -290,8 +290,8 @@ void RecorderCase(Context& context) {
   const std::filesystem::path examples = std::filesystem::path(context.level).parent_path();
   const std::wstring recording = context.OutFile(L"case.jsonl");
   const Inputs inputs{2, L"1.5", true};
-  CreateAgainstEdsim(context, (examples / L"box.json").wstring(), L"0", L"--answer NVertices:str --normal-length 2",
-                     inputs, L"case", recording);
+  CreateAgainstEdsim(context, (examples / L"box.json").wstring(),
+                     L"--select 0 --answer NVertices:str --normal-length 2", inputs, L"case", recording);
   const recorder::Recording recorded = recorder::ReadRecording(std::filesystem::path(recording));
 
   const std::wstring level = context.OutFile(L"case-level.json");
