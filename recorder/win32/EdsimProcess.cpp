@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
+#include "WindowPlaces.h"
+
 #include "automation/AutomationError.h"
+#include "comserver/EdsimClass.h"
 #include "rtl/Exception.h"
-#include "simulator/dispatch/EditorClassId.h"
-#include "simulator/edsim/WindowNames.h"
 #include "win32/Utf16.h"
 
 namespace recorder {
@@ -27,7 +28,7 @@ BOOL CALLBACK TakeIfEdsimsWindow(HWND window, LPARAM data) {
   GetWindowThreadProcessId(window, &owner);
   wchar_t name[64] = {};
   GetClassNameW(window, name, 64);
-  if (owner != search.process || !IsWindowVisible(window) || std::wstring(name) != simulator::kServerWindowClass)
+  if (owner != search.process || !IsWindowVisible(window) || std::wstring(name) != window_places::kEdsimWindowClass)
     return TRUE;
   search.found = window;
   return FALSE;
@@ -43,7 +44,7 @@ HWND WindowOf(DWORD process) {
 }  // namespace
 
 EdsimProcess::EdsimProcess(const std::wstring& program, const std::wstring& level) {
-  if (FindWindowW(simulator::kServerWindowClass, nullptr))
+  if (FindWindowW(window_places::kEdsimWindowClass, nullptr))
     throw rtl::Exception("another edsim is running; close it first, since jedrec compare starts one of its own");
   std::wstring commandLine = Quoted(program) + L" " + Quoted(level);
   STARTUPINFOW startup{};
@@ -64,7 +65,7 @@ EdsimProcess::EdsimProcess(const std::wstring& program, const std::wstring& leve
     if (GetExitCodeProcess(process_.Get(), &code) && code != STILL_ACTIVE)
       throw rtl::Exception("edsim ended with exit code " + std::to_string(code) + " before it could be asked");
     if (WindowOf(id_)) {
-      last = CoCreateInstance(simulator::kEditorClassId, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+      last = CoCreateInstance(comserver::kEdsimClassId, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
                               reinterpret_cast<void**>(application_.Put()));
       if (SUCCEEDED(last)) return;
     }

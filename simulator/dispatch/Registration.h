@@ -1,16 +1,18 @@
 #pragma once
 // Making an Editor the "JED.App" that clients attach to.
 
+#include "comserver/EdsimClass.h"
 #include "comserver/ProgIdTakeover.h"
 #include "platform/com.h"
 #include "simulator/dispatch/Editor.h"
-#include "simulator/dispatch/EditorClassId.h"
 #ifdef _WIN32
 #include "comserver/win32/ClassObject.h"
 #endif
 
 namespace simulator {
 
+// The class that edsim registers under "JED.App".
+inline constexpr const CLSID& kEditorClassId = comserver::kEdsimClassId;
 inline constexpr const char* kEditorProgId = "JED.App";
 // "JED.App" → kEditorClassId, as edsim's registry entries name it.
 extern const comserver::ServerClass kEditorClass;
