@@ -14,7 +14,8 @@ namespace {
 
 // The journal, a key of one owner's takeover of one ProgID below kJournals:
 //   values   ProgID, Class, Server: what the takeover writes; PreviousClass, PreviousServer: what the
-//            ProgID resolved to before, when it resolved
+//            ProgID resolved to before, when it resolved; Sequence: one more than that of every other
+//            owner's takeover of the ProgID journaled when it began (none: older than any)
 //   1, 2...  one subkey for each key the takeover writes, in the order it writes them: Hive (HKCU or
 //            HKCR) and Path name the key; Saved holds it as it was, or else CreatedFrom names the outermost
 //            key of its path that was missing, which giving back removes again while it is empty;
@@ -79,30 +80,85 @@ void RemoveWhileEmpty(Registry& registry, Hive hive, std::string path, std::stri
   }
 }
 
+// The class's LocalServer32 below one root of the classes; "" when it has none.
+std::string LocalServerOf(const Registry& registry, Hive hive, std::string_view prefix, std::string_view classId) {
+  if (const auto server =
+          registry.Read(hive, std::string(prefix) + "CLSID\\" + std::string(classId) + "\\LocalServer32"))
+    if (const RegistryValue* command = FindValue(*server, "")) return StringOf(*command).value_or("");
+  return "";
+}
+
 std::optional<ProgIdOwner> Resolve(const Registry& registry, std::string_view progId) {
   std::optional<std::string> classId = registry.ClassOf(progId);
   if (!classId) return std::nullopt;
   ProgIdOwner owner{std::move(*classId), ""};
-  if (const auto server = registry.Read(Hive::ClassesRoot, "CLSID\\" + owner.classId + "\\LocalServer32"))
-    if (const RegistryValue* command = FindValue(*server, "")) owner.localServer = StringOf(*command).value_or("");
+  owner.localServer = LocalServerOf(registry, Hive::ClassesRoot, "", owner.classId);
   return owner;
 }
 
-std::string DescribePrevious(const std::optional<ProgIdOwner>& previous, const ServerClass& server,
-                             const std::string& serverCommandLine, const std::string& ownerName) {
-  if (!previous) return "";
-  if (previous->classId == ClassIdText(server.clsid) &&
-      (serverCommandLine.empty() || previous->localServer == serverCommandLine))
-    return "";
-  const std::string where = previous->localServer.empty() ? "no LocalServer32" : "server " + previous->localServer;
-  return "\"" + server.progId + "\" names another program: class " + previous->classId + ", " + where + ". " +
-         ownerName + " takes it over for this user and will give it back.";
+// What the ProgID's per-user entry names, read from the key itself: where CLSIDFromProgID does not see
+// per-user classes (Wine 8), a program registered for this user alone is found only so.
+std::optional<ProgIdOwner> PerUserOwner(const Registry& registry, std::string_view progId) {
+  const auto named = registry.Read(Hive::CurrentUser, std::string(kPerUserClasses) + std::string(progId) + "\\CLSID");
+  const RegistryValue* value = named ? FindValue(*named, "") : nullptr;
+  std::optional<std::string> classId = value ? StringOf(*value) : std::nullopt;
+  if (!classId || classId->empty()) return std::nullopt;
+  std::string server = LocalServerOf(registry, Hive::CurrentUser, kPerUserClasses, *classId);
+  if (server.empty()) server = LocalServerOf(registry, Hive::ClassesRoot, "", *classId);
+  return ProgIdOwner{std::move(*classId), std::move(server)};
 }
 
-RegistryKey JournalHead(const ServerClass& server, const std::string& serverCommandLine,
+std::string DescribePrevious(const std::optional<ProgIdOwner>& previous, const std::optional<ProgIdOwner>& perUser,
+                             const ServerClass& server, const std::string& serverCommandLine,
+                             const std::string& ownerName) {
+  const auto isThisServer = [&](const ProgIdOwner& owner) {
+    return rtl::SameName(owner.classId, ClassIdText(server.clsid)) &&
+           (serverCommandLine.empty() || owner.localServer == serverCommandLine);
+  };
+  const auto describe = [](const ProgIdOwner& owner) {
+    return "class " + owner.classId + ", " +
+           (owner.localServer.empty() ? "no LocalServer32" : "server " + owner.localServer);
+  };
+  std::string named;
+  if (previous && !isThisServer(*previous)) named = describe(*previous);
+  if (perUser && !isThisServer(*perUser) && !(previous && rtl::SameName(previous->classId, perUser->classId)))
+    named += (named.empty() ? "" : "; ") + std::string("for this user, ") + describe(*perUser);
+  if (named.empty()) return "";
+  return "\"" + server.progId + "\" names another program: " + named + ". " + ownerName +
+         " takes it over for this user and will give it back.";
+}
+
+// A journal of another owner's takeover of the same ProgID, and where it stands among them.
+struct Journal {
+  std::string path;
+  unsigned long sequence;
+};
+
+unsigned long SequenceOf(const RegistryKey& journal) {
+  const RegistryValue* value = FindValue(journal, "Sequence");
+  const std::string text = value ? StringOf(*value).value_or("") : "";
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() < 10
+             ? std::stoul(text)
+             : 0;
+}
+
+// Every owner's journal of a takeover of the ProgID.
+std::vector<Journal> JournalsOf(const Registry& registry, std::string_view progId) {
+  std::vector<Journal> journals;
+  if (const std::optional<RegistryKey> owners = registry.Read(Hive::CurrentUser, kJournals))
+    for (const RegistrySubkey& owner : owners->subkeys)
+      for (const RegistrySubkey& journal : owner.key.subkeys)
+        if (rtl::SameName(journal.name, progId))
+          journals.push_back({Below(Below(kJournals, owner.name), journal.name), SequenceOf(journal.key)});
+  return journals;
+}
+
+RegistryKey JournalHead(const Registry& registry, const ServerClass& server, const std::string& serverCommandLine,
                         const std::optional<ProgIdOwner>& previous) {
+  unsigned long sequence = 1;
+  for (const Journal& other : JournalsOf(registry, server.progId)) sequence = std::max(sequence, other.sequence + 1);
   RegistryKey head{{StringValue("ProgID", server.progId), StringValue("Class", ClassIdText(server.clsid)),
-                    StringValue("Server", serverCommandLine)},
+                    StringValue("Server", serverCommandLine), StringValue("Sequence", std::to_string(sequence))},
                    {}};
   if (previous) {
     head.values.push_back(StringValue("PreviousClass", previous->classId));
@@ -113,10 +169,18 @@ RegistryKey JournalHead(const ServerClass& server, const std::string& serverComm
 
 // Saves what the entry's key holds as the journal's entry `number`, marked as journaled once complete.
 void JournalEntry(Registry& registry, const std::string& journal, size_t number, const Entry& entry) {
-  RegistryKey saved{{StringValue("Hive", HiveName(entry.hive)), StringValue("Path", entry.path)}, {}};
-  if (std::optional<RegistryKey> before = registry.Read(entry.hive, entry.path))
+  RegistryKey saved{{StringValue("Hive", HiveName(entry.hive))}, {}};
+  if (std::optional<RegistryKey> before = registry.Read(entry.hive, entry.path)) {
+    // Given back under its name as it was, whatever the case of the name that found it.
+    const std::string parent = Parent(entry.path);
+    const std::string name =
+        registry.StoredName(entry.hive, entry.path).value_or(entry.path.substr(parent.empty() ? 0 : parent.size() + 1));
+    saved.values.push_back(StringValue("Path", parent.empty() ? name : Below(parent, name)));
     saved.subkeys.push_back({"Saved", std::move(*before)});
-  else saved.values.push_back(StringValue("CreatedFrom", OutermostMissing(registry, entry.hive, entry.path)));
+  } else {
+    saved.values.push_back(StringValue("Path", entry.path));
+    saved.values.push_back(StringValue("CreatedFrom", OutermostMissing(registry, entry.hive, entry.path)));
+  }
   const std::string path = Below(journal, std::to_string(number));
   registry.Write(Hive::CurrentUser, path, saved);
   registry.Write(Hive::CurrentUser, path, RegistryKey{{DwordValue("Journaled", 1)}, {}});
@@ -141,9 +205,33 @@ void GiveBackEntry(Registry& registry, const std::string& journal, const Registr
 
 // Gives back what one journal holds, the last key written first, and removes the journal. Returns whether
 // it held a journaled key, which may have been changed.
+// The journaled entry of another journal that names the same key as `entry`; its path, if any.
+std::optional<std::string> SameKeyIn(const Journal& other, const RegistryKey& record, const RegistryKey& entry,
+                                     const std::string& journal) {
+  for (const RegistrySubkey& numbered : record.subkeys)
+    if (FindValue(numbered.key, "Journaled") &&
+        rtl::SameName(JournalText(numbered.key, "Hive", other.path), JournalText(entry, "Hive", journal)) &&
+        rtl::SameName(JournalText(numbered.key, "Path", other.path), JournalText(entry, "Path", journal)))
+      return Below(other.path, numbered.name);
+  return std::nullopt;
+}
+
+// Gives back what one journal holds, the last key written first, and removes the journal. A key that a
+// later takeover of the ProgID (another owner's, still journaled) changed again is not written: that
+// takeover is handed what this one saved, so that whichever is given back last leaves the key as it was
+// before both. Returns whether the journal held a journaled key, which may have been changed.
 bool GiveBackJournal(Registry& registry, const std::string& journal) {
   bool gaveBack = false;
   if (const std::optional<RegistryKey> record = registry.Read(Hive::CurrentUser, journal)) {
+    const unsigned long sequence = SequenceOf(*record);
+    const RegistryValue* progId = FindValue(*record, "ProgID");
+    std::optional<Journal> later;
+    std::optional<RegistryKey> laterRecord;
+    for (const Journal& other : JournalsOf(registry, progId ? StringOf(*progId).value_or("") : ""))
+      if (other.sequence > sequence && !rtl::SameName(other.path, journal) &&
+          (!later || other.sequence < later->sequence))
+        later = other;
+    if (later) laterRecord = registry.Read(Hive::CurrentUser, later->path);
     // Numbered from 1, so of two names the longer is the later.
     std::vector<const RegistrySubkey*> entries;
     for (const RegistrySubkey& subkey : record->subkeys)
@@ -151,7 +239,15 @@ bool GiveBackJournal(Registry& registry, const std::string& journal) {
     std::sort(entries.begin(), entries.end(), [](const RegistrySubkey* a, const RegistrySubkey* b) {
       return std::pair(a->name.size(), a->name) > std::pair(b->name.size(), b->name);
     });
-    for (const RegistrySubkey* numbered : entries) GiveBackEntry(registry, journal, numbered->key);
+    for (const RegistrySubkey* numbered : entries) {
+      if (const std::optional<std::string> handedTo =
+              laterRecord ? SameKeyIn(*later, *laterRecord, numbered->key, journal) : std::nullopt) {
+        registry.Remove(Hive::CurrentUser, *handedTo);
+        registry.Write(Hive::CurrentUser, *handedTo, numbered->key);
+      } else {
+        GiveBackEntry(registry, journal, numbered->key);
+      }
+    }
     registry.Remove(Hive::CurrentUser, journal);
     gaveBack = !entries.empty();
   }
@@ -207,8 +303,9 @@ ProgIdTakeover ProgIdTakeover::Take(const ServerClass& server, const std::string
     throw rtl::Exception(ownerName + " has not yet given back an earlier takeover of \"" + server.progId +
                          "\" (its journal is HKCU\\" + journal + "); that must be given back first");
   std::optional<ProgIdOwner> previous = Resolve(registry, server.progId);
-  std::string previousOwner = DescribePrevious(previous, server, serverCommandLine, ownerName);
-  const RegistryKey head = JournalHead(server, serverCommandLine, previous);
+  std::string previousOwner =
+      DescribePrevious(previous, PerUserOwner(registry, server.progId), server, serverCommandLine, ownerName);
+  const RegistryKey head = JournalHead(registry, server, serverCommandLine, previous);
   // From here on, leaving by an exception gives back what was changed.
   ProgIdTakeover takeover(registry, journal, std::move(previous), std::move(previousOwner));
   registry.Write(Hive::CurrentUser, journal, head);

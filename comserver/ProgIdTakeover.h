@@ -65,7 +65,8 @@ public:
   // that it will be given back, as a sentence to print, such as
   //   "JED.App" names another program: class {…}, server "C:\JED\jed.exe". jedrec takes it over for
   //   this user and will give it back.
-  // Empty when it named nothing, or this very server.
+  // A per-user entry that the lookup does not see (Wine 8's ignores them) is named too, "for this user,
+  // class {…}, server …". Empty when it named nothing, or this very server.
   const std::string& PreviousOwner() const { return previousOwner_; }
 
   // Restores what the journal holds and deletes it. Throws rtl::Exception when a key cannot be written;

@@ -66,6 +66,9 @@ public:
   // The key and everything below it; nullopt when there is no such key.
   virtual std::optional<RegistryKey> Read(Hive hive, std::string_view path) const = 0;
   virtual bool Exists(Hive hive, std::string_view path) const = 0;
+  // The key's own name as the registry keeps it: the case it was made with, which a name that finds it
+  // need not have; nullopt when there is no such key.
+  virtual std::optional<std::string> StoredName(Hive hive, std::string_view path) const = 0;
   // Creates the key and the keys above it that are missing, then sets the given values and subkeys into
   // it; what it already held otherwise stays.
   virtual void Write(Hive hive, std::string_view path, const RegistryKey& key) = 0;

@@ -4,6 +4,7 @@
 
 #include "automation/AutomationError.h"
 #include "comserver/ProgIdTakeover.h"
+#include "rtl/Names.h"
 #include "win32/Handles.h"
 #include "win32/Utf16.h"
 
@@ -90,6 +91,27 @@ public:
   }
 
   bool Exists(Hive hive, std::string_view path) const override { return static_cast<bool>(Open(hive, path)); }
+
+  std::optional<std::string> StoredName(Hive hive, std::string_view path) const override {
+    const size_t slash = path.rfind('\\');
+    const std::string_view parentPath = path.substr(0, slash == std::string_view::npos ? 0 : slash);
+    const std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    const Key parent = Open(hive, parentPath);
+    if (!parent) return std::nullopt;
+    DWORD subkeys = 0, longest = 0;
+    Check(RegQueryInfoKeyW(parent.Get(), nullptr, nullptr, nullptr, &subkeys, &longest, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr),
+          "read", Where(hive, parentPath));
+    std::wstring stored(longest + 1, L'\0');
+    for (DWORD i = 0; i < subkeys; ++i) {
+      DWORD length = static_cast<DWORD>(stored.size());
+      if (RegEnumKeyExW(parent.Get(), i, stored.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        continue;
+      std::string narrow = win32::Narrow(std::wstring_view(stored.data(), length));
+      if (rtl::SameName(narrow, name)) return narrow;
+    }
+    return std::nullopt;
+  }
 
   void Write(Hive hive, std::string_view path, const RegistryKey& key) override {
     Key created;

@@ -60,6 +60,9 @@ public:
     return SystemRegistry().Read(hive, path);
   }
   bool Exists(Hive hive, std::string_view path) const override { return SystemRegistry().Exists(hive, path); }
+  std::optional<std::string> StoredName(Hive hive, std::string_view path) const override {
+    return SystemRegistry().StoredName(hive, path);
+  }
   void Write(Hive hive, std::string_view path, const RegistryKey& key) override {
     Change();
     SystemRegistry().Write(hive, path, key);

@@ -150,7 +150,8 @@ void GivenBack(const std::wstring& edsim, const std::wstring& out) {
 
   const Outcome registered = RunCapturing(edsim, L"/register", out);
   checks.Equal("edsim /register's exit code", registered.code, 0ul);
-  for (const std::wstring& part : {named, server, std::wstring(L"will give it back")})
+  // The per-user program is named also where the lookup does not see it (Wine).
+  for (const std::wstring& part : {named, server, kUserClass, kUserServer, std::wstring(L"will give it back")})
     checks.That(registered.output.find(e2e::Narrow(part)) != std::string::npos, "it says: " + e2e::Narrow(part));
   checks.That(ClassOfJedApp() == kEdsimClass, "JED.App names edsim's class");
   checks.That(Export(out) != before, "the registration is written");

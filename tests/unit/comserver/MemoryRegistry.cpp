@@ -103,6 +103,20 @@ std::optional<RegistryKey> MemoryRegistry::Read(Hive hive, std::string_view path
 
 bool MemoryRegistry::Exists(Hive hive, std::string_view path) const { return Read(hive, path).has_value(); }
 
+std::optional<std::string> MemoryRegistry::StoredName(Hive hive, std::string_view path) const {
+  if (hive == Hive::ClassesRoot) {
+    const std::string classesPath = std::string(kClasses) + std::string(path);
+    const bool perUser = classes_ == Classes::Windows && Find(currentUser_, classesPath);
+    return StoredName(perUser ? Hive::CurrentUser : Hive::LocalMachine, classesPath);
+  }
+  const std::vector<std::string_view> names = Names(path);
+  const RegistryKey* parent = &(hive == Hive::CurrentUser ? currentUser_ : localMachine_);
+  for (size_t i = 0; parent && i + 1 < names.size(); ++i) parent = Find(*parent, names[i]);
+  if (!parent || names.empty()) return std::nullopt;
+  const auto key = FindSubkey(*parent, names.back());
+  return key == parent->subkeys.end() ? std::nullopt : std::optional(key->name);
+}
+
 void MemoryRegistry::Write(Hive hive, std::string_view path, const RegistryKey& key) {
   if (hive == Hive::ClassesRoot) {
     const std::string classesPath = std::string(kClasses) + std::string(path);

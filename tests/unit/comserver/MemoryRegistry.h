@@ -20,6 +20,7 @@ public:
 
   std::optional<RegistryKey> Read(Hive hive, std::string_view path) const override;
   bool Exists(Hive hive, std::string_view path) const override;
+  std::optional<std::string> StoredName(Hive hive, std::string_view path) const override;
   void Write(Hive hive, std::string_view path, const RegistryKey& key) override;
   void Remove(Hive hive, std::string_view path) override;
   std::optional<std::string> ClassOf(std::string_view progId) const override;

@@ -24,6 +24,12 @@ const ServerClass kServer{"VorlaneTest.Takeover", kOurClass, "the takeover's tes
 const std::string kOurClassId = "{5EC0AD01-7A4E-4B6F-9C1D-2E3F40516273}";
 const std::string kCommandLine = "\"C:\\Tools\\test server.exe\" -Embedding";
 constexpr const char* kOwner = "takeover test";
+// A second owner's server of the same ProgID, as jedrec's beside edsim's.
+// {5EC0AD02-7A4E-4B6F-9C1D-2E3F40516273}
+constexpr CLSID kSecondClass = {0x5ec0ad02, 0x7a4e, 0x4b6f, {0x9c, 0x1d, 0x2e, 0x3f, 0x40, 0x51, 0x62, 0x73}};
+const ServerClass kSecondServer{"VorlaneTest.Takeover", kSecondClass, "the second test server"};
+const std::string kSecondClassId = "{5EC0AD02-7A4E-4B6F-9C1D-2E3F40516273}";
+constexpr const char* kSecondOwner = "second takeover test";
 
 // The other programs: one registered per user, one machine-wide.
 const std::string kUserClass = "{AAAA0001-0000-4000-8000-00000000000A}";
@@ -50,8 +56,9 @@ RegistryKey OtherClassKey(const std::string& server) {
 // Where the classes live in either hive.
 const std::string kClasses = "Software\\Classes\\";
 
-void ArrangePerUserEditor(Registry& registry) {
-  registry.Write(Hive::CurrentUser, kClasses + kServer.progId, OtherProgIdKey(kUserClass));
+// `progIdKey`: the ProgID as its key is spelt, which may differ in case.
+void ArrangePerUserEditor(Registry& registry, const std::string& progIdKey = kServer.progId) {
+  registry.Write(Hive::CurrentUser, kClasses + progIdKey, OtherProgIdKey(kUserClass));
   registry.Write(Hive::CurrentUser, kClasses + "CLSID\\" + kUserClass, OtherClassKey(kUserServer));
 }
 
@@ -82,6 +89,7 @@ const std::vector<Place> kPerUserPlaces = {{Hive::CurrentUser, "Software\\Classe
                                            {Hive::CurrentUser, "Software\\Vorlane"}};
 const std::vector<Place> kMachinePlaces = {{Hive::LocalMachine, kClasses + kServer.progId},
                                            {Hive::LocalMachine, kClasses + "CLSID\\" + kOurClassId},
+                                           {Hive::LocalMachine, kClasses + "CLSID\\" + kSecondClassId},
                                            {Hive::LocalMachine, kClasses + "CLSID\\" + kMachineClass}};
 
 std::string Snapshot(const Registry& registry, const std::vector<Place>& places) {
@@ -111,10 +119,15 @@ bool SeesPerUserClasses(Registry& registry) {
   return seen;
 }
 
-// What PreviousOwner() says of the program that the test server's ProgID named.
-std::string NamesAnotherProgram(const std::string& classId, const std::string& server) {
-  return "\"VorlaneTest.Takeover\" names another program: class " + classId + ", server " + server +
+// What PreviousOwner() says of the programs that the test server's ProgID named: "class …, server …",
+// each as the sentence has it.
+std::string NamesAnotherProgram(const std::string& named) {
+  return "\"VorlaneTest.Takeover\" names another program: " + named +
          ". takeover test takes it over for this user and will give it back.";
+}
+
+std::string ClassAndServer(const std::string& classId, const std::string& server) {
+  return "class " + classId + ", server " + server;
 }
 
 enum class Kind { WindowsInMemory, WineInMemory, ThisMachine };
@@ -152,12 +165,14 @@ protected:
 
 private:
   static void Clear(Registry& registry) {
-    for (const std::string& path : {kServer.progId, "CLSID\\" + kOurClassId, "CLSID\\" + kUserClass}) {
+    for (const std::string& path :
+         {kServer.progId, "CLSID\\" + kOurClassId, "CLSID\\" + kSecondClassId, "CLSID\\" + kUserClass}) {
       registry.Remove(Hive::CurrentUser, kClasses + path);
       registry.Remove(Hive::LocalMachine, kClasses + path);
     }
     registry.Remove(Hive::LocalMachine, kClasses + "CLSID\\" + kMachineClass);
-    registry.Remove(Hive::CurrentUser, std::string("Software\\Vorlane\\Takeovers\\") + kOwner);
+    for (const char* owner : {kOwner, kSecondOwner})
+      registry.Remove(Hive::CurrentUser, std::string("Software\\Vorlane\\Takeovers\\") + owner);
   }
 
   std::unique_ptr<MemoryRegistry> memory_;
@@ -169,9 +184,11 @@ TEST_P(Takeover, GivesBackEveryStateItFound) {
     bool perUserEditor;
     bool machineEditor;
     bool leftByAKilledRun;
+    const char* progIdKey = "VorlaneTest.Takeover";  // the per-user editor's ProgID key
   } rows[] = {
       {"nothing registered", false, false, false},
       {"another class per user", true, false, false},
+      {"another class per user, its ProgID key spelt in other capitals", true, false, false, "vorlanetest.TAKEOVER"},
       {"another class machine-wide", false, true, false},
       {"both", true, true, false},
       {"both, and a takeover that a killed run left", true, true, true},
@@ -179,7 +196,7 @@ TEST_P(Takeover, GivesBackEveryStateItFound) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     Registry& registry = Fresh();
-    if (row.perUserEditor) ArrangePerUserEditor(registry);
+    if (row.perUserEditor) ArrangePerUserEditor(registry, row.progIdKey);
     if (row.machineEditor) ArrangeMachineEditor(registry);
     const bool perUserSeen = SeesPerUserClasses(registry);
     const std::string before = Snapshot(registry);
@@ -202,23 +219,51 @@ TEST_P(Takeover, GivesBackEveryStateItFound) {
       EXPECT_EQ(Snapshot(registry, kMachinePlaces), machineBefore) << "written machine-wide";
     }
 
-    // Where per-user classes are not seen, a per-user editor was not what the ProgID named.
+    // Where per-user classes are not seen, a per-user editor was not what the ProgID named, and the
+    // sentence names it beside what the ProgID named.
     const bool userNamed = row.perUserEditor && perUserSeen;
+    std::string named;
     if (userNamed || row.machineEditor) {
       const std::string& classId = userNamed ? kUserClass : kMachineClass;
       const std::string& server = userNamed ? kUserServer : kMachineServer;
       ASSERT_TRUE(takeover.Previous());
       EXPECT_EQ(takeover.Previous()->classId, classId);
       EXPECT_EQ(takeover.Previous()->localServer, server);
-      EXPECT_EQ(takeover.PreviousOwner(), NamesAnotherProgram(classId, server));
+      named = ClassAndServer(classId, server);
     } else {
       EXPECT_FALSE(takeover.Previous());
-      EXPECT_EQ(takeover.PreviousOwner(), "");
     }
+    if (row.perUserEditor && !perUserSeen)
+      named += (named.empty() ? "" : "; ") + std::string("for this user, ") + ClassAndServer(kUserClass, kUserServer);
+    EXPECT_EQ(takeover.PreviousOwner(), named.empty() ? "" : NamesAnotherProgram(named));
 
     takeover.GiveBack();
     EXPECT_EQ(Snapshot(registry), before);
     EXPECT_FALSE(GiveBackInterruptedTakeover(kOwner, registry));
+  }
+}
+
+// Two owners' takeovers of one ProgID, as edsim's registration and a recording over it, given back in
+// either order: the one given back while the other lives leaves that one in place, and when both are
+// given back the registry is as before them.
+TEST_P(Takeover, TwoOwnersGiveBackInEitherOrder) {
+  for (const bool firstGoesFirst : {true, false}) {
+    SCOPED_TRACE(firstGoesFirst ? "the first given back first" : "the second given back first");
+    Registry& registry = Fresh();
+    ArrangePerUserEditor(registry);
+    ArrangeMachineEditor(registry);
+    const std::string before = Snapshot(registry);
+    ProgIdTakeover first = ProgIdTakeover::Take(kServer, kCommandLine, kOwner, registry);
+    ProgIdTakeover second = ProgIdTakeover::Take(kSecondServer, "\"C:\\Tools\\second.exe\"", kSecondOwner, registry);
+    ASSERT_TRUE(second.Previous());
+    EXPECT_EQ(second.Previous()->classId, kOurClassId);
+    ProgIdTakeover& early = firstGoesFirst ? first : second;
+    ProgIdTakeover& late = firstGoesFirst ? second : first;
+    early.GiveBack();
+    EXPECT_EQ(registry.ClassOf(kServer.progId), firstGoesFirst ? kSecondClassId : kOurClassId)
+        << "the takeover still held is left in place";
+    late.GiveBack();
+    EXPECT_EQ(Snapshot(registry), before);
   }
 }
 
@@ -311,6 +356,10 @@ public:
   void Remove(Hive hive, std::string_view path) override {
     Change();
     registry_.Remove(hive, path);
+  }
+  std::optional<std::string> StoredName(Hive hive, std::string_view path) const override {
+    Live();
+    return registry_.StoredName(hive, path);
   }
   std::optional<std::string> ClassOf(std::string_view progId) const override {
     Live();
