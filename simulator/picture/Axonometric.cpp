@@ -185,14 +185,18 @@ void Axonometric::FindInsideOthers(const Marks& marks) {
     return 2 * in >= corners;
   };
   std::sort(solid.begin(), solid.end(), [&](int32_t a, int32_t b) { return of(a).lo.x < of(b).lo.x; });
-  // Each pair whose extents meet along x, once.
+  // Each pair whose extents share volume, once.
   for (size_t i = 0; i < solid.size(); ++i)
     for (size_t j = i + 1; j < solid.size() && of(solid[j]).lo.x < of(solid[i]).hi.x; ++j) {
       const int32_t a = solid[i], b = solid[j];
+      const NewSector &ea = of(a), &eb = of(b);
+      if (ea.hi.y <= eb.lo.y || eb.hi.y <= ea.lo.y || ea.hi.z <= eb.lo.z || eb.hi.z <= ea.lo.z) continue;
       const bool aInB = mostlyIn(a, b), bInA = mostlyIn(b, a);
       if (!aInB && !bInA) continue;
       const double volumeA = Volume(of(a).lo, of(a).hi), volumeB = Volume(of(b).lo, of(b).hi);
-      const bool aSmaller = volumeA < volumeB || (volumeA == volumeB && a > b);
+      // Alike within rounding, whatever the build's: the later one is the smaller.
+      const bool alike = std::abs(volumeA - volumeB) <= 1e-9 * std::max(volumeA, volumeB);
+      const bool aSmaller = alike ? a > b : volumeA < volumeB;
       if (aInB && (!bInA || aSmaller)) of(a).insideOthers = true;
       if (bInA && (!aInB || !aSmaller)) of(b).insideOthers = true;
     }
@@ -299,11 +303,10 @@ CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view, std::vect
       shows.Paint(outlined.points, face.sector);
     }
     const Surface& surface = level_.GetSector(face.sector).surfaces[static_cast<size_t>(face.surface)];
-    std::vector<Point2> points = outlined.points;
     view.polygons.push_back(std::move(outlined));
     if (MarksAdjoin({face.sector, face.surface}, surface)) {
       Polygon hatch;
-      hatch.points = std::move(points);
+      hatch.points = view.polygons.back().points;
       hatch.fill = look::kAdjoin;
       hatch.hatched = true;
       hatch.sector = face.sector;
@@ -364,6 +367,7 @@ View Axonometric::Build(Marks& marks, bool coloured, int32_t& labelsLeftOut, int
   if (!(request_.draft && coloured)) Colour(marks);
   if (request_.draft) {
     DraftOutlines(marks, view);
+    ClipToFrame(view);
     return view;
   }
   FindInsideOthers(marks);
@@ -371,15 +375,44 @@ View Axonometric::Build(Marks& marks, bool coloured, int32_t& labelsLeftOut, int
   shows.ForEachOwned(
       [&](Point2 centre, int32_t owner) { new_[static_cast<size_t>(owner - marks.Made())].shows.push_back(centre); });
   inside = DashHiddenEdges(marks, view);
-  LabelInOrder(marks, view, labelsLeftOut);
+  ClipToFrame(view);
+  LabelInOrder(marks, view, shows, facets, labelsLeftOut);
   return view;
+}
+
+// A magnified or moved view ends at its frame (with room for the lines along its edges), in every painter.
+void Axonometric::ClipToFrame(View& view) const {
+  const double room = look::kFrameRoom;
+  const Rect2 box{frame_.left - room, frame_.top - room, frame_.width + 2 * room, frame_.height + 2 * room};
+  for (Polygon& polygon : view.polygons) ClipToBox(polygon.points, polygon.edges, box);
 }
 
 // The numbers in order of interest: the current sector's, the new sectors', the selected ones', the rest.
 // A new sector's number goes where the sector shows, as near the middle of what shows as there is room;
-// failing that (and for the level's own sectors) at the middle of its corners, or beside the middle
-// within their outline.
-void Axonometric::LabelInOrder(const Marks& marks, View& view, int32_t& labelsLeftOut) const {
+// failing that (and for the level's own sectors) at the middle of its corners, beside the middle within
+// their outline, or at the middle of one of its faces; wherever the sector shows.
+// Whether the sector shows at the point of the picture, itself or through what lies over it there: no new
+// sector's face over the point lies nearer than the sector's nearest face there.
+bool Axonometric::ShowsAt(int32_t s, Point2 at, const View& view, const CoverageRaster& shows,
+                          const std::vector<Facet>& facets, const std::vector<std::vector<size_t>>& facetsOf) {
+  const int32_t over = shows.OwnerAt(at);
+  if (over < 0 || over == s) return true;
+  const auto nearest = [&](int32_t sector) {
+    std::optional<double> depth;
+    for (const size_t f : facetsOf[static_cast<size_t>(sector)]) {
+      const Facet& facet = facets[f];
+      if (!Covers(view.polygons[facet.polygon].points, at)) continue;
+      const double here = facet.a * at.x + facet.b * at.y + facet.c;
+      depth = std::max(depth.value_or(here), here);
+    }
+    return depth;
+  };
+  const std::optional<double> mine = nearest(s), theirs = nearest(over);
+  return mine && (!theirs || *mine >= *theirs);
+}
+
+void Axonometric::LabelInOrder(const Marks& marks, View& view, const CoverageRaster& shows,
+                               const std::vector<Facet>& facets, int32_t& labelsLeftOut) const {
   const int32_t count = level_.SectorCount();
   std::vector<int32_t> order;
   order.reserve(static_cast<size_t>(count));
@@ -390,6 +423,8 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, int32_t& labelsLe
     for (int32_t s = 0; s < count; ++s)
       if (rank(s) == r) order.push_back(s);
 
+  std::vector<std::vector<size_t>> facetsOf(static_cast<size_t>(count));
+  for (size_t f = 0; f < facets.size(); ++f) facetsOf[static_cast<size_t>(facets[f].surface.sector)].push_back(f);
   LabelPlacer placer(frame_, fontSize_);
   std::vector<Point2> candidates, outline;
   labelsLeftOut = 0;
@@ -415,9 +450,21 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, int32_t& labelsLe
     const std::vector<Point2> hull = ConvexHull(outline);
     for (const double dy : {-1.0, 1.0, 0.0})
       for (const double dx : {0.0, -1.0, 1.0}) {
-        const Point2 beside{middle.x + dx * (box.width + fontSize_ / 4), middle.y + dy * (box.height + fontSize_ / 4)};
+        const Point2 beside{middle.x + dx * (box.width + fontSize_ / 2), middle.y + dy * (box.height + fontSize_ / 2)};
         if ((dx != 0 || dy != 0) && Covers(hull, beside)) candidates.push_back(beside);
       }
+    // Then the middles of its faces as drawn.
+    for (const size_t f : facetsOf[static_cast<size_t>(s)]) {
+      const std::vector<Point2>& corners = view.polygons[facets[f].polygon].points;
+      Point2 mean;
+      for (const Point2& p : corners)
+        mean = {mean.x + p.x / static_cast<double>(corners.size()), mean.y + p.y / static_cast<double>(corners.size())};
+      candidates.push_back(mean);
+    }
+    // A number stands on its sector, not on a face in front of it.
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                    [&](Point2 at) { return !ShowsAt(s, at, view, shows, facets, facetsOf); }),
+                     candidates.end());
     if (!placer.Place(label, candidates, view.labels)) ++labelsLeftOut;
   }
 }

@@ -63,7 +63,11 @@ private:
   CoverageRaster PaintFaces(const Marks& marks, View& view, std::vector<Facet>& facets);
   void DraftOutlines(const Marks& marks, View& view) const;
   int32_t DashHiddenEdges(const Marks& marks, View& view) const;
-  void LabelInOrder(const Marks& marks, View& view, int32_t& labelsLeftOut) const;
+  void ClipToFrame(View& view) const;
+  static bool ShowsAt(int32_t s, Point2 at, const View& view, const CoverageRaster& shows,
+                      const std::vector<Facet>& facets, const std::vector<std::vector<size_t>>& facetsOf);
+  void LabelInOrder(const Marks& marks, View& view, const CoverageRaster& shows, const std::vector<Facet>& facets,
+                    int32_t& labelsLeftOut) const;
 
   const Level& level_;
   const double fontSize_;

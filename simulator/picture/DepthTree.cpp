@@ -11,8 +11,10 @@ namespace {
 
 // At most this many corners make a face's plane: their sums stay within 64 bits on the grid.
 constexpr size_t kMostPlaneCorners = 4096;
-// How many of a node's faces are tried as its plane.
-constexpr size_t kCandidates = 5;
+// How many of a node's faces are tried as its plane, each against how many of its pieces (evenly spaced)
+// at most: enough to tell a plane that cuts much from one that cuts little, at a cost that stays the same
+// however many pieces the node holds.
+constexpr size_t kCandidates = 5, kSample = 64;
 
 int64_t OnGrid(double v) { return std::llround(std::clamp(v, -1.0, 1.0) * DepthTree::kGrid); }
 
@@ -151,10 +153,13 @@ void DepthTree::Build(std::vector<size_t> all) {
     const Plane* best = nullptr;
     size_t bestScore = 0;
     const size_t step = std::max<size_t>(job.pieces.size() / kCandidates, 1);
+    std::vector<size_t> sample;
+    for (size_t i = 0, every = std::max<size_t>(job.pieces.size() / kSample, 1); i < job.pieces.size(); i += every)
+      sample.push_back(job.pieces[i]);
     for (size_t i = 0; i < job.pieces.size(); i += step) {
       const Plane& plane = planes_[static_cast<size_t>(pieces_[job.pieces[i]].face)];
       if (plane.Degenerate()) continue;
-      const Count count = Classify(plane, job.pieces);
+      const Count count = Classify(plane, sample);
       const size_t score =
           8 * count.cut + (count.back > count.front ? count.back - count.front : count.front - count.back);
       if (!best || score < bestScore) {

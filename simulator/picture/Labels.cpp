@@ -15,9 +15,13 @@ bool LabelPlacer::Place(Label label, const std::vector<Point2>& centres, std::ve
   for (const Point2& centre : centres) {
     const Rect2 box = BoxAt(centre, label);
     if (box.left < frame_.left || box.top < frame_.top || box.left + box.width > frame_.left + frame_.width ||
-        box.top + box.height > frame_.top + frame_.height || placed_.Collides(box))
+        box.top + box.height > frame_.top + frame_.height)
       continue;
-    placed_.Insert(box);
+    // Half a font height of clear space between any two: a quarter round each.
+    const double clear = fontSize_ / 4;
+    const Rect2 room{box.left - clear, box.top - clear, box.width + 2 * clear, box.height + 2 * clear};
+    if (placed_.Collides(room)) continue;
+    placed_.Insert(room);
     label.at = BaselineFor(centre, fontSize_);
     placed.push_back(std::move(label));
     return true;

@@ -9,8 +9,9 @@
 
 namespace simulator::layout {
 
-// Places labels one after another where their boxes collide with no label placed before and stay inside
-// the frame; a label that finds no such place among its candidates is left out.
+// Places labels one after another where their boxes stay inside the frame and keep half a font height of
+// clear space from every label placed before; a label that finds no such place among its candidates is
+// left out.
 class LabelPlacer {
 public:
   LabelPlacer(const Rect2& frame, double fontSize) : frame_(frame), fontSize_(fontSize), placed_(frame, 2 * fontSize) {}

@@ -1,7 +1,9 @@
 #include "simulator/picture/PictureGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -132,6 +134,46 @@ Rect2 BoundsOf(const std::vector<Point2>& points) {
   return {left, top, right - left, bottom - top};
 }
 
+void ClipToBox(std::vector<Point2>& points, std::vector<bool>& edges, const Rect2& box) {
+  const Rect2 bounds = BoundsOf(points);
+  if (points.empty() ||
+      (bounds.left >= box.left && bounds.top >= box.top && bounds.left + bounds.width <= box.left + box.width &&
+       bounds.top + bounds.height <= box.top + box.height))
+    return;
+  if (edges.empty()) edges.assign(points.size(), true);
+  // One side of the box after another: how far inside each corner lies (negative: outside).
+  const std::array<std::function<double(const Point2&)>, 4> inside = {
+      [&](const Point2& p) { return p.x - box.left; }, [&](const Point2& p) { return box.left + box.width - p.x; },
+      [&](const Point2& p) { return p.y - box.top; }, [&](const Point2& p) { return box.top + box.height - p.y; }};
+  std::vector<Point2> kept;
+  std::vector<bool> keptEdges;
+  for (const auto& depth : inside) {
+    kept.clear();
+    keptEdges.clear();
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; ++i) {
+      const size_t j = (i + 1) % n;
+      const double di = depth(points[i]), dj = depth(points[j]);
+      // A corner's edge to the next kept corner runs along its own edge when that edge stays inside or
+      // leaves the box here; where it comes back in, the cut runs along the box.
+      if (di >= 0) {
+        kept.push_back(points[i]);
+        keptEdges.push_back(edges[i] && (dj >= 0 || di > 0));
+      }
+      if ((di > 0 && dj < 0) || (di < 0 && dj > 0)) {
+        const double t = di / (di - dj);
+        kept.push_back({points[i].x + (points[j].x - points[i].x) * t, points[i].y + (points[j].y - points[i].y) * t});
+        keptEdges.push_back(edges[i] && dj > 0);
+      }
+    }
+    points.swap(kept);
+    edges.swap(keptEdges);
+    if (points.empty()) break;
+  }
+  if (points.size() < 3) points.clear();
+  if (points.empty() || std::find(edges.begin(), edges.end(), false) == edges.end()) edges.clear();
+}
+
 bool Overlap(const Rect2& a, const Rect2& b) {
   return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
 }
@@ -203,6 +245,12 @@ CoverageRaster::CoverageRaster(const Rect2& area, double cell) : area_(area), ce
   columns_ = CellsAcross(area.width, cell_, 1024);
   rows_ = CellsAcross(area.height, cell_, 1024);
   owners_.assign(static_cast<size_t>(columns_) * static_cast<size_t>(rows_), -1);
+}
+
+int32_t CoverageRaster::OwnerAt(Point2 point) const {
+  const double column = std::floor((point.x - area_.left) / cell_), row = std::floor((point.y - area_.top) / cell_);
+  if (!(column >= 0 && row >= 0 && column < columns_ && row < rows_)) return -1;
+  return owners_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
 }
 
 void CoverageRaster::Paint(const std::vector<Point2>& polygon, int32_t owner) {

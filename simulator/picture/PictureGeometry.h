@@ -48,6 +48,11 @@ double Area(const std::vector<Point2>& polygon);
 
 Rect2 BoundsOf(const std::vector<Point2>& points);
 
+// Cuts the polygon down to the part inside the box. `edges` says per corner whether its edge to the next
+// is drawn (empty: every edge); the cut's own edges along the box are not. A polygon wholly inside is left
+// as it is; one wholly outside is left with no corners.
+void ClipToBox(std::vector<Point2>& points, std::vector<bool>& edges, const Rect2& box);
+
 // Whether the boxes share some area (boxes that only touch do not).
 bool Overlap(const Rect2& a, const Rect2& b);
 
@@ -91,6 +96,8 @@ public:
   void Paint(const std::vector<Point2>& polygon, int32_t owner);
 
   double Cell() const { return cell_; }
+  // The owner of the cell that holds the point; -1 where nothing was painted or outside the area.
+  int32_t OwnerAt(Point2 point) const;
   // Calls visit(centre, owner) for every owned cell, row by row.
   template <typename Visit>
   void ForEachOwned(Visit visit) const {

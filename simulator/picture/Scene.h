@@ -49,6 +49,9 @@ inline constexpr Rgb kCurrent = 0xd00000;  // the current sector's outline and n
 inline constexpr Rgb kAdjoin = 0x1f5fd6;
 inline constexpr double kLineWidth = 1.0;
 inline constexpr double kSelectedLineWidth = 2.5;
+// How far past its frame a view's picture is drawn: room for the heaviest line along an edge, and not so
+// much that a magnified view reaches the title over it.
+inline constexpr double kFrameRoom = 2.0;
 // How far a label's halo reaches beyond its glyphs: the SVG strokes the text twice this wide, half of it
 // outside; the window paints the text a pixel off in every direction.
 inline constexpr double kHaloReach = 1.5;

@@ -99,7 +99,8 @@ void WriteView(std::string& out, const View& view, double fontSize) {
   WriteLabel(out, view.title, fontSize);
   out += "<rect x=\"" + Num(view.frame.left) + "\" y=\"" + Num(view.frame.top) + "\" width=\"" + Num(view.frame.width) +
          "\" height=\"" + Num(view.frame.height) + "\" fill=\"none\" stroke=\"" + Colour(look::kFrame) + "\"/>\n";
-  for (const Polygon& polygon : view.polygons) WritePolygon(out, polygon);
+  for (const Polygon& polygon : view.polygons)
+    if (!polygon.points.empty()) WritePolygon(out, polygon);
   for (const Label& label : view.labels) WriteLabel(out, label, fontSize);
   out += "</g>\n";
 }

@@ -189,8 +189,8 @@ void DrawShapes(HDC dc, Tools& tools, const std::vector<Polygon>& shapes, const 
 // Limits what is drawn to the frame of a view, with room for the lines along its edges, until it ends.
 class FrameClip {
 public:
-  FrameClip(HDC dc, const Rect2& frame, double fontSize) : dc_(dc), saved_(SaveDC(dc)) {
-    const double room = fontSize / 2;
+  FrameClip(HDC dc, const Rect2& frame) : dc_(dc), saved_(SaveDC(dc)) {
+    const double room = look::kFrameRoom;
     IntersectClipRect(dc, Pixel(frame.left - room), Pixel(frame.top - room), Pixel(frame.left + frame.width + room),
                       Pixel(frame.top + frame.height + room));
   }
@@ -203,13 +203,13 @@ private:
   int saved_;
 };
 
-void DrawView(HDC dc, Tools& tools, const View& view, double fontSize) {
+void DrawView(HDC dc, Tools& tools, const View& view) {
   DrawText(dc, tools, view.title);
   tools.UseLine(look::kFrame, look::kLineWidth, false);
   tools.UseFill(Polygon{});
   Rectangle(dc, Pixel(view.frame.left), Pixel(view.frame.top), Pixel(view.frame.left + view.frame.width),
             Pixel(view.frame.top + view.frame.height));
-  const FrameClip clip(dc, view.frame, fontSize);
+  const FrameClip clip(dc, view.frame);
   DrawShapes(dc, tools, view.polygons, view.labels);
 }
 
@@ -243,8 +243,8 @@ void ScenePicture::Paint(HDC like, const Scene& scene) {
   Fill(dc.Get(), {0, 0, width, height});
   Tools tools(dc.Get(), scene.fontSize);
   SetBkMode(dc.Get(), TRANSPARENT);  // also keeps the gaps between hatch lines clear
-  DrawView(dc.Get(), tools, scene.axonometric, scene.fontSize);
-  for (const View& view : scene.orthographic) DrawView(dc.Get(), tools, view, scene.fontSize);
+  DrawView(dc.Get(), tools, scene.axonometric);
+  for (const View& view : scene.orthographic) DrawView(dc.Get(), tools, view);
 }
 
 void ScenePicture::PaintMainView(HDC like, const Scene& scene) {
@@ -254,7 +254,7 @@ void ScenePicture::PaintMainView(HDC like, const Scene& scene) {
   Fill(dc.Get(), PixelsOf(scene.mainArea));
   Tools tools(dc.Get(), scene.fontSize);
   SetBkMode(dc.Get(), TRANSPARENT);
-  DrawView(dc.Get(), tools, scene.axonometric, scene.fontSize);
+  DrawView(dc.Get(), tools, scene.axonometric);
 }
 
 void ScenePicture::Show(HDC target, POINT at, const Scene& scene, const Overlay& overlay) const {
@@ -267,7 +267,7 @@ void ScenePicture::Show(HDC target, POINT at, const Scene& scene, const Overlay&
   {
     Tools tools(back.Get(), scene.fontSize);
     SetBkMode(back.Get(), TRANSPARENT);
-    const FrameClip clip(back.Get(), scene.axonometric.frame, scene.fontSize);
+    const FrameClip clip(back.Get(), scene.axonometric.frame);
     DrawShapes(back.Get(), tools, overlay.polygons, overlay.labels);
   }
   BitBlt(target, at.x, at.y, width_, height_, back.Get(), 0, 0, SRCCOPY);

@@ -34,6 +34,21 @@ Document RoomWithNewBoxes() {
   return d;
 }
 
+// The room with a new slab through it at half its height, wider than the room: what lies under it hides
+// from above and what lies over it from below.
+Document RoomAndSlab() {
+  Document d = Sample("room.json");
+  Vec3 lo = d.level.GetVertex(0, 0), hi = lo;
+  for (int32_t s = 0; s < d.level.SectorCount(); ++s)
+    for (const Vec3& p : d.level.GetSector(s).vertices) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+  const double middle = (lo.z + hi.z) / 2;
+  AddBox(d.level, {lo.x - 1, lo.y - 1, middle - 0.1}, {hi.x + 1, hi.y + 1, middle + 0.1});
+  return d;
+}
+
 // At every point of a grid over the main view that lies clear of every face's edges, the pick names the
 // nearest opaque face over it, or failing one the nearest face over it, or nothing where no face is.
 TEST(Pick, NamesTheNearestFaceOverThePointPreferringWhatHidesTheRest) {
@@ -112,6 +127,41 @@ TEST(Pick, NamesTheNearestFaceOverThePointPreferringWhatHidesTheRest) {
       }
     }
   }
+}
+
+// A sector's number stands where the sector shows: no new sector's face over the number lies nearer than
+// the numbered sector's nearest face there. Numbers close to an edge are left alone (the layout looks at a
+// raster of cells half a font height across).
+TEST(Pick, ANumberStandsWhereItsSectorShows) {
+  const struct {
+    const char* level;
+    Document document;
+  } levels[] = {{"the room and three new boxes", RoomWithNewBoxes()}, {"the room cut by a new slab", RoomAndSlab()}};
+  int checked = 0;
+  for (const auto& level : levels)
+    for (int k = 0; k < 16; ++k) {
+      const ViewState view = ViewState::FromAngles(-180 + 22.5 * k, k % 2 ? 30 : -10);
+      SCOPED_TRACE(std::string(level.level) + ", " + view.Name());
+      const Scene scene = LayOutScene(level.document, view.Request(800, 560, 11));
+      const std::vector<testing::SeenFace> faces = testing::SeenFaces(level.document, scene);
+      for (const Label& label : scene.axonometric.labels) {
+        const int32_t sector = std::stoi(label.text);
+        const Point2 at{label.at.x, label.at.y - 0.36 * scene.fontSize};
+        std::optional<double> own, opaque;
+        bool clear = true;
+        for (const testing::SeenFace& face : faces) {
+          const std::optional<double> depth = testing::DepthAt(face, at);
+          if (!depth) continue;
+          clear = clear && DistanceToEdges(face.points, at) > scene.fontSize;
+          if (face.ref.sector == sector) own = std::max(own.value_or(*depth), *depth);
+          if (face.opaque && face.ref.sector != sector) opaque = std::max(opaque.value_or(*depth), *depth);
+        }
+        if (!clear || !opaque) continue;
+        ++checked;
+        EXPECT_TRUE(own && *own >= *opaque - 1e-9) << "sector " << sector << "'s number on a face in front of it";
+      }
+    }
+  EXPECT_GT(checked, 20) << "numbers over new sectors' faces";
 }
 
 TEST(Pick, FindsNothingOutsideTheMainViewNorInADraft) {

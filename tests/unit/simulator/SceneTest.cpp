@@ -15,6 +15,7 @@
 #include "simulator/model/LevelFile.h"
 #include "simulator/picture/PictureGeometry.h"
 #include "simulator/picture/Scene.h"
+#include "simulator/picture/ViewState.h"
 
 namespace simulator {
 namespace {
@@ -476,7 +477,36 @@ Rect2 PaintedBy(const Label& label, double fontSize) {
           0.73 * fontSize + 2 * halo};
 }
 
-TEST(Scene, NumbersNeverOverlapStayInTheirViewAndThoseLeftOutAreCounted) {
+// Between any two numbers' boxes (halo included) half a font height of clear space or more, every box in
+// the view, every sector's number drawn or counted, the current sector's first and the count told.
+void ExpectNumbersRead(const Scene& scene, int32_t sectors, int32_t current) {
+  const std::vector<Label>& labels = scene.axonometric.labels;
+  const double clear = scene.fontSize / 2;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    ASSERT_TRUE(labels[i].halo) << labels[i].text;
+    const Rect2 box = PaintedBy(labels[i], scene.fontSize);
+    const Rect2& frame = scene.axonometric.frame;
+    ASSERT_TRUE(Inside({box.left, box.top}, frame) && Inside({box.left + box.width, box.top + box.height}, frame))
+        << labels[i].text;
+    for (size_t j = 0; j < i; ++j) {
+      const Rect2 other = PaintedBy(labels[j], scene.fontSize);
+      const double apart = std::max({other.left - (box.left + box.width), box.left - (other.left + other.width),
+                                     other.top - (box.top + box.height), box.top - (other.top + other.height)});
+      ASSERT_GE(apart, clear - 1e-9) << labels[i].text << " beside " << labels[j].text;
+    }
+  }
+  EXPECT_EQ(static_cast<int32_t>(labels.size()) + scene.labelsLeftOut, sectors);
+  const auto first =
+      std::find_if(labels.begin(), labels.end(), [&](const Label& t) { return t.text == std::to_string(current); });
+  EXPECT_TRUE(first == labels.end() || first == labels.begin()) << "the current sector's number has the first place";
+  EXPECT_NE(
+      scene.status.text.find(scene.labelsLeftOut ? std::to_string(scene.labelsLeftOut) +
+                                                       (scene.labelsLeftOut == 1 ? " number" : " numbers") + " left out"
+                                                 : std::string("all numbers shown")),
+      std::string::npos);
+}
+
+TEST(Scene, NumbersKeepClearOfEachOtherStayInTheirViewAndThoseLeftOutAreCounted) {
   std::mt19937 random(11);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (const int sectors : {1, 2, 5, 20, 60, 150, 300, 700, 1500}) {
@@ -494,33 +524,24 @@ TEST(Scene, NumbersNeverOverlapStayInTheirViewAndThoseLeftOutAreCounted) {
     for (const SceneRequest& request : {Sized(960, 600), Sized(400, 700, {1, -2, 1}), Sized(200, 150)}) {
       SCOPED_TRACE(std::to_string(sectors) + " sectors, " + std::to_string(request.width) + " x " +
                    std::to_string(request.height));
-      const Scene scene = LayOutScene(d, request);
-      const std::vector<Label>& labels = scene.axonometric.labels;
-      for (size_t i = 0; i < labels.size(); ++i) {
-        ASSERT_TRUE(labels[i].halo) << labels[i].text;
-        const Rect2 box = PaintedBy(labels[i], scene.fontSize);
-        const Rect2& frame = scene.axonometric.frame;
-        ASSERT_TRUE(Inside({box.left, box.top}, frame) && Inside({box.left + box.width, box.top + box.height}, frame))
-            << labels[i].text;
-        for (size_t j = 0; j < i; ++j)
-          ASSERT_FALSE(Overlap(box, PaintedBy(labels[j], scene.fontSize)))
-              << labels[i].text << " over " << labels[j].text;
-      }
-      EXPECT_EQ(static_cast<int32_t>(labels.size()) + scene.labelsLeftOut, sectors);
-      const auto current = std::find_if(labels.begin(), labels.end(),
-                                        [&](const Label& t) { return t.text == std::to_string(sectors - 1); });
-      EXPECT_TRUE(current == labels.end() || current == labels.begin())
-          << "the current sector's number has the first place";
-      EXPECT_NE(scene.status.text.find(scene.labelsLeftOut
-                                           ? std::to_string(scene.labelsLeftOut) +
-                                                 (scene.labelsLeftOut == 1 ? " number" : " numbers") + " left out"
-                                           : std::string("all numbers shown")),
-                std::string::npos);
+      ExpectNumbersRead(LayOutScene(d, request), sectors, sectors - 1);
     }
   }
-  // The sample grid of 300 rooms keeps most of its numbers in a picture of the usual size.
+  // The sample levels from sixteen directions, and the grid of 300 rooms isometric, where it keeps about
+  // half of its numbers or more in a picture of the usual size.
+  for (const char* name : {"box.json", "room.json", "sloped.json"}) {
+    const Document sample = LoadLevelFile(std::string(EDSIM_EXAMPLES) + "/" + name);
+    for (int k = 0; k < 16; ++k) {
+      const ViewState view = ViewState::FromAngles(-180 + 22.5 * k, k % 2 ? 35 : -15);
+      SCOPED_TRACE(std::string(name) + ", " + view.Name());
+      ExpectNumbersRead(LayOutScene(sample, view.Request(960, 600, 11)), sample.level.SectorCount(),
+                        sample.currentSector);
+    }
+  }
   Document large = LoadLevelFile(std::string(EDSIM_EXAMPLES) + "/large.json");
-  EXPECT_LT(LayOutScene(large, Sized(960, 600)).labelsLeftOut, 150);
+  const Scene isometric = LayOutScene(large, Sized(960, 600));
+  ExpectNumbersRead(isometric, large.level.SectorCount(), large.currentSector);
+  EXPECT_LT(isometric.labelsLeftOut, 150);
 }
 
 // Levels that are hard to draw: the scene is still finite, inside its frames, and fitted to what can be drawn.

@@ -12,6 +12,7 @@
 
 #include "Fixtures.h"
 #include "simulator/model/Boxes.h"
+#include "simulator/picture/PictureGeometry.h"
 #include "simulator/picture/Scene.h"
 #include "simulator/picture/ViewState.h"
 
@@ -102,12 +103,9 @@ TEST(ViewState, ZoomsWithinItsBoundsAndPansNoFartherThanTheFrameAllows) {
   }
 }
 
-// The corner of sector 0's surface 0 that the scene draws first, on the picture.
-Point2 FirstCorner(const Scene& scene) {
-  for (const Polygon& polygon : scene.axonometric.polygons)
-    if (polygon.sector == 0 && polygon.surface == 0 && polygon.line) return polygon.points.at(0);
-  ADD_FAILURE() << "the scene does not outline surface 0 of sector 0";
-  return {};
+// The first corner of sector 0, on the picture.
+Point2 FirstCorner(const Scene& scene, const Document& document) {
+  return scene.projection.OnPicture(scene.projection.Scaled(document.level.GetVertex(0, 0)));
 }
 
 // Two boxes as loaded: every face of them is outlined, whichever way it faces.
@@ -141,15 +139,44 @@ TEST(ViewState, ZoomingAboutAPointOfThePictureLeavesThatPointOfTheLevelThere) {
     SCOPED_TRACE(c.label);
     ViewState view = c.view;
     const Scene before = LayOutScene(room, view.Request(900, 600, 11));
-    const Point2 at = FirstCorner(before);
+    const Point2 at = FirstCorner(before, room);
     for (const double factor : c.factors) {
       view.ZoomAbout(factor, at, before.axonometric.frame);
       const Scene after = LayOutScene(room, view.Request(900, 600, 11));
-      EXPECT_NEAR(FirstCorner(after).x, at.x, 1e-6);
-      EXPECT_NEAR(FirstCorner(after).y, at.y, 1e-6);
+      EXPECT_NEAR(FirstCorner(after, room).x, at.x, 1e-6);
+      EXPECT_NEAR(FirstCorner(after, room).y, at.y, 1e-6);
       EXPECT_EQ(after.axonometric.frame.width, before.axonometric.frame.width) << "the frame stays";
     }
   }
+}
+
+// However far the view is magnified and moved, what it draws ends at its frame, as far as the lines along
+// its edges reach.
+TEST(ViewState, AtEveryZoomTheMainViewEndsAtItsFrame) {
+  const Document room = Room();
+  for (const double zoom : {1.0, 3.0, 16.0, 64.0})
+    for (const Point2 pan : {Point2{0, 0}, Point2{150, -90}, Point2{-400, 300}}) {
+      ViewState view = ViewState::FromAngles(-100, 25);
+      const Rect2 frame = LayOutScene(room, view.Request(900, 600, 11)).axonometric.frame;
+      view.ZoomAbout(zoom, {frame.left + frame.width / 2, frame.top + frame.height / 2}, frame);
+      view.PanBy(pan, frame);
+      for (const bool draft : {false, true}) {
+        SceneRequest request = view.Request(900, 600, 11);
+        request.draft = draft;
+        const Scene scene = LayOutScene(room, request);
+        SCOPED_TRACE("zoom " + std::to_string(zoom) + ", pan " + std::to_string(pan.x) + (draft ? ", draft" : ""));
+        size_t drawn = 0;
+        for (const Polygon& polygon : scene.axonometric.polygons)
+          for (const Point2& p : polygon.points) {
+            ++drawn;
+            ASSERT_GE(p.x, frame.left - look::kFrameRoom - 1e-9);
+            ASSERT_LE(p.x, frame.left + frame.width + look::kFrameRoom + 1e-9);
+            ASSERT_GE(p.y, frame.top - look::kFrameRoom - 1e-9);
+            ASSERT_LE(p.y, frame.top + frame.height + look::kFrameRoom + 1e-9);
+          }
+        EXPECT_GT(drawn, 0u) << "something of the level is in view";
+      }
+    }
 }
 
 TEST(ViewState, PanningMovesEveryPointOfTheMainViewAndNothingElse) {
@@ -160,12 +187,25 @@ TEST(ViewState, PanningMovesEveryPointOfTheMainViewAndNothingElse) {
   const Point2 from = view.Pan();
   view.PanBy({-17, 23}, before.axonometric.frame);
   const Scene after = LayOutScene(room, view.Request(900, 600, 11));
+  // Every point of the level (the view is clipped to its frame, so the polygons at its edge change shape).
+  for (int32_t s = 0; s < room.level.SectorCount(); ++s)
+    for (const Vec3& p : room.level.GetSector(s).vertices) {
+      const Point2 was = before.projection.OnPicture(before.projection.Scaled(p));
+      const Point2 is = after.projection.OnPicture(after.projection.Scaled(p));
+      EXPECT_NEAR(is.x, was.x - 17, 1e-9);
+      EXPECT_NEAR(is.y, was.y + 23, 1e-9);
+    }
   ASSERT_EQ(after.axonometric.polygons.size(), before.axonometric.polygons.size());
-  for (size_t i = 0; i < after.axonometric.polygons.size(); ++i)
+  for (size_t i = 0; i < after.axonometric.polygons.size(); ++i) {
+    const Rect2 was = BoundsOf(before.axonometric.polygons[i].points), &frame = before.axonometric.frame;
+    if (was.left < frame.left + 17 || was.top + was.height > frame.top + frame.height - 23 ||
+        was.left + was.width > frame.left + frame.width || was.top < frame.top)
+      continue;  // clipped, before or after
     for (size_t j = 0; j < after.axonometric.polygons[i].points.size(); ++j) {
       EXPECT_NEAR(after.axonometric.polygons[i].points[j].x, before.axonometric.polygons[i].points[j].x - 17, 1e-9);
       EXPECT_NEAR(after.axonometric.polygons[i].points[j].y, before.axonometric.polygons[i].points[j].y + 23, 1e-9);
     }
+  }
   EXPECT_NEAR(view.Pan().x - from.x, -17, 1e-12);
   for (size_t v = 0; v < 3; ++v)
     EXPECT_EQ(after.orthographic[v].polygons.front().points.front().x,

@@ -320,7 +320,7 @@ const DepthCase kDepthCases[] = {
     {"box", [] { return Loaded("box.json"); }, {}, 0xf548ee06db7ff3fc},
     {"room", [] { return Loaded("room.json"); }, {}, 0xfced6b823550da88},
     {"sloped", [] { return Loaded("sloped.json"); }, {}, 0x9d672d759deddeac},
-    {"large", [] { return Loaded("large.json"); }, {}, 0x61a8845c1261bdb5},
+    {"large", [] { return Loaded("large.json"); }, {}, 0xfbc973d3a9433175},
     {"two prisms through each other", Piercing, {}, 0x6c908983bd45bd80},
     {"a wide slab and a small box by its far edge", SlabAndBox, {}, 0xfc75b43b7e807534},
     {"three bars overlapping in a cycle", CyclicBars, {}, 0x3da6a19ebe677bee},

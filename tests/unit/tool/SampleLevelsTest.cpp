@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -196,7 +197,11 @@ TEST_F(SampleCreate, ThePictureAfterCreateShowsEveryNewSectorInAColourUnlikeItsN
     int pairs = 0;
     for (int32_t a = loaded; a < count; ++a) {
       ASSERT_TRUE(hues[static_cast<size_t>(a)]) << "new sector " << a << " is drawn";
-      if (c.file != std::string("large.json")) {
+      // A new sector inside others (its edges dashed over everything) may show nowhere: its number is not
+      // drawn on the faces in front of it.
+      if (c.file != std::string("large.json") &&
+          !std::regex_search(view,
+                             std::regex("stroke-dasharray=\"[^\"]*\" data-sector=\"" + std::to_string(a) + "\""))) {
         EXPECT_NE(view.find(">" + std::to_string(a) + "</text>"), std::string::npos)
             << "new sector " << a << "'s number";
       }
