@@ -138,17 +138,18 @@ private:
 // The name the running trial holds, and the ids of edsim's and the tool's processes it writes there.
 constexpr const wchar_t* kTrialName = L"Local\\TryVorlane.trial";
 
-// Every window the processes show on their own (not owned by another), minimised ones restored, brought
-// to the front in the order of the processes given, so that the last one's lie on top.
+// For EnumWindows: gathers the top-level windows that show on their own (not owned by another).
+BOOL CALLBACK AddShownWindow(HWND window, LPARAM found) {
+  if (IsWindowVisible(window) && !GetWindow(window, GW_OWNER))
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+  return TRUE;
+}
+
+// Every window the processes show on their own, minimised ones restored, brought to the front in the
+// order of the processes given, so that the last one's lie on top.
 void BringToFront(const std::vector<DWORD>& processes) {
   std::vector<HWND> windows;
-  EnumWindows(
-      [](HWND window, LPARAM found) {
-        if (IsWindowVisible(window) && !GetWindow(window, GW_OWNER))
-          reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&windows));
+  EnumWindows(&AddShownWindow, reinterpret_cast<LPARAM>(&windows));
   for (const DWORD process : processes) {
     for (const HWND window : windows) {
       DWORD owner = 0;
