@@ -15,6 +15,7 @@
 #include "recorder/core/Replayer.h"
 #include "recorder/core/Summary.h"
 #include "recorder/win32/Server.h"
+#include "rtl/NumberText.h"
 #include "win32/Utf16.h"
 
 namespace recorder {
@@ -66,15 +67,15 @@ int Record(comserver::LocalServer& server, const RunningRecorder& running, const
     return calls.Wrap(app.Get())->QueryInterface(riid, object);
   };
   const auto status = [&] {
-    return "Recording the calls to \"JED.App\"\n" + std::to_string(calls.Calls()) + " calls so far, into\n" + file +
-           (calls.Failure() ? "\nThe file could not be written: " + *calls.Failure() : "") +
+    return "Recording the calls to \"JED.App\"\n" + rtl::Counted(calls.Calls(), "call", "calls") +
+           " so far, into\n" + file + (calls.Failure() ? "\nThe file could not be written: " + *calls.Failure() : "") +
            "\n\nClose this window to end the recording.";
   };
   Say("recording the calls to \"JED.App\" into " + file + "; close its window or run jedrec stop to end");
   Serve(server, running, {"jedrec - recording", status, create});
   calls.Finish();
   takeover.GiveBack();
-  Say(std::to_string(writer.Count()) + " calls recorded in " + file + "; \"JED.App\" is given back");
+  Say(rtl::Counted(writer.Count(), "call", "calls") + " recorded in " + file + "; \"JED.App\" is given back");
   if (calls.Failure()) throw rtl::Exception("the recording is incomplete: " + *calls.Failure());
   return 0;
 }

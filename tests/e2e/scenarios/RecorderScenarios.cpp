@@ -9,6 +9,7 @@
 // lived on, and otherwise once jedrec restore or the next jedrec record has run. A tool whose recorder or
 // editor is killed reports it and ends when closed, and the tool started next reaches the editor.
 
+#include "WindowPlaces.h"
 #include "comserver/AttachWhenReachable.h"
 #include "recorder/core/RecordingFile.h"
 #include "tests/e2e/harness/Editor.h"
@@ -238,6 +239,57 @@ void RecorderCreate(Context& context) {
                 "jedrec replay prints where the replay first differed (it printed \"" + printed + "\")");
   }
 }
+
+std::string Text(const RECT& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
+         std::to_string(r.bottom) + ")";
+}
+
+RECT PlaceOf(HWND window) {
+  RECT place{};
+  GetWindowRect(window, &place);
+  return place;
+}
+
+// edsim, jedrec record and the tool, started in the order the user's README gives: the tool's window at
+// its fixed place, edsim's beside it and jedrec's beside both, each on the screen and none over another.
+void WindowsApart(Context& context) {
+  Checks& checks = context.checks;
+  Editor editor(context, L"--select 0,1,2,3,4,5");
+  Jedrec recorder(context, L"record --out " + Quote(context.OutFile(L"windows-apart.jsonl")),
+                  context.OutFile(L"windows-apart-jedrec.txt"));
+  Process vorlane = Process::Start(context.vorlane, L"");
+  const Form form = StartTool(vorlane);
+  const struct {
+    const char* name;
+    RECT place;
+  } windows[] = {{"the tool's window", PlaceOf(form.window)},
+                 {"edsim's window", PlaceOf(editor.Window())},
+                 {"jedrec's window", PlaceOf(FindWindowW(L"JedrecWindow", nullptr))}};
+  const window_places::ToolWindow& fixed = window_places::kToolWindow;
+  checks.Equal("the tool's window, where its form puts it", Text(windows[0].place),
+               Text({fixed.left, fixed.top, fixed.left + fixed.width, fixed.top + fixed.height}));
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(form.window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& screen = monitor.rcWork;
+  for (size_t i = 0; i < std::size(windows); ++i) {
+    const RECT& place = windows[i].place;
+    checks.That(place.left >= screen.left && place.top >= screen.top && place.right <= screen.right &&
+                    place.bottom <= screen.bottom,
+                std::string(windows[i].name) + " " + Text(place) + " lies on the screen " + Text(screen));
+    for (size_t j = i + 1; j < std::size(windows); ++j) {
+      RECT both;
+      checks.That(!IntersectRect(&both, &place, &windows[j].place), std::string(windows[i].name) + " " + Text(place) +
+                                                                        " covers nothing of " + windows[j].name + " " +
+                                                                        Text(windows[j].place));
+    }
+  }
+  CloseAndExpectExit(checks, form, vorlane);
+  checks.Equal("jedrec record's exit code", recorder.Stop(), DWORD{0});
+  editor.Close(checks);
+}
+const RegisterScenario kWindowsApart(L"windows-apart", {WindowsApart});
 
 // The recordings of tests/recordings that edsim answered, each made through the recorder against edsim and
 // held against edsim's own log of the run, the tool showing the boxes its calls imply; the recording and its
