@@ -75,7 +75,7 @@ TEST(Recordings, EachReplaysAgainstTheToolWithItsInputs) {
       return replayer.CreateApplication(riid, object);
     });
     EXPECT_TRUE(replayer.AllMatched()) << replayer.Verdict();
-    EXPECT_EQ(boxes, ImpliedBoxTexts(recording)) << "the boxes the tool showed";
+    EXPECT_EQ(boxes, ImpliedBoxTexts(recording)) << "the boxes the tool showed; " << replayer.Verdict();
   }
 }
 
