@@ -71,8 +71,8 @@ int Record(comserver::LocalServer& server, const RunningRecorder& running, const
     return calls.Wrap(app.Get())->QueryInterface(riid, object);
   };
   const auto status = [&] {
-    return "Recording the calls to \"JED.App\"\n" + rtl::Counted(calls.Calls(), "call", "calls") +
-           " so far, into\n" + file + (calls.Failure() ? "\nThe file could not be written: " + *calls.Failure() : "") +
+    return "Recording the calls to \"JED.App\"\n" + rtl::Counted(calls.Calls(), "call", "calls") + " so far, into\n" +
+           file + (calls.Failure() ? "\nThe file could not be written: " + *calls.Failure() : "") +
            "\n\nClose this window to end the recording.";
   };
   Say("recording the calls to \"JED.App\" into " + file + "; close its window or run jedrec stop to end");
