@@ -8,17 +8,15 @@ namespace win32 {
 
 class ComApartment {
 public:
-  ComApartment() : result_(CoInitialize(nullptr)) {}
+  ComApartment();
 #ifdef _WIN32
   // COINIT_MULTITHREADED: the process's multithreaded apartment, whose calls come on COM's own threads.
-  explicit ComApartment(DWORD model) : result_(CoInitializeEx(nullptr, model)) {}
+  explicit ComApartment(DWORD model);
 #endif
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
   // Only an apartment that was entered is left.
-  ~ComApartment() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
+  ~ComApartment();
 
   // What CoInitialize answered: S_OK, S_FALSE when the thread was in the apartment already, or a failure.
   HRESULT Result() const { return result_; }

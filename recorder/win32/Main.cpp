@@ -10,12 +10,16 @@
 
 #include "automation/AutomationError.h"
 #include "recorder/core/CallRecorder.h"
+#include "recorder/core/Comparison.h"
 #include "recorder/core/Options.h"
+#include "recorder/core/RecordedCase.h"
 #include "recorder/core/RecordingFile.h"
 #include "recorder/core/Replayer.h"
 #include "recorder/core/Summary.h"
+#include "recorder/win32/EdsimProcess.h"
 #include "recorder/win32/Server.h"
 #include "rtl/NumberText.h"
+#include "simulator/model/LevelFile.h"
 #include "win32/Utf16.h"
 
 namespace recorder {
@@ -99,6 +103,45 @@ int Replay(comserver::LocalServer& server, const RunningRecorder& running, const
   return replayer.AllMatched() ? 0 : 1;
 }
 
+// The level and inputs the recording shows, written only once the whole recording has been followed.
+int WriteLevel(const Options& options) {
+  const RecordedCase found = CaseOf(ReadRecording(PathFromUtf8(options.file)));
+  const std::string inputs = InputsPathFor(options.out);
+  simulator::SaveLevelFile(options.out, found.document);
+  simulator::WriteTextFile(inputs, InputsText(found));
+  std::fputs(Description(found).c_str(), stdout);
+  Say("wrote " + options.out + " and " + inputs);
+  return 0;
+}
+
+// A level file of its own for the edsim that compare starts, removed when done.
+class ScratchLevel {
+public:
+  explicit ScratchLevel(const simulator::Document& document) {
+    wchar_t folder[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, folder);
+    path_ = std::wstring(folder) + L"jedrec-compare-" + std::to_wstring(GetCurrentProcessId()) + L".json";
+    simulator::SaveLevelFile(win32::Narrow(path_), document);
+  }
+  ~ScratchLevel() { DeleteFileW(path_.c_str()); }
+  ScratchLevel(const ScratchLevel&) = delete;
+  ScratchLevel& operator=(const ScratchLevel&) = delete;
+  const std::wstring& Path() const { return path_; }
+
+private:
+  std::wstring path_;
+};
+
+int CompareWithEdsim(const Options& options) {
+  const Recording recording = ReadRecording(PathFromUtf8(options.file));
+  const ScratchLevel level(LevelToCompare(CaseOf(recording).document));
+  EdsimProcess edsim(options.edsim.empty() ? EdsimBesideThisProgram() : win32::Widen(options.edsim), level.Path());
+  const Comparison comparison = Compare(recording, AnswersOf(recording, edsim.Application()));
+  edsim.Close();
+  std::fputs(comparison.Report().c_str(), stdout);
+  return comparison.differences.empty() ? 0 : 1;
+}
+
 void CALLBACK GiveUpWaiting(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); }
 
 // Started by COM for a client of the class that a killed jedrec left "JED.App" naming: gives the takeover
@@ -136,6 +179,7 @@ int Run(const Options& options) {
       return stopped;
     }
     case Options::Command::Guard: return Guard(options.guarded);
+    case Options::Command::Level: return WriteLevel(options);
     case Options::Command::Restore:
       if (RecorderRunning()) throw rtl::Exception("a jedrec is running and holds \"JED.App\"; jedrec stop ends it");
       break;
@@ -147,6 +191,7 @@ int Run(const Options& options) {
                                                                             : COINIT_APARTMENTTHREADED);
   // A client's call while a jedrec is starting to serve: that one answers it.
   if (options.command == Options::Command::Embedding) return RecorderRunning() ? 0 : PassOnLeftBehindClient(server);
+  if (options.command == Options::Command::Compare) return CompareWithEdsim(options);
   const RunningRecorder running;
   switch (options.command) {
     case Options::Command::Record:

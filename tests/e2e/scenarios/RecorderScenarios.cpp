@@ -317,6 +317,79 @@ void Recordings(Context& context) {
   }
 }
 
+// --- From a recording to the user's case ------------------------------------------------------------
+
+// jedrec run to its end, what it printed (standard output and errors) written to a file; its exit code.
+DWORD RunJedrec(const Context& context, const std::wstring& arguments, const std::wstring& printed) {
+  const win32::UniqueFileHandle output = InheritableFile(printed);
+  Launch launch;
+  launch.ownHandles = true;
+  launch.output = launch.error = output.Get();
+  return Run(JedrecOf(context), arguments, kRecorderTimeoutMs, launch);
+}
+
+size_t LinesWith(const std::string& text, const std::string& words) {
+  size_t count = 0;
+  for (const std::string& line : Lines(text)) count += line.find(words) != std::string::npos;
+  return count;
+}
+
+// A recording against edsim answering otherwise (counts as text, normals of length 2): jedrec level writes
+// its level and inputs, jedrec compare finds exactly those differences (and none in a recording made against
+// edsim as it answers by default), and edsim draws the level.
+void RecorderCase(Context& context) {
+  Checks& checks = context.checks;
+  const std::filesystem::path examples = std::filesystem::path(context.level).parent_path();
+  const std::wstring recording = context.OutFile(L"case.jsonl");
+  const Inputs inputs{2, L"1.5", true};
+  CreateAgainstEdsim(context, (examples / L"box.json").wstring(),
+                     L"--select 0 --answer NVertices:str --normal-length 2", inputs, L"case", recording);
+  const recorder::Recording recorded = recorder::ReadRecording(std::filesystem::path(recording));
+
+  const std::wstring level = context.OutFile(L"case-level.json");
+  checks.Equal(
+      "jedrec level's exit code",
+      RunJedrec(context, L"level " + Quote(recording) + L" --out " + Quote(level), context.OutFile(L"case-level.txt")),
+      DWORD{0});
+  const std::string inputsText = ReadText(context.OutFile(L"case-level.inputs.json"));
+  checks.That(inputsText.starts_with(R"({"axis":"Z","length":"1.5","adjoin":true)"),
+              "the inputs are those of the run (they read " + inputsText + ")");
+  const std::string levelText = ReadText(level);
+  checks.That(levelText.find(R"("normal": [0.0, 0.0, 2.0])") != std::string::npos,
+              "the level holds the normals as the editor answered them");
+
+  const std::wstring printed = context.OutFile(L"case-compare.txt");
+  checks.Equal("jedrec compare's exit code where edsim answers otherwise",
+               RunJedrec(context, L"compare " + Quote(recording) + L" --edsim " + Quote(context.edsim), printed),
+               DWORD{1});
+  const std::string report = ReadText(printed);
+  size_t counts = 0;
+  for (const recorder::Call& call : recorded.calls) counts += call.member == "NVertices";
+  checks.Equal("jedrec compare: the counts answered as text", LinesWith(report, "the count as text"), counts);
+  checks.Equal("jedrec compare: the normals of the two surfaces built from", LinesWith(report, "the normal:"),
+               size_t{2});
+  checks.Equal("jedrec compare's total", Lines(report).empty() ? std::string() : Lines(report).back(),
+               "compare: " + std::to_string(counts + 2) + " of " + std::to_string(recorded.calls.size()) +
+                   " calls answered otherwise by edsim");
+
+  const std::filesystem::path committed =
+      examples.parent_path().parent_path() / L"tests" / L"recordings" / L"box-z.jsonl";
+  const std::wstring same = context.OutFile(L"case-compare-same.txt");
+  checks.Equal("jedrec compare's exit code on a recording made against edsim",
+               RunJedrec(context, L"compare " + Quote(committed.wstring()) + L" --edsim " + Quote(context.edsim), same),
+               DWORD{0});
+  checks.That(ReadText(same).find("calls as the editor did") != std::string::npos,
+              "jedrec compare finds no difference there (it printed " + ReadText(same) + ")");
+
+  // edsim draws the level as jedrec wrote it, the placeholders and unread surfaces included.
+  const std::wstring picture = context.OutFile(L"case-level.svg");
+  Context editorContext = context;
+  editorContext.level = level;
+  Editor editor(editorContext, L"--svg " + Quote(picture));
+  editor.Close(checks);
+  checks.That(ReadText(picture).find("<svg") != std::string::npos, "edsim draws the level jedrec wrote");
+}
+
 // --- The registration ------------------------------------------------------------------------------
 
 // A real editor's registration, as an installer leaves one: per user, and another machine-wide.
@@ -518,6 +591,7 @@ void RecorderKilled(Context& context) {
 
 const RegisterScenario kRecorderCreate(L"recorder-create", {RecorderCreate});
 const RegisterScenario kRecordings(L"recordings", {Recordings});
+const RegisterScenario kRecorderCase(L"recorder-case", {RecorderCase});
 const RegisterScenario kRecorderRegistration(L"recorder-registration", {RecorderRegistration});
 const RegisterScenario kRecorderKilled(L"recorder-killed", {RecorderKilled});
 
