@@ -214,7 +214,11 @@ ComPtr<IDispatch> CallRecorder::State::Wrap(const std::shared_ptr<State>& self, 
 
 CallRecorder::CallRecorder(Sink sink) : state_(std::make_shared<State>()) { state_->sink = std::move(sink); }
 
-CallRecorder::~CallRecorder() { Finish(); }
+CallRecorder::~CallRecorder() {
+  const std::lock_guard lock(state_->mutex);
+  state_->FlushPending();
+  state_->sink = nullptr;
+}
 
 ComPtr<IDispatch> CallRecorder::Wrap(IDispatch* editorObject) {
   const std::lock_guard lock(state_->mutex);
@@ -224,7 +228,6 @@ ComPtr<IDispatch> CallRecorder::Wrap(IDispatch* editorObject) {
 void CallRecorder::Finish() {
   const std::lock_guard lock(state_->mutex);
   state_->FlushPending();
-  state_->sink = nullptr;
 }
 
 size_t CallRecorder::Calls() const {

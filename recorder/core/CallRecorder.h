@@ -34,8 +34,7 @@ public:
 
   // The wrapper of one of the editor's objects, with a reference for the caller.
   automation::ComPtr<IDispatch> Wrap(IDispatch* editorObject);
-  // Ends the recording: completes a lookup still waiting for its Invoke. Later calls are still served,
-  // and told to no sink.
+  // Completes a lookup still waiting for its Invoke.
   void Finish();
   // Calls told to the sink so far.
   size_t Calls() const;

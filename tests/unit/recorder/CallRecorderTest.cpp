@@ -159,7 +159,6 @@ TEST_F(ScriptedEditor, FailuresPassBackUnchangedAndAreRecorded) {
     EXPECT_EQ(e.Message(), "The printer is out of paper") << "the texts filled in for the recording reach the client";
   }
   calls_.Finish();
-  EXPECT_NE(app.Get("Level").Dispatch(), nullptr) << "a call after the recording ended still passes, unrecorded";
 
   ASSERT_EQ(recording_.calls.size(), 3u);
   const Call& save = recording_.calls[0];
