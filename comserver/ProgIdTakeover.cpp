@@ -39,13 +39,13 @@ std::string Parent(std::string_view path) {
 const char* HiveName(Hive hive) { return hive == Hive::CurrentUser ? "HKCU" : "HKCR"; }
 
 constexpr std::pair<RegistryView, std::string_view> kViewNames[] = {{RegistryView::Native, "native"},
-                                                                     {RegistryView::Wow64_64, "KEY_WOW64_64KEY"},
-                                                                     {RegistryView::Wow64_32, "KEY_WOW64_32KEY"}};
+                                                                    {RegistryView::Wow64_64, "KEY_WOW64_64KEY"},
+                                                                    {RegistryView::Wow64_32, "KEY_WOW64_32KEY"}};
 
 std::string_view ViewName(RegistryView view) {
-  return std::find_if(std::begin(kViewNames), std::end(kViewNames), [&](const auto& named) {
-           return named.first == view;
-         })->second;
+  return std::find_if(std::begin(kViewNames), std::end(kViewNames),
+                      [&](const auto& named) { return named.first == view; })
+      ->second;
 }
 
 // A key that a takeover writes, and what it writes there.

@@ -62,7 +62,7 @@ enum class Hive {
 // program's lands below Wow6432Node). HKCU\Software, the per-user classes and the ProgIDs' keys are one for
 // both. A program opens keys in the view of its own bitness unless it asks for the other.
 enum class RegistryView {
-  Native,   // 32-bit Windows, which has one view
+  Native,    // 32-bit Windows, which has one view
   Wow64_64,  // KEY_WOW64_64KEY
   Wow64_32,  // KEY_WOW64_32KEY
 };

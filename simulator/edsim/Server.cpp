@@ -76,9 +76,7 @@ public:
   }
   comserver::RegistryView View() const override { return SystemRegistry().View(); }
   // Changes in another view, which edsim's own takeover never makes, are not counted.
-  Registry& In(comserver::RegistryView view) override {
-    return view == View() ? *this : SystemRegistry().In(view);
-  }
+  Registry& In(comserver::RegistryView view) override { return view == View() ? *this : SystemRegistry().In(view); }
 
 private:
   void Change() {
