@@ -98,6 +98,21 @@ RegistryView OwnView() {
   return IsWow64Process(GetCurrentProcess(), &wow64) && wow64 ? RegistryView::Wow64_32 : RegistryView::Native;
 }
 
+// The machine's classes but their CLSID are one key for both views. Opened in the 32-bit view by a 64-bit
+// program, Wine 8 keeps them apart all the same (below Wow6432Node, where a 32-bit program never writes
+// them): in the 64-bit view, the key is the one that both kinds of program reach.
+bool SharedClasses(Hive hive, std::string_view path) {
+  if (hive == Hive::CurrentUser) return false;
+  if (hive == Hive::LocalMachine) {
+    constexpr std::string_view kClasses = "Software\\Classes\\";
+    if (!rtl::SameName(path.substr(0, kClasses.size()), kClasses)) return false;
+    path.remove_prefix(kClasses.size());
+  }
+  constexpr std::string_view kClassIds = "CLSID";
+  return !(rtl::SameName(path.substr(0, kClassIds.size()), kClassIds) &&
+           (path.size() == kClassIds.size() || path[kClassIds.size()] == '\\'));
+}
+
 class Win32Registry final : public Registry {
 public:
   explicit Win32Registry(RegistryView view) : view_(view), flag_(FlagOf(view)) {}
@@ -105,7 +120,7 @@ public:
   std::optional<RegistryKey> Read(Hive hive, std::string_view path) const override {
     const Key key = Open(hive, path);
     if (!key) return std::nullopt;
-    return ReadOpen(key.Get(), Where(hive, path), flag_);
+    return ReadOpen(key.Get(), Where(hive, path), FlagFor(hive, path));
   }
 
   bool Exists(Hive hive, std::string_view path) const override { return static_cast<bool>(Open(hive, path)); }
@@ -133,22 +148,22 @@ public:
 
   void Write(Hive hive, std::string_view path, const RegistryKey& key) override {
     Key created;
-    Check(RegCreateKeyExW(RootOf(hive), win32::Widen(path).c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE | flag_,
-                          nullptr, created.Put(), nullptr),
+    Check(RegCreateKeyExW(RootOf(hive), win32::Widen(path).c_str(), 0, nullptr, 0,
+                          KEY_READ | KEY_WRITE | FlagFor(hive, path), nullptr, created.Put(), nullptr),
           "write", Where(hive, path));
-    WriteOpen(created.Get(), key, Where(hive, path), flag_);
+    WriteOpen(created.Get(), key, Where(hive, path), FlagFor(hive, path));
   }
 
   // RegDeleteTreeW takes no view: the key is opened in the view and emptied, then RegDeleteKeyExW, which
   // takes one, removes it from its parent.
   void Remove(Hive hive, std::string_view path) override {
     Key key;
-    LSTATUS status =
-        RegOpenKeyExW(RootOf(hive), win32::Widen(path).c_str(), 0, KEY_READ | KEY_WRITE | DELETE | flag_, key.Put());
+    LSTATUS status = RegOpenKeyExW(RootOf(hive), win32::Widen(path).c_str(), 0,
+                                   KEY_READ | KEY_WRITE | DELETE | FlagFor(hive, path), key.Put());
     if (status == ERROR_FILE_NOT_FOUND) return;
     Check(status, "remove", Where(hive, path));
     Check(RegDeleteTreeW(key.Get(), nullptr), "remove", Where(hive, path));
-    status = RegDeleteKeyExW(RootOf(hive), win32::Widen(path).c_str(), flag_, 0);
+    status = RegDeleteKeyExW(RootOf(hive), win32::Widen(path).c_str(), FlagFor(hive, path), 0);
     if (status != ERROR_FILE_NOT_FOUND) Check(status, "remove", Where(hive, path));
   }
 
@@ -163,10 +178,15 @@ public:
   Registry& In(RegistryView view) override;
 
 private:
+  REGSAM FlagFor(Hive hive, std::string_view path) const {
+    return view_ == RegistryView::Wow64_32 && SharedClasses(hive, path) ? KEY_WOW64_64KEY : flag_;
+  }
+
   // The key open for reading; none when it does not exist.
   Key Open(Hive hive, std::string_view path) const {
     Key key;
-    const LSTATUS status = RegOpenKeyExW(RootOf(hive), win32::Widen(path).c_str(), 0, KEY_READ | flag_, key.Put());
+    const LSTATUS status =
+        RegOpenKeyExW(RootOf(hive), win32::Widen(path).c_str(), 0, KEY_READ | FlagFor(hive, path), key.Put());
     if (status != ERROR_FILE_NOT_FOUND) Check(status, "read", Where(hive, path));
     return key;
   }

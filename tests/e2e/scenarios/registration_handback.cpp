@@ -47,6 +47,8 @@ const wchar_t* const kKeys[] = {
 };
 
 e2e::Checks checks;
+// How the scenario's files in --out begin, so that scenarios run side by side never share one.
+std::wstring filesNamed = L"registration";
 
 std::string ReadFile(const std::wstring& path) {
   std::ifstream in(std::filesystem::path(path), std::ios::binary);
@@ -60,7 +62,7 @@ struct Outcome {
 
 // Runs a program to its end with its standard output and errors in a file of `out`.
 Outcome RunCapturing(const std::wstring& exe, const std::wstring& args, const std::wstring& out) {
-  const std::wstring file = out + L"\\registration-output.txt";
+  const std::wstring file = out + L"\\" + filesNamed + L"-output.txt";
   DWORD code = 0;
   {
     const win32::UniqueFileHandle output = e2e::InheritableFile(file);
@@ -91,7 +93,7 @@ void RegisterTheRealEditor() {
 
 // `reg export` of every key, one after another; "absent" for a key that is not there.
 std::string Export(const std::wstring& out) {
-  const std::wstring file = out + L"\\registration-export.reg";
+  const std::wstring file = out + L"\\" + filesNamed + L"-export.reg";
   std::string all;
   for (const wchar_t* key : kKeys) {
     DeleteFileW(file.c_str());
@@ -118,9 +120,9 @@ std::wstring ClassOfJedApp() {
 void SameAsBefore(const std::string& before, const std::wstring& out, const std::string& when) {
   const std::string now = Export(out);
   if (checks.That(now == before, "the keys read as before, " + when)) return;
-  std::ofstream(std::filesystem::path(out + L"\\registration-before.txt")) << before;
-  std::ofstream(std::filesystem::path(out + L"\\registration-after.txt")) << now;
-  checks.Note("the exports are in registration-before.txt and registration-after.txt");
+  std::ofstream(std::filesystem::path(out + L"\\" + filesNamed + L"-before.txt")) << before;
+  std::ofstream(std::filesystem::path(out + L"\\" + filesNamed + L"-after.txt")) << now;
+  checks.Note("the exports are in " + e2e::Narrow(filesNamed) + "-before.txt and -after.txt");
 }
 
 constexpr DWORD kCrashExitCode = 3;  // edsim's, when --crash-at-registry-change ends it
@@ -206,6 +208,7 @@ int wmain(int argc, wchar_t** argv) {
     if (scenario == L"given-back") {
       GivenBack(Option(argc, argv, L"--edsim"), Option(argc, argv, L"--out"));
     } else if (scenario == L"across-bitness") {
+      filesNamed = L"registration-across-bitness";
       AcrossBitness(Option(argc, argv, L"--edsim"), Option(argc, argv, L"--other-edsim"), Option(argc, argv, L"--out"));
     } else {
       throw e2e::BadInput("unknown scenario \"" + e2e::Narrow(scenario) + "\" (given-back, across-bitness)");

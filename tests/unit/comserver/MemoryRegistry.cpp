@@ -92,17 +92,10 @@ RegistryKey& MemoryRegistry::Root(Hive hive) {
 }
 
 std::string MemoryRegistry::Redirected(Hive hive, std::string_view path) const {
-  if (view_ != RegistryView::Wow64_32 || hive != Hive::LocalMachine) return std::string(path);
-  // Windows keeps the classes' CLSID apart for 32-bit programs; Wine 8 every key below the classes that a
-  // 32-bit program makes, its ProgIDs' too.
-  const std::string_view redirected = classes_ == Classes::Windows ? "Software\\Classes\\CLSID" : "Software\\Classes";
-  const std::vector<std::string_view> names = Names(path);
-  const size_t depth = Names(redirected).size();
-  const bool below = names.size() >= depth + (classes_ == Classes::Windows ? 0 : 1) &&
-                     rtl::SameName(path.substr(0, redirected.size()), redirected) &&
-                     (path.size() == redirected.size() || path[redirected.size()] == '\\') &&
-                     !(names.size() > 2 && rtl::SameName(names[2], "Wow6432Node"));
-  if (!below) return std::string(path);
+  const std::string_view redirected = "Software\\Classes\\CLSID";
+  const bool below = rtl::SameName(path.substr(0, redirected.size()), redirected) &&
+                     (path.size() == redirected.size() || path[redirected.size()] == '\\');
+  if (view_ != RegistryView::Wow64_32 || hive != Hive::LocalMachine || !below) return std::string(path);
   return std::string(kClasses) + "Wow6432Node\\" + std::string(path.substr(kClasses.size()));
 }
 

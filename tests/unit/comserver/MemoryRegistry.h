@@ -1,8 +1,7 @@
 #pragma once
 // A registry in memory, for the ProgID takeover's tests: the per-user and the machine's keys, and the
 // classes' root over them as Windows shows it, or as Wine 8 does; as a 64-bit program on 64-bit Windows
-// sees them, or as a 32-bit one does, for which HKLM\Software\Classes\CLSID (under Wine, all of
-// HKLM\Software\Classes) lies below Wow6432Node.
+// sees them, or as a 32-bit one does, for which HKLM\Software\Classes\CLSID lies below Wow6432Node.
 
 #include <memory>
 
