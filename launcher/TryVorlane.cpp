@@ -6,9 +6,12 @@
 //   4. waits for edsim to end, when its window is closed, and then
 //   5. gives the registration back as it found it (edsim /unregister).
 // Step 5 comes on every way out once step 1 is done; an edsim it started and could not use is ended first.
-// What goes wrong shows in a message box.
+// What goes wrong shows in a message box. One trial runs at a time: started again while one runs, it
+// brings that trial's windows to the front, says so and ends, changing nothing.
 
 #include <windows.h>
+
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "win32/ComApartment.h"
 #include "win32/Handles.h"
 #include "win32/Module.h"
+#include "win32/SessionClaim.h"
 #include "win32/Utf16.h"
 
 namespace {
@@ -125,12 +129,53 @@ public:
   }
 
   void WaitForItsEnd() const { WaitForSingleObject(process_.Get(), INFINITE); }
+  DWORD Id() const { return GetProcessId(process_.Get()); }
 
 private:
   Handle process_;
 };
 
+// The name the running trial holds, and the ids of edsim's and the tool's processes it writes there.
+constexpr const wchar_t* kTrialName = L"Local\\TryVorlane.trial";
+
+// For EnumWindows: gathers the top-level windows that show on their own (not owned by another).
+BOOL CALLBACK AddShownWindow(HWND window, LPARAM found) {
+  if (IsWindowVisible(window) && !GetWindow(window, GW_OWNER))
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+  return TRUE;
+}
+
+// Every window the processes show on their own, minimised ones restored, brought to the front in the
+// order of the processes given, so that the last one's lie on top.
+void BringToFront(const std::vector<DWORD>& processes) {
+  std::vector<HWND> windows;
+  EnumWindows(&AddShownWindow, reinterpret_cast<LPARAM>(&windows));
+  for (const DWORD process : processes) {
+    for (const HWND window : windows) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(window, &owner);
+      if (owner != process) continue;
+      if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+      SetForegroundWindow(window);
+    }
+  }
+}
+
+// Another trial runs: its windows to the front, and a word on what to do.
+void ShowRunningTrial(const win32::SessionClaim& trial) {
+  std::vector<DWORD> processes;
+  std::wistringstream ids(trial.Text());
+  for (DWORD id = 0; ids >> id;) processes.push_back(id);
+  BringToFront(processes);
+  MessageBoxW(nullptr,
+              L"Vorlane is being tried already; its windows are in front now. To start the trial afresh, close "
+              L"edsim's window first.",
+              kTitle, MB_OK | MB_ICONINFORMATION);
+}
+
 void Try() {
+  win32::SessionClaim trial(kTrialName);
+  if (!trial.Held()) return ShowRunningTrial(trial);
   const std::wstring folder = ThisFolder();
   const std::wstring edsim = folder + L"\\edsim.exe";
   const std::wstring vorlane = folder + L"\\Vorlane.exe";
@@ -141,8 +186,10 @@ void Try() {
   }
   const Registration registration(edsim);
   const TrialEditor editor(edsim, level);
+  trial.Write(std::to_wstring(editor.Id()));
   editor.WaitUntilServing();
-  (void)Start(vorlane, L"");
+  const Handle tool = Start(vorlane, L"");
+  trial.Write(std::to_wstring(editor.Id()) + L" " + std::to_wstring(GetProcessId(tool.Get())));
   editor.WaitForItsEnd();
 }
 

@@ -64,6 +64,11 @@ std::string HexText(std::uint32_t bits) {
   return text;
 }
 
+std::string InDecimalStyle(std::string number, std::string_view separator) {
+  if (const size_t point = number.find('.'); point != std::string::npos) number.replace(point, 1, separator);
+  return number;
+}
+
 std::string Counted(size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }

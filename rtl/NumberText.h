@@ -36,6 +36,10 @@ std::optional<std::int64_t> ReadCurrency(std::string_view text);
 // "0x80020009".
 std::string HexText(std::uint32_t bits);
 
+// A number written with a full stop ("1.56") as the user writes it: the full stop replaced by their
+// decimal separator ("1,56" where it is a comma). Only what a person reads goes through it, never a file.
+std::string InDecimalStyle(std::string number, std::string_view separator);
+
 // "1 vertex", "8 vertices": the count and the noun that goes with it.
 std::string Counted(size_t count, const char* one, const char* many);
 

@@ -8,13 +8,11 @@ namespace win32 {
 
 class ComApartment {
 public:
-  ComApartment() : result_(CoInitialize(nullptr)) {}
+  ComApartment();
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
   // Only an apartment that was entered is left.
-  ~ComApartment() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
+  ~ComApartment();
 
   // What CoInitialize answered: S_OK, S_FALSE when the thread was in the apartment already, or a failure.
   HRESULT Result() const { return result_; }

@@ -21,9 +21,11 @@ public:
 };
 
 struct Options {
-  enum class Command { Help, Record, Replay, Summary, Stop, Restore, Embedding, Guard };
+  enum class Command { Help, Record, Replay, Summary, Level, Compare, Stop, Restore, Embedding, Guard };
   Command command = Command::Help;
-  std::string file;           // the recording: written by record, read by replay and summary
+  std::string file;           // the recording: written by record, read by the others
+  std::string out;            // level: the level file to write (its inputs beside it)
+  std::string edsim;          // compare: the edsim to start; empty: the one beside jedrec
   unsigned long guarded = 0;  // the process id of the jedrec that a guard watches
 };
 

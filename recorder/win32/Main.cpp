@@ -10,11 +10,16 @@
 
 #include "automation/AutomationError.h"
 #include "recorder/core/CallRecorder.h"
+#include "recorder/core/Comparison.h"
 #include "recorder/core/Options.h"
+#include "recorder/core/RecordedCase.h"
 #include "recorder/core/RecordingFile.h"
 #include "recorder/core/Replayer.h"
 #include "recorder/core/Summary.h"
+#include "recorder/win32/EdsimProcess.h"
 #include "recorder/win32/Server.h"
+#include "rtl/NumberText.h"
+#include "simulator/model/LevelFile.h"
 #include "win32/Utf16.h"
 
 namespace recorder {
@@ -66,15 +71,15 @@ int Record(comserver::LocalServer& server, const RunningRecorder& running, const
     return calls.Wrap(app.Get())->QueryInterface(riid, object);
   };
   const auto status = [&] {
-    return "Recording the calls to \"JED.App\"\n" + std::to_string(calls.Calls()) + " calls so far, into\n" + file +
-           (calls.Failure() ? "\nThe file could not be written: " + *calls.Failure() : "") +
+    return "Recording the calls to \"JED.App\"\n" + rtl::Counted(calls.Calls(), "call", "calls") + " so far, into\n" +
+           file + (calls.Failure() ? "\nThe file could not be written: " + *calls.Failure() : "") +
            "\n\nClose this window to end the recording.";
   };
   Say("recording the calls to \"JED.App\" into " + file + "; close its window or run jedrec stop to end");
   Serve(server, running, {"jedrec - recording", status, create});
   calls.Finish();
   takeover.GiveBack();
-  Say(std::to_string(writer.Count()) + " calls recorded in " + file + "; \"JED.App\" is given back");
+  Say(rtl::Counted(writer.Count(), "call", "calls") + " recorded in " + file + "; \"JED.App\" is given back");
   if (calls.Failure()) throw rtl::Exception("the recording is incomplete: " + *calls.Failure());
   return 0;
 }
@@ -96,6 +101,45 @@ int Replay(comserver::LocalServer& server, const RunningRecorder& running, const
   takeover.GiveBack();
   std::printf("%s\n", replayer.Verdict().c_str());
   return replayer.AllMatched() ? 0 : 1;
+}
+
+// The level and inputs the recording shows, written only once the whole recording has been followed.
+int WriteLevel(const Options& options) {
+  const RecordedCase found = CaseOf(ReadRecording(PathFromUtf8(options.file)));
+  const std::string inputs = InputsPathFor(options.out);
+  simulator::SaveLevelFile(options.out, found.document);
+  simulator::WriteTextFile(inputs, InputsText(found));
+  std::fputs(Description(found).c_str(), stdout);
+  Say("wrote " + options.out + " and " + inputs);
+  return 0;
+}
+
+// A level file of its own for the edsim that compare starts, removed when done.
+class ScratchLevel {
+public:
+  explicit ScratchLevel(const simulator::Document& document) {
+    wchar_t folder[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, folder);
+    path_ = std::wstring(folder) + L"jedrec-compare-" + std::to_wstring(GetCurrentProcessId()) + L".json";
+    simulator::SaveLevelFile(win32::Narrow(path_), document);
+  }
+  ~ScratchLevel() { DeleteFileW(path_.c_str()); }
+  ScratchLevel(const ScratchLevel&) = delete;
+  ScratchLevel& operator=(const ScratchLevel&) = delete;
+  const std::wstring& Path() const { return path_; }
+
+private:
+  std::wstring path_;
+};
+
+int CompareWithEdsim(const Options& options) {
+  const Recording recording = ReadRecording(PathFromUtf8(options.file));
+  const ScratchLevel level(LevelToCompare(CaseOf(recording).document));
+  EdsimProcess edsim(options.edsim.empty() ? EdsimBesideThisProgram() : win32::Widen(options.edsim), level.Path());
+  const Comparison comparison = Compare(recording, AnswersOf(recording, edsim.Application()));
+  edsim.Close();
+  std::fputs(comparison.Report().c_str(), stdout);
+  return comparison.differences.empty() ? 0 : 1;
 }
 
 void CALLBACK GiveUpWaiting(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); }
@@ -135,6 +179,7 @@ int Run(const Options& options) {
       return stopped;
     }
     case Options::Command::Guard: return Guard(options.guarded);
+    case Options::Command::Level: return WriteLevel(options);
     case Options::Command::Restore:
       if (RecorderRunning()) throw rtl::Exception("a jedrec is running and holds \"JED.App\"; jedrec stop ends it");
       break;
@@ -143,6 +188,7 @@ int Run(const Options& options) {
   comserver::LocalServer server;
   // A client's call while a jedrec is starting to serve: that one answers it.
   if (options.command == Options::Command::Embedding) return RecorderRunning() ? 0 : PassOnLeftBehindClient(server);
+  if (options.command == Options::Command::Compare) return CompareWithEdsim(options);
   const RunningRecorder running;
   switch (options.command) {
     case Options::Command::Record:

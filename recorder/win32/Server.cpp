@@ -6,6 +6,7 @@
 #include "rtl/Exception.h"
 #include "win32/Handles.h"
 #include "win32/Module.h"
+#include "win32/Placement.h"
 #include "win32/Utf16.h"
 #include "win32/WindowClass.h"
 #include "win32/WindowProcedure.h"
@@ -25,6 +26,7 @@ constexpr DWORD kGuardStartMs = 20000;
 constexpr const wchar_t* kWindowClass = L"JedrecWindow";
 constexpr UINT_PTR kStatusTimer = 1;
 constexpr UINT kStatusIntervalMs = 200;
+constexpr SIZE kWindowSize{480, 140};
 
 using Handle = win32::UniqueKernelHandle;
 
@@ -36,9 +38,11 @@ public:
     if (!win32::RegisterWindowClass({kWindowClass, &win32::WindowProcedure<StatusWindow>, win32::ArrowCursor(),
                                      reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)}))
       throw rtl::Exception("Cannot register jedrec's window class: " + automation::LastErrorText());
+    // Beside the tool's window and edsim's, covering neither.
+    const RECT place = win32::PlaceOnScreenClearOf(win32::TrialWindows(), kWindowSize, kWindowSize);
     window_ = CreateWindowExW(0, kWindowClass, win32::Widen(serving.title).c_str(),
-                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
-                              480, 140, nullptr, nullptr, instance, this);
+                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, place.left, place.top,
+                              place.right - place.left, place.bottom - place.top, nullptr, nullptr, instance, this);
     if (!window_)
       throw rtl::Exception("Cannot create jedrec's window (it needs a display): " + automation::LastErrorText());
     text_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 12, 440, 80, window_, nullptr,

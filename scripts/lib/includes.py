@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""usage: includes.py BUILD_DIR
+"""usage: includes.py BUILD_DIR [--leave-out FOLDER_NAME]...
 
 Checks that each #include "..." of a header of the tree names a header of the including target itself or
 of a library the target links, as CMake's file API (codemodel version 2) describes the targets of
 BUILD_DIR, which must have been configured with a codemodel query. A target's files are its sources and
 the headers that belong to it. A header belongs to the targets that list it or the source file of its
 name beside it; a header without one belongs to the targets of its own folder, or of the nearest folder
-above it (within its top folder) that defines targets. Prints each include that breaks the rule and exits
-1 when there is any."""
+above it (within its top folder) that defines targets. Files below a folder of a name left out (win32, for
+the Windows-only files in a native tree) are neither checked nor checked against. Prints each include
+that breaks the rule and exits 1 when there is any."""
 
 import json
 import os
@@ -76,12 +77,15 @@ def header_owners(files, targets):
 
 
 def main():
-    if len(sys.argv) != 2 or sys.argv[1] in ("-h", "--help"):
+    args = sys.argv[1:]
+    if not args or args[0] in ("-h", "--help") or len(args) % 2 == 0 or any(a != "--leave-out" for a in args[1::2]):
         print(__doc__)
-        return 0 if len(sys.argv) == 2 else 2
-    root, targets = codemodel(sys.argv[1])
-    files = set(subprocess.run(["git", "-C", root, "ls-files", "*.h", "*.cpp"], check=True, capture_output=True,
-                               text=True).stdout.split())
+        return 0 if args and args[0] in ("-h", "--help") else 2
+    left_out = set(args[2::2])
+    root, targets = codemodel(args[0])
+    files = {path for path in subprocess.run(["git", "-C", root, "ls-files", "*.h", "*.cpp"], check=True,
+                                             capture_output=True, text=True).stdout.split()
+             if not left_out & set(PurePosixPath(path).parent.parts)}
     owners = header_owners(files, targets)
     linked = link_closure(targets)
     # Each file with the targets it is checked for.

@@ -244,7 +244,23 @@ private:
     const Args args(std::move(ordered), *member, lcid);
     Call call{session_, id_, args, {}};
     member->handler(call);
-    return std::move(call.result);
+    return InDialect(*member, std::move(call.result), lcid);
+  }
+
+  // The model's answer in the kind the dialect gives the member's results, if any.
+  OleVariant InDialect(const Member& member, OleVariant answer, LCID lcid) const {
+    for (const auto& [name, kind] : session_->dialect.resultKinds) {
+      if (!rtl::SameName(member.name, name) || answer.Type() == VT_EMPTY) continue;
+      OleVariant converted;
+      // VariantChangeTypeEx only reads its source, whatever the constness of its declaration.
+      const HRESULT hr = VariantChangeTypeEx(converted.Receive(), const_cast<VARIANT*>(&answer.Value()), lcid, 0, kind);
+      if (FAILED(hr))
+        throw CallError("the answer " + automation::DescribeVariant(answer.Value()) + " does not convert to " + NameOfKind(kind) +
+                            " (" + automation::ErrorText(hr) + ")",
+                        hr);
+      return converted;
+    }
+    return answer;
   }
 
   std::shared_ptr<Session> session_;

@@ -27,6 +27,9 @@ void Editor::SetMapMode(int32_t mode) { session_->mapMode = mode; }
 const automation::OleVariant& Editor::Version() const { return session_->version; }
 void Editor::SetVersion(automation::OleVariant version) { session_->version = std::move(version); }
 
+const Dialect& Editor::GetDialect() const { return session_->dialect; }
+void Editor::SetDialect(Dialect dialect) { session_->dialect = std::move(dialect); }
+
 CallLog& Editor::Log() { return session_->log; }
 FaultPlan& Editor::Faults() { return session_->faults; }
 

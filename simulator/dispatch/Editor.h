@@ -39,6 +39,7 @@
 
 #include "automation/OleVariant.h"
 #include "simulator/dispatch/CallLog.h"
+#include "simulator/dispatch/Dialect.h"
 #include "simulator/dispatch/FaultPlan.h"
 #include "simulator/model/Document.h"
 
@@ -62,6 +63,9 @@ public:
   // What Version answers; by default a double 0.9, which passes the tool's check.
   const automation::OleVariant& Version() const;
   void SetVersion(automation::OleVariant version);
+  // How it answers where editors differ (Dialect.h); by default as edsim does.
+  const Dialect& GetDialect() const;
+  void SetDialect(Dialect dialect);
 
   CallLog& Log();
   FaultPlan& Faults();

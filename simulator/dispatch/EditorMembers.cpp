@@ -141,7 +141,7 @@ const std::vector<Member> kSurface = {
      {"x", "y", "z"},
      [](Call& c) {
        double &x = c.args.Output(0), &y = c.args.Output(1), &z = c.args.Output(2);
-       const Vec3 n = c.level().Normal(c.surface());
+       const Vec3 n = Scaled(c.level().Normal(c.surface()), c.session->dialect.normalLength);
        x = n.x;
        y = n.y;
        z = n.z;

@@ -6,7 +6,6 @@
 
 namespace simulator {
 
-const CLSID kEditorClassId = {0x4f97f09e, 0xacce, 0x4126, {0xa1, 0x4b, 0xeb, 0xb9, 0x31, 0x80, 0x24, 0x94}};
 const comserver::ServerClass kEditorClass{kEditorProgId, kEditorClassId, "JED application (simulated editor)"};
 
 #ifdef _WIN32

@@ -1,6 +1,7 @@
 #pragma once
 // Making an Editor the "JED.App" that clients attach to.
 
+#include "comserver/EdsimClass.h"
 #include "comserver/ProgIdTakeover.h"
 #include "platform/com.h"
 #include "simulator/dispatch/Editor.h"
@@ -10,8 +11,8 @@
 
 namespace simulator {
 
-// {4F97F09E-ACCE-4126-A14B-EBB931802494}: the class that edsim registers under "JED.App".
-extern const CLSID kEditorClassId;
+// The class that edsim registers under "JED.App".
+inline constexpr const CLSID& kEditorClassId = comserver::kEdsimClassId;
 inline constexpr const char* kEditorProgId = "JED.App";
 // "JED.App" → kEditorClassId, as edsim's registry entries name it.
 extern const comserver::ServerClass kEditorClass;

@@ -12,6 +12,7 @@
 #include "automation/ComPtr.h"
 #include "automation/OleVariant.h"
 #include "simulator/dispatch/CallLog.h"
+#include "simulator/dispatch/Dialect.h"
 #include "simulator/dispatch/FaultPlan.h"
 #include "simulator/model/Document.h"
 
@@ -23,6 +24,7 @@ struct Session {
   Document document;
   int32_t mapMode = 0;
   automation::OleVariant version;
+  Dialect dialect;
   CallLog log;
   FaultPlan faults;
   std::optional<uint64_t> budgetLeft;

@@ -1,5 +1,7 @@
 #include "simulator/dispatch/VariantText.h"
 
+#include <utility>
+
 #include "automation/OleText.h"
 #include "rtl/NumberText.h"
 
@@ -23,7 +25,23 @@ int64_t Currency(const std::string& text) {
   throw VariantTextError("\"" + text + "\" is not a valid cy value");
 }
 
+constexpr std::pair<const char*, VARTYPE> kKinds[] = {{"r8", VT_R8},     {"r4", VT_R4},     {"cy", VT_CY},
+                                                      {"i2", VT_I2},     {"i4", VT_I4},     {"ui1", VT_UI1},
+                                                      {"date", VT_DATE}, {"bool", VT_BOOL}, {"str", VT_BSTR}};
+
 }  // namespace
+
+VARTYPE KindNamed(const std::string& name) {
+  for (const auto& [known, kind] : kKinds)
+    if (name == known) return kind;
+  throw VariantTextError("unknown kind \"" + name + "\" (r8, r4, cy, i2, i4, ui1, date, bool, str)");
+}
+
+std::string NameOfKind(VARTYPE kind) {
+  for (const auto& [name, known] : kKinds)
+    if (kind == known) return name;
+  return "vt " + std::to_string(kind);
+}
 
 automation::OleVariant ParseVariant(const std::string& text) {
   if (text == "null") return MakeVariant(VT_NULL, [](VARIANT&) {});

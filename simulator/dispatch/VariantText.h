@@ -20,6 +20,12 @@ public:
 // inf and -inf.
 automation::OleVariant ParseVariant(const std::string& text);
 
+// The plain kinds by those names (r8, r4, cy, i2, i4, ui1, date, bool, str); throws VariantTextError for
+// another name.
+VARTYPE KindNamed(const std::string& name);
+// The name of a kind of that list; "vt N" for another.
+std::string NameOfKind(VARTYPE kind);
+
 // A variant of the kind, its value set by fill(VARIANT&).
 template <typename Fill>
 automation::OleVariant MakeVariant(VARTYPE kind, Fill fill) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "automation/AutomationError.h"
 #include "automation/OleText.h"
@@ -12,6 +13,8 @@
 #include "simulator/edsim/Server.h"
 #include "simulator/edsim/WindowNames.h"
 #include "simulator/picture/win32/GdiPainter.h"
+#include "win32/Locale.h"
+#include "win32/Placement.h"
 #include "win32/WindowClass.h"
 #include "win32/WindowProcedure.h"
 
@@ -59,6 +62,7 @@ std::optional<int32_t> SectorOf(const std::optional<SurfaceRef>& surface) {
 
 LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewState& view)
     : editor_(editor),
+      decimal_(win32::UserDecimalSeparator()),
       pictureCurrentMessage_(RegisterWindowMessageW(kPictureCurrentMessage)),
       pacer_(kRefreshInterval, kRefreshCostFactor),
       view_(view) {
@@ -68,9 +72,14 @@ LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewSt
   // No background brush: the painting covers the whole client area.
   if (!win32::RegisterWindowClass({kServerWindowClass, &win32::WindowProcedure<LevelWindow>, win32::ArrowCursor()}))
     throw rtl::Exception("Cannot register edsim's window class: " + automation::LastErrorText());
+  // Beside the tool's window, which opens at its fixed place: smaller on a small screen, down to what
+  // still shows the views.
+  const RECT place =
+      win32::PlaceOnScreenClearOf({win32::ToolWindowRect()}, {MulDiv(720, dpi, 96), MulDiv(480, dpi, 96)},
+                                  {MulDiv(360, dpi, 96), MulDiv(240, dpi, 96)});
   window_ =
-      CreateWindowExW(0, kServerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                      CW_USEDEFAULT, MulDiv(720, dpi, 96), MulDiv(480, dpi, 96), nullptr, nullptr, instance, this);
+      CreateWindowExW(0, kServerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.left,
+                      place.top, place.right - place.left, place.bottom - place.top, nullptr, nullptr, instance, this);
   if (!window_) throw rtl::Exception(kNoWindow);
   editor_.OnChange([this] { Changed(); });
 }
@@ -114,6 +123,14 @@ bool LevelWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_DPICHANGED:
       DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));  // the vertical density
       return true;
+    case WM_SETTINGCHANGE:
+      // The user changed the regional settings: the numbers follow at once.
+      if (lParam && std::wstring_view(reinterpret_cast<const wchar_t*>(lParam)) == L"intl") {
+        decimal_ = win32::UserDecimalSeparator();
+        layoutStale_ = true;
+        Refresh();
+      }
+      return false;
     case WM_TIMER:
       if (wParam != kRefreshTimer) return false;
       switch (pacer_.Tick(RefreshPacer::Clock::now())) {
@@ -184,7 +201,7 @@ void LevelWindow::Refresh() {
 void LevelWindow::LayOutAndPaint() {
   RECT client;
   GetClientRect(window_, &client);
-  SceneRequest request = view_.Request(client.right, client.bottom, fontPixels_);
+  SceneRequest request = view_.Request(client.right, client.bottom, fontPixels_, decimal_);
   request.mapMode = editor_.MapMode();
   request.pointerLines = true;
   request.draft = drag_ != Drag::None && dragged_;
@@ -212,7 +229,7 @@ void LevelWindow::LayOutAndPaint() {
 }
 
 void LevelWindow::ShowStatus() {
-  const std::string pointer = PointerText(editor_.GetDocument(), pinned_, pointed_);
+  const std::string pointer = PointerText(editor_.GetDocument(), pinned_, pointed_, decimal_);
   SetWindowTextW(status_, automation::OleFromUtf8(scene_.status.text + "\n" + pointer).c_str());
 }
 

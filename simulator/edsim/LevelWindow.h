@@ -70,6 +70,7 @@ private:
   void ShowStatus();
 
   Editor& editor_;
+  std::string decimal_;               // the user's decimal separator, which the numbers of the window show
   const UINT pictureCurrentMessage_;  // kPictureCurrentMessage; 0 when it could not be registered
   double fontPixels_ = 0;
   win32::UniqueFont font_;

@@ -23,7 +23,7 @@ const char* const kUsage =
 #ifdef _WIN32
     "usage: edsim [LEVEL.json] [--select LIST] [--current N] [--version VALUE] [--save-on-exit FILE] [--svg FILE]\n"
     "             [--view AZ,EL] [--show WHICH]\n"
-    "             [--call-log FILE] [--fail MEMBER:N:TEXT]...\n"
+    "             [--call-log FILE] [--fail MEMBER:N:TEXT]... [--answer MEMBER:KIND]... [--normal-length L]\n"
     "       edsim /register | /unregister [--crash-at-registry-change N] | --quit | --help\n"
     "\n"
     "Shows LEVEL.json (an empty level without one) in a window and serves it to Vorlane as \"JED.App\"\n"
@@ -53,6 +53,9 @@ const char* const kUsage =
     "                       the selection outlined: all, loaded or new; in the window and --svg\n"
     "  --call-log FILE      write every call the clients made, and the answer, to FILE when edsim ends\n"
     "  --fail MEMBER:N:TEXT fail the Nth call of MEMBER with the description TEXT (DISP_E_EXCEPTION)\n"
+    "  --answer MEMBER:KIND answer MEMBER's results as values of KIND, as another editor might: NVertices:str\n"
+    "                       gives counts as text (the kinds of --version, without null and empty)\n"
+    "  --normal-length L    answer GetNormal with normals of length L (default 1)\n"
     "  /register            make this edsim.exe the \"JED.App\" server, for this user\n"
     "  /unregister          undo /register\n"
     "  --crash-at-registry-change N\n"
@@ -160,7 +163,9 @@ void RefuseServerOptionHere(const std::string& arg) {
                                                         "/Embedding",
                                                         "--call-log",
                                                         "--fail",
-                                                        "--crash-at-registry-change"};
+                                                        "--crash-at-registry-change",
+                                                        "--answer",
+                                                        "--normal-length"};
   if (!kIsServer && std::find(std::begin(kServerOptions), std::end(kServerOptions), arg) != std::end(kServerOptions))
     throw OptionsError(arg + " is an option of the Windows edsim.exe, the server that Vorlane talks to");
 }
@@ -218,6 +223,22 @@ Options ParseOptions(std::span<const std::string> args) {
           {plan.substr(0, first),
            Number<uint64_t>(std::string_view(plan).substr(first + 1, second - first - 1), "--fail"),
            plan.substr(second + 1)});
+    } else if (arg == "--answer") {
+      const std::string answer = Next(args, i);
+      const size_t colon = answer.find(':');
+      if (colon == 0 || colon == std::string::npos)
+        throw OptionsError("--answer takes MEMBER:KIND, such as NVertices:str");
+      try {
+        options.dialect.resultKinds[answer.substr(0, colon)] = KindNamed(answer.substr(colon + 1));
+      } catch (const VariantTextError& e) {
+        throw OptionsError("--answer: " + e.Message());
+      }
+    } else if (arg == "--normal-length") {
+      const std::string text = Next(args, i);
+      const double length = Number<double>(text, "--normal-length");
+      if (!std::isfinite(length) || length <= 0)
+        throw OptionsError("--normal-length takes a length above 0, not " + text);
+      options.dialect.normalLength = length;
     } else if (arg.starts_with('-')) {
       throw OptionsError("unknown option: " + arg);
     } else if (!options.level.empty()) {
@@ -259,6 +280,7 @@ void SetUpEditor(const Options& options, Editor& editor) {
   for (const PlannedFailure& failure : options.failures)
     editor.Faults().FailCall(failure.member, failure.nth, Fault{DISP_E_EXCEPTION, failure.description});
   if (options.version) editor.SetVersion(ParseVariant(*options.version));
+  editor.SetDialect(options.dialect);
 }
 
 }  // namespace simulator

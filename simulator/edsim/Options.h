@@ -3,7 +3,8 @@
 //
 // "-Embedding" (added by COM when it starts the Windows server for a client) is accepted there. The
 // Linux edsim serves no client, so it refuses the server's options (/register, /unregister, --quit,
-// --version) with a word on where they belong rather than ignoring them.
+// --version, --call-log, --fail, --answer, --normal-length) with a word on where they belong rather than
+// ignoring them.
 
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "rtl/Exception.h"
+#include "simulator/dispatch/Dialect.h"
 #include "simulator/model/Document.h"
 #include "simulator/picture/ViewState.h"
 
@@ -58,6 +60,7 @@ struct Options {
   std::optional<ViewState> view;
   std::string callLog;  // where the call log goes when edsim ends; empty: none is kept
   std::vector<PlannedFailure> failures;
+  Dialect dialect;         // --answer and --normal-length: answering as another editor might
   bool embedding = false;  // started by COM for a client
   // --crash-at-registry-change N, with /register or /unregister: edsim ends at once in place of its Nth
   // change to the registry, as a crash there would end it; 0: never.

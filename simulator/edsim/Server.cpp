@@ -19,6 +19,7 @@
 #include "simulator/picture/SvgPainter.h"
 #include "win32/Handles.h"
 #include "win32/Module.h"
+#include "win32/SessionClaim.h"
 #include "win32/Utf16.h"
 
 namespace simulator {
@@ -124,9 +125,20 @@ std::vector<RunningServer> FindRunningServers() {
 }  // namespace
 
 int Serve(const Options& options, Document document) {
-  // COM may start a server while one that has just registered cannot be reached yet (Wine does); the
-  // client is then served by the one already there, and this one would only linger.
-  if (options.embedding && FindWindowW(kServerWindowClass, nullptr)) return 0;
+  // One edsim serves "JED.App" for the user at a time: with two, the clients of one would build in the
+  // level of the other, which the user may not be looking at.
+  win32::SessionClaim serving(L"Local\\edsim.serving");
+  if (!serving.Held()) {
+    // COM may start a server while one that has just registered cannot be reached yet (Wine does); the
+    // client is then served by the one already there, and this one would only linger.
+    if (options.embedding) return 0;
+    const std::wstring first = serving.Text();
+    throw rtl::Exception("another edsim serves \"JED.App\" for this user already" +
+                         (first.empty() ? std::string(" (it is starting)") : " (" + win32::Narrow(first) + ")") +
+                         ": close its window, or run edsim --quit, and start this one again");
+  }
+  serving.Write(L"process " + std::to_wstring(GetCurrentProcessId()) + L", showing " +
+                (options.level.empty() ? std::wstring(L"an empty level") : win32::Widen(options.level)));
   comserver::LocalServer server;
   const win32::UniqueKernelHandle quit = CreateQuitEvent();
   Editor editor(std::move(document));

@@ -5,7 +5,8 @@
 // attach as soon as the window is there, and runs the message loop, on which every client call arrives.
 // It ends when the window is closed (by the user, by WM_CLOSE from a test driver, or by
 // `edsim --quit`); when COM started it for a client (-Embedding) it also ends when
-// the last automation object is released, and it ends at once when another edsim already serves. On
+// the last automation object is released. While another edsim serves, one that COM started ends at once,
+// and any other is refused with a message that names the first. On
 // the way out it writes --svg and --save-on-exit, after the class object is revoked, so the files hold
 // the level as the last client left it.
 

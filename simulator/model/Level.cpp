@@ -141,7 +141,16 @@ void Level::UpdateSector(int32_t sector) {
   for (int32_t f = 0; f < surfaces; ++f) UpdateSurface({sector, f});
 }
 
+void Level::SetAnsweredNormal(SurfaceRef ref, std::optional<Vec3> normal) {
+  MutableSurface(ref).answeredNormal = normal;
+}
+
+void Level::MarkUnread(SurfaceRef ref) { MutableSurface(ref).unread = true; }
+
+void Level::MarkUnread(int32_t sector) { MutableSector(sector).unread = true; }
+
 Vec3 Level::Normal(SurfaceRef ref) const {
+  if (const std::optional<Vec3>& answered = GetSurface(ref).answeredNormal) return *answered;
   const Vec3 n = NewellNormal(CornerList(*this, ref));
   const double length = Length(n);
   if (length == 0.0) return Vec3{};

@@ -27,11 +27,16 @@ public:
 struct Surface {
   std::vector<int32_t> vertices;     // indices into the sector's vertices, in the surface's own order
   std::optional<SurfaceRef> adjoin;  // the surface of another sector this one is linked with
+  // In a level made from a recording: the normal the editor answered, which then is the surface's normal
+  // whatever its corners; and whether its corners were never read (it then has none here).
+  std::optional<Vec3> answeredNormal;
+  bool unread = false;
 };
 
 struct Sector {
   std::vector<Vec3> vertices;
   std::vector<Surface> surfaces;
+  bool unread = false;  // in a level made from a recording: a sector never read, kept for the others' indices
 };
 
 class Level {
@@ -54,13 +59,18 @@ public:
   void InsertVertex(SurfaceRef ref, int32_t position, int32_t vertex);
   // Moves a vertex; no automation member does this, tests and files do.
   void SetVertex(int32_t sector, int32_t vertex, Vec3 position);
+  // What a level made from a recording says of what it holds (Surface::answeredNormal and the unread marks).
+  void SetAnsweredNormal(SurfaceRef ref, std::optional<Vec3> normal);
+  void MarkUnread(SurfaceRef ref);
+  void MarkUnread(int32_t sector);
 
   // Make the sector's (or one surface's) current corners the ones the adjoin search sees.
   void UpdateSector(int32_t sector);
   void UpdateSurface(SurfaceRef ref);
 
-  // Newell's method over the surface's corners, scaled to unit length; the zero vector when the corners
-  // enclose no area (fewer than three, collinear or coincident).
+  // The normal an editor answered when the level holds one; else Newell's method over the surface's
+  // corners, scaled to unit length, and the zero vector when the corners enclose no area (fewer than
+  // three, collinear or coincident).
   Vec3 Normal(SurfaceRef ref) const;
 
   // The surface of another sector whose last updated corners are this surface's current corners in the

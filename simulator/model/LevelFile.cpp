@@ -70,6 +70,11 @@ public:
     Fail(where, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
   }
 
+  bool Bool(const json& value, const std::string& where) const {
+    Expect(value, json::value_t::boolean, where, "true or false");
+    return value.get<bool>();
+  }
+
   // JSON has no literal for values that are not finite; the format spells them as strings.
   double Coordinate(const json& value, const std::string& where) const {
     if (value.is_number()) return value.get<double>();
@@ -80,6 +85,12 @@ public:
       if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
     }
     Fail(where, "expected a number (or \"NaN\", \"Infinity\", \"-Infinity\")");
+  }
+
+  Vec3 Point(const json& value, const std::string& where) const {
+    const json& xyz = Array(value, where);
+    if (xyz.size() != 3) Fail(where, "expected three coordinates [x, y, z]");
+    return {Coordinate(xyz[0], Item(where, 0)), Coordinate(xyz[1], Item(where, 1)), Coordinate(xyz[2], Item(where, 2))};
   }
 
 private:
@@ -93,25 +104,29 @@ struct PendingAdjoin {
 
 void ReadSector(const Reader& reader, const json& value, const std::string& where, Level& level,
                 std::vector<PendingAdjoin>& adjoins) {
-  reader.Object(value, where, {"vertices", "surfaces"});
+  reader.Object(value, where, {"vertices", "surfaces"}, {"unread"});
   const int32_t sector = level.AddSector();
   const std::string verticesAt = Member(where, "vertices");
   const json& vertices = reader.Array(value["vertices"], verticesAt);
-  for (size_t v = 0; v < vertices.size(); ++v) {
-    const std::string at = Item(verticesAt, v);
-    const json& xyz = reader.Array(vertices[v], at);
-    if (xyz.size() != 3) reader.Fail(at, "expected three coordinates [x, y, z]");
-    level.AddVertex(sector, {reader.Coordinate(xyz[0], Item(at, 0)), reader.Coordinate(xyz[1], Item(at, 1)),
-                             reader.Coordinate(xyz[2], Item(at, 2))});
-  }
+  for (size_t v = 0; v < vertices.size(); ++v) level.AddVertex(sector, reader.Point(vertices[v], Item(verticesAt, v)));
   const std::string surfacesAt = Member(where, "surfaces");
   const json& surfaces = reader.Array(value["surfaces"], surfacesAt);
+  if (value.contains("unread") && reader.Bool(value["unread"], Member(where, "unread"))) {
+    if (!vertices.empty() || !surfaces.empty()) reader.Fail(where, "an unread sector has no vertices and no surfaces");
+    level.MarkUnread(sector);
+  }
   for (size_t f = 0; f < surfaces.size(); ++f) {
     const std::string at = Item(surfacesAt, f);
-    reader.Object(surfaces[f], at, {"vertices"}, {"adjoin"});
+    reader.Object(surfaces[f], at, {"vertices"}, {"adjoin", "normal", "unread"});
     const SurfaceRef ref{sector, level.AddSurface(sector)};
     const std::string listAt = Member(at, "vertices");
     const json& list = reader.Array(surfaces[f]["vertices"], listAt);
+    if (surfaces[f].contains("normal"))
+      level.SetAnsweredNormal(ref, reader.Point(surfaces[f]["normal"], Member(at, "normal")));
+    if (surfaces[f].contains("unread") && reader.Bool(surfaces[f]["unread"], Member(at, "unread"))) {
+      if (!list.empty()) reader.Fail(at, "a surface whose corners were not read lists none");
+      level.MarkUnread(ref);
+    }
     for (size_t p = 0; p < list.size(); ++p) {
       const std::string itemAt = Item(listAt, p);
       try {
@@ -156,6 +171,16 @@ void AppendCoordinate(std::string& out, double v) {
   if (std::isnan(v)) out += "\"NaN\"";
   else if (std::isinf(v)) out += v > 0 ? "\"Infinity\"" : "\"-Infinity\"";
   else out += rtl::FormatDouble(v);
+}
+
+void AppendPoint(std::string& out, const Vec3& p) {
+  out += "[";
+  AppendCoordinate(out, p.x);
+  out += ", ";
+  AppendCoordinate(out, p.y);
+  out += ", ";
+  AppendCoordinate(out, p.z);
+  out += "]";
 }
 
 }  // namespace
@@ -206,7 +231,7 @@ std::vector<std::string> LevelWarnings(const Document& document, const std::stri
     const Sector& sector = document.level.GetSector(s);
     for (size_t f = 0; f < sector.surfaces.size(); ++f) {
       const size_t corners = sector.surfaces[f].vertices.size();
-      if (corners < 3)
+      if (corners < 3 && !sector.surfaces[f].unread)
         warnings.push_back(source + ": sectors[" + std::to_string(s) + "].surfaces[" + std::to_string(f) +
                            "]: warning: " + rtl::Counted(corners, "corner", "corners") +
                            "; a surface needs three to enclose an area. Its normal is zero, so Vorlane builds no "
@@ -270,16 +295,11 @@ std::string FormatLevel(const Document& document) {
   for (int32_t s = 0; s < level.SectorCount(); ++s) {
     const Sector& sector = level.GetSector(s);
     out += s ? ",\n    {\n" : "\n    {\n";
+    if (sector.unread) out += "      \"unread\": true,\n";
     out += "      \"vertices\": [";
     for (size_t v = 0; v < sector.vertices.size(); ++v) {
-      const Vec3& p = sector.vertices[v];
-      out += v ? ",\n        [" : "\n        [";
-      AppendCoordinate(out, p.x);
-      out += ", ";
-      AppendCoordinate(out, p.y);
-      out += ", ";
-      AppendCoordinate(out, p.z);
-      out += "]";
+      out += v ? ",\n        " : "\n        ";
+      AppendPoint(out, sector.vertices[v]);
     }
     out += sector.vertices.empty() ? "],\n" : "\n      ],\n";
     out += "      \"surfaces\": [";
@@ -291,6 +311,11 @@ std::string FormatLevel(const Document& document) {
       if (surface.adjoin)
         out += ", \"adjoin\": [" + std::to_string(surface.adjoin->sector) + ", " +
                std::to_string(surface.adjoin->surface) + "]";
+      if (surface.answeredNormal) {
+        out += ", \"normal\": ";
+        AppendPoint(out, *surface.answeredNormal);
+      }
+      if (surface.unread) out += ", \"unread\": true";
       out += "}";
     }
     out += sector.surfaces.empty() ? "]\n    }" : "\n      ]\n    }";

@@ -15,6 +15,9 @@ constexpr size_t kMostPlaneCorners = 4096;
 // at most: enough to tell a plane that cuts much from one that cuts little, at a cost that stays the same
 // however many pieces the node holds.
 constexpr size_t kCandidates = 5, kSample = 64;
+// A node of so few pieces takes the plane of its first face that has one, untried: what a better plane
+// would save there costs more to find than it saves.
+constexpr size_t kFew = 16;
 
 int64_t OnGrid(double v) { return std::llround(std::clamp(v, -1.0, 1.0) * DepthTree::kGrid); }
 
@@ -159,6 +162,10 @@ void DepthTree::Build(std::vector<size_t> all) {
     for (size_t i = 0; i < job.pieces.size(); i += step) {
       const Plane& plane = planes_[static_cast<size_t>(pieces_[job.pieces[i]].face)];
       if (plane.Degenerate()) continue;
+      if (job.pieces.size() <= kFew) {
+        best = &plane;
+        break;
+      }
       const Count count = Classify(plane, sample);
       const size_t score =
           8 * count.cut + (count.back > count.front ? count.back - count.front : count.front - count.back);

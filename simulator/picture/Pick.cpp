@@ -18,10 +18,10 @@ bool Inside(const Rect2& frame, Point2 at) {
 }
 
 // To three places, so that a normal along an axis reads (0, 0, -1).
-std::string Component(double value) {
+std::string Component(double value, std::string_view decimal) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", std::round(value * 1000.0) / 1000.0 + 0.0);
-  return text;
+  return rtl::InDecimalStyle(text, decimal);
 }
 
 std::string SectorText(const Document& document, int32_t s) {
@@ -32,11 +32,13 @@ std::string SectorText(const Document& document, int32_t s) {
          (selected ? ", selected" : ", not selected") + (s == document.currentSector ? ", current" : ", not current");
 }
 
-std::string SurfaceText(const Document& document, SurfaceRef ref) {
+std::string SurfaceText(const Document& document, SurfaceRef ref, std::string_view decimal) {
   const Vec3 normal = document.level.Normal(ref);
   const std::optional<SurfaceRef>& adjoin = document.level.GetSurface(ref).adjoin;
-  return "surface " + std::to_string(ref.surface) + ": normal (" + Component(normal.x) + ", " + Component(normal.y) +
-         ", " + Component(normal.z) + "), " +
+  // Where the decimal separator is a comma, the components are set apart as that user's lists are.
+  const std::string between = decimal.find(',') == std::string_view::npos ? ", " : "; ";
+  return "surface " + std::to_string(ref.surface) + ": normal (" + Component(normal.x, decimal) + between +
+         Component(normal.y, decimal) + between + Component(normal.z, decimal) + "), " +
          (adjoin
               ? "adjoined to sector " + std::to_string(adjoin->sector) + " surface " + std::to_string(adjoin->surface)
               : std::string("not adjoined"));
@@ -77,14 +79,18 @@ std::optional<SurfaceRef> PickAt(const Scene& scene, Point2 at) {
   return nearest->surface;
 }
 
-std::string PointerText(const Document& document, std::optional<SurfaceRef> pinned, std::optional<SurfaceRef> pointed) {
+std::string PointerText(const Document& document, std::optional<SurfaceRef> pinned, std::optional<SurfaceRef> pointed,
+                        std::string_view decimal) {
   if (pinned) {
-    std::string text = "pinned: " + SectorText(document, pinned->sector) + "\n" + SurfaceText(document, *pinned);
+    std::string text =
+        "pinned: " + SectorText(document, pinned->sector) + "\n" + SurfaceText(document, *pinned, decimal);
     if (pointed && *pointed != *pinned)
-      text += "; pointed at: sector " + std::to_string(pointed->sector) + " " + SurfaceText(document, *pointed);
+      text +=
+          "; pointed at: sector " + std::to_string(pointed->sector) + " " + SurfaceText(document, *pointed, decimal);
     return text;
   }
-  if (pointed) return "pointed at: " + SectorText(document, pointed->sector) + "\n" + SurfaceText(document, *pointed);
+  if (pointed)
+    return "pointed at: " + SectorText(document, pointed->sector) + "\n" + SurfaceText(document, *pointed, decimal);
   return "point at a sector to name it; click it to pin it, click nothing to let it go\n"
          "drag: turn; right drag or Shift: pan; wheel, + -: zoom; arrows: turn 15°; Home; 1 2 3: along x y z; "
          "B N A: as loaded, new, all";

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "simulator/model/Document.h"
@@ -18,8 +19,9 @@ std::optional<SurfaceRef> PickAt(const Scene& scene, Point2 at);
 
 // Two lines: on the pinned sector, then on its surface that was clicked and the surface pointed at, when
 // that is another; with nothing pinned, on the sector and the surface pointed at; with neither, how to
-// work the view.
-std::string PointerText(const Document& document, std::optional<SurfaceRef> pinned, std::optional<SurfaceRef> pointed);
+// work the view. Its numbers have that decimal separator.
+std::string PointerText(const Document& document, std::optional<SurfaceRef> pinned, std::optional<SurfaceRef> pointed,
+                        std::string_view decimal = ".");
 
 // What is drawn over the main view for them: the pinned sector's outlines heavy, black with a white core,
 // the pointed one's in black, and the pointed one's number when the view had no room for it.

@@ -36,7 +36,8 @@ void SetStatus(Scene& scene, const Document& document, const SceneRequest& reque
   scene.status = {{f, scene.statusBand.top + 1.4 * f},
                   layout::StatusText(document, request.mapMode, scene.inside, scene.labelsLeftOut)};
   if (request.tellView)
-    scene.status.text += "\n" + layout::ViewText(scene.axonometric.title.text, request.zoom, request.shown);
+    scene.status.text +=
+        "\n" + layout::ViewText(scene.axonometric.title.text, request.zoom, request.shown, request.decimal);
 }
 
 }  // namespace

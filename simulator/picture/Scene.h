@@ -173,8 +173,9 @@ struct SceneRequest {
   double zoom = 1.0;
   Point2 pan{};
   Shown shown = Shown::All;
-  bool draft = false;     // the main view's outlines alone, all thin: no fills, marks or numbers
-  bool tellView = false;  // a third line of status names the view and which sectors it shows
+  bool draft = false;         // the main view's outlines alone, all thin: no fills, marks or numbers
+  bool tellView = false;      // a third line of status names the view and which sectors it shows
+  std::string decimal = ".";  // the decimal separator of the numbers the status shows
   // Room under the status for two lines of the painter's own: edsim's window says there what the cursor
   // points at (PointerText).
   bool pointerLines = false;

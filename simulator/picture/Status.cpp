@@ -29,12 +29,12 @@ std::string StatusText(const Document& document, std::optional<int32_t> mapMode,
   return text;
 }
 
-std::string ViewText(const std::string& viewName, double zoom, Shown shown) {
+std::string ViewText(const std::string& viewName, double zoom, Shown shown, std::string_view decimal) {
   std::string text = viewName;
   if (zoom != 1.0) {
     char magnified[32];
-    std::snprintf(magnified, sizeof magnified, ", zoomed %.3g×", zoom);
-    text += magnified;
+    std::snprintf(magnified, sizeof magnified, "%.3g", zoom);
+    text += ", zoomed " + rtl::InDecimalStyle(magnified, decimal) + "×";
   }
   switch (shown) {
     case Shown::All: return text + "; every sector shown";

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "rtl/NumberText.h"
+
 namespace simulator {
 
 namespace {
@@ -31,11 +33,11 @@ CosSin Of(double degrees) {
 }
 
 // Whole degrees as such, others to a tenth; never "-0".
-std::string Degrees(double degrees) {
+std::string Degrees(double degrees, std::string_view decimal) {
   char text[32];
   const double tenths = std::round(degrees * 10.0) / 10.0;
   std::snprintf(text, sizeof text, tenths == std::round(tenths) ? "%.0f°" : "%.1f°", tenths + 0.0);
-  return text;
+  return rtl::InDecimalStyle(text, decimal);
 }
 
 // The direction each axis is looked along from, as the small views look: azimuth and elevation.
@@ -104,21 +106,22 @@ Vec3 ViewState::ViewFrom() const {
   return {up.cos * around.cos, up.cos * around.sin, up.sin};
 }
 
-std::string ViewState::Name() const {
+std::string ViewState::Name(std::string_view decimal) const {
   const ViewState home;
   if (azimuth_ == home.azimuth_ && elevation_ == home.elevation_) return "isometric view";
   for (int axis = 0; axis < 3; ++axis)
     if (azimuth_ == kAlong[axis][0] && elevation_ == kAlong[axis][1]) return std::string("view along ") + "xyz"[axis];
-  return "view from azimuth " + Degrees(azimuth_) + ", elevation " + Degrees(elevation_);
+  return "view from azimuth " + Degrees(azimuth_, decimal) + ", elevation " + Degrees(elevation_, decimal);
 }
 
-SceneRequest ViewState::Request(double width, double height, double fontSize) const {
+SceneRequest ViewState::Request(double width, double height, double fontSize, std::string_view decimal) const {
   SceneRequest request;
   request.width = width;
   request.height = height;
   request.fontSize = fontSize;
   request.viewFrom = ViewFrom();
-  request.viewName = Name();
+  request.viewName = Name(decimal);
+  request.decimal = decimal;
   request.zoom = zoom_;
   request.pan = pan_;
   request.shown = shown_;

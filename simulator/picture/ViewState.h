@@ -9,6 +9,7 @@
 // xy-plane. The isometric view, from (-1, -1, 1), has azimuth -135 and elevation 35.26.
 
 #include <string>
+#include <string_view>
 
 #include "simulator/picture/Plane.h"
 #include "simulator/picture/Scene.h"
@@ -54,10 +55,12 @@ public:
 
   // The direction towards the viewer, exact along an axis.
   Vec3 ViewFrom() const;
-  // "isometric view", "view along x" (or y, z), or "view from azimuth 30°, elevation 20°".
-  std::string Name() const;
-  // A scene of that size drawn from this view, its status saying the view.
-  SceneRequest Request(double width, double height, double fontSize) const;
+  // "isometric view", "view along x" (or y, z), or "view from azimuth 30°, elevation 20°", with that
+  // decimal separator ("azimuth 30,5°").
+  std::string Name(std::string_view decimal = ".") const;
+  // A scene of that size drawn from this view, its status saying the view, its numbers with that decimal
+  // separator.
+  SceneRequest Request(double width, double height, double fontSize, std::string_view decimal = ".") const;
 
 private:
   void KeepPanWithin(const Rect2& frame);

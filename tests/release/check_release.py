@@ -3,7 +3,9 @@
 with an icon, a version block whose entries match what the project sets, the manifest we ship, and
 imports that the oldest Windows we support has (tests/release/windows-imports.txt lists them); each
 launcher's programs and level beside it; Markdown files whose every relative link and picture is in the
-zip, and the repository's READMEs, whose links hold in the source tree.
+zip, and the repository's READMEs, whose links hold in the source tree; the zip's documents, which name
+no path or command of the source tree that the zip lacks; and every picture in the zip shown by one of
+them.
 
     check_release.py <Vorlane-<version>-win.zip>
 
@@ -56,6 +58,10 @@ WINDOWS_VERSIONS = ["2000", "XP", "Vista", "7", "8", "8.1", "10"]
 WINDOWS_IMPORTS = Path(__file__).resolve().parent / "windows-imports.txt"
 # The user's README, packed as the zip's README.md.
 USER_README = "README-user.md"
+# Where the presets put the build trees, a folder of the source tree that no checkout holds yet.
+BUILD_FOLDER = "build"
+# What the zip's documents show as pictures.
+PICTURE_SUFFIXES = (".svg", ".png", ".jpg", ".jpeg", ".gif")
 
 
 class Malformed(Exception):
@@ -387,6 +393,88 @@ def check_tree_links(problems, root=ROOT):
         problems += broken_links(page, (root / page).read_text(), lambda path: (root / path).exists(), "the source tree")
 
 
+class SourceTree:
+    """What only the source tree holds, as a user document might name it: its top-level folders and files,
+    the names of its files, and its commands (the programs its CMake files build and its executable
+    scripts)."""
+
+    def __init__(self, root=ROOT):
+        files = [path for path in root.rglob("*") if path.is_file() and not self._outside(path.relative_to(root))]
+        self.tops = {path.relative_to(root).parts[0] for path in files} | {BUILD_FOLDER}
+        self.file_names = {path.name for path in files}
+        self.commands = {path.name for path in files if path.stat().st_mode & 0o111 and not path.suffix}
+        for path in files:
+            if path.name == "CMakeLists.txt":
+                self.commands.update(re.findall(r"add_executable\(\s*([A-Za-z_][A-Za-z0-9_]*)", path.read_text()))
+
+    @staticmethod
+    def _outside(relative):
+        return relative.parts[0] in (BUILD_FOLDER, ".git") or any(part.startswith(".") for part in relative.parts)
+
+
+# A path as a document writes it, with slashes or backslashes; and a file name with its extension.
+PATH = re.compile(r"(?<![\w.:/\\-])([A-Za-z0-9_.-]+(?:[/\\][A-Za-z0-9_.-]+)+)")
+FILE_NAME = re.compile(r"(?<![\w/\\.-])([A-Za-z0-9_-]+\.[A-Za-z0-9]+)(?![\w/\\])")
+CODE_SPAN = re.compile(r"(`+)(.+?)\1", re.S)
+FENCE = re.compile(r"^ {0,3}(`{3,}|~{3,})[^\n]*\n(.*?)^ {0,3}\1", re.M | re.S)
+INDENTED = re.compile(r"(?:^(?: {4}|\t)[^\n]*\n?)+", re.M)
+
+
+def commands_of(text):
+    """The first word of each code span and of each line of a code block, where a document tells what to
+    run."""
+    blocks = [m.group(2) for m in FENCE.finditer(text)] + [m.group(0) for m in INDENTED.finditer(text)]
+    prose = INDENTED.sub(" ", FENCE.sub(" ", text))
+    lines = [line for block in blocks for line in block.splitlines()]
+    lines += [m.group(2) for m in CODE_SPAN.finditer(prose)]
+    # A command given with its path is a path, which the paths' rule checks.
+    words = (line.split()[0] for line in lines if line.split())
+    return [word for word in words if not re.search(r"[/\\]", word)]
+
+
+def source_tree_names(page, text, inside, tree):
+    """What one of the zip's documents names that the zip lacks: paths that start in a top-level folder of
+    the source tree the zip does not have, or in one of the zip's own but lead to nothing in it; names of
+    the source tree's files that the zip holds nowhere; the source tree's commands that are no program of
+    the zip."""
+    folders = {str(parent) for name in inside for parent in PurePosixPath(name).parents}
+    zip_tops = {name.split("/", 1)[0] for name in inside}
+    zip_names = {posixpath.basename(name) for name in inside}
+    programs = {posixpath.basename(name)[:-4].lower() for name in inside if name.lower().endswith(".exe")}
+    problems = []
+    for path in dict.fromkeys(path.rstrip(".-") for path in PATH.findall(text)):
+        parts = [part for part in re.split(r"[/\\]", path) if part]
+        if parts[0] in zip_tops:
+            if "/".join(parts) not in inside | folders:
+                problems.append(f"{page}: names {path}, which is not in the zip")
+        elif parts[0] in tree.tops:
+            problems.append(f"{page}: names {path}, which only the source tree holds")
+    for name in dict.fromkeys(FILE_NAME.findall(PATH.sub(" ", text))):
+        if name in tree.file_names and name not in zip_names:
+            problems.append(f"{page}: names {name}, which only the source tree holds")
+    for command in dict.fromkeys(commands_of(text)):
+        stem = command[:-4] if command.lower().endswith(".exe") else command
+        if stem in tree.commands and stem.lower() not in programs:
+            problems.append(f"{page}: tells to run {command}, a command of the source tree that the zip lacks")
+    return problems
+
+
+def check_documents(problems, archive, top, tree):
+    """The zip's documents name nothing that only the source tree holds, and each picture in the zip is
+    shown by one of them."""
+    inside = {info.filename[len(top):] for info in archive.infolist()
+              if not info.is_dir() and info.filename.startswith(top)}
+    shown = set()
+    for page in sorted(name for name in inside if name.endswith(".md")):
+        text = archive.read(top + page).decode("utf-8", errors="replace")
+        problems += source_tree_names(page, text, inside, tree)
+        shown.update(posixpath.normpath(posixpath.join(posixpath.dirname(page), target))
+                     for verb, target in local_targets(text) if verb == "shows")
+    for picture in sorted(name for name in inside if name.lower().endswith(PICTURE_SUFFIXES)):
+        if picture not in shown:
+            problems.append(f"{picture}: in the zip, but no document shows it")
+
+
 def check_launchers(problems, files, top):
     """Each launcher finds what it starts beside it."""
     for architecture in ARCHITECTURES:
@@ -433,6 +521,7 @@ def check_release(zip_path, windows_imports=WINDOWS_IMPORTS):
                 check_program(problems, path, archive.read(top + path), version, windows)
         check_launchers(problems, files, top)
         check_links(problems, archive, top)
+        check_documents(problems, archive, top, SourceTree())
     check_tree_links(problems)
     return problems
 

@@ -114,6 +114,19 @@ DAMAGES = [
      ["docs/examples/README.md: missing", "docs/level-format.md: links examples/README.md, which is not in the zip"]),
     ("a link out of the zip", with_line("docs/level-format.md", "[the source](../../simulator/model/Level.cpp)"),
      ["docs/level-format.md: links ../../simulator/model/Level.cpp, which leads out of the zip"]),
+    ("the README names a source file", with_line("README.md", "The members are in `simulator/dispatch/Editor.h`."),
+     ["README.md: names simulator/dispatch/Editor.h, which only the source tree holds"]),
+    ("a document shows a build tree's program", with_line("docs/level-format.md", "\n    build/native/simulator/edsim a.json\n"),
+     ["docs/level-format.md: names build/native/simulator/edsim, which only the source tree holds"]),
+    ("a document tells to run a program the build makes", with_line("docs/examples/README.md", "Run `make_sample_levels docs`."),
+     ["docs/examples/README.md: tells to run make_sample_levels, a command of the source tree that the zip lacks"]),
+    ("the README names a program of the zip's that is not there", with_line("README.md", "Run `x86_64\\jedrec32.exe`."),
+     ["README.md: names x86_64\\jedrec32.exe, which is not in the zip"]),
+    ("a picture in the zip that no document shows", put(TOP + "docs/images/extra.svg", lambda f: b"<svg/>"),
+     ["docs/images/extra.svg: in the zip, but no document shows it"]),
+    ("the README links a picture instead of showing it", lambda f: f.update({TOP + "README.md": f[TOP + "README.md"].replace(
+        b"![Vorlane beside edsim", b"[Vorlane beside edsim")}),
+     ["docs/images/windows.png: in the zip, but no document shows it"]),
 ]
 
 
@@ -131,6 +144,37 @@ class LinkTargets(unittest.TestCase):
         for label, text, expected in cases:
             with self.subTest(label):
                 self.assertEqual(check_release.local_targets(text), expected)
+
+
+class SourceTreeNames(unittest.TestCase):
+    def test_what_only_the_source_tree_holds(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = Path(folder)
+            for name in ("simulator/dispatch/Editor.h", "docs/examples/room.json", "scripts/bench"):
+                (root / name).parent.mkdir(parents=True, exist_ok=True)
+                (root / name).write_text("")
+            (root / "scripts" / "bench").chmod(0o755)
+            (root / "CMakeLists.txt").write_text("add_executable(make_sample_levels m.cpp)\nadd_executable(edsim e.cpp)\n")
+            tree = check_release.SourceTree(root)
+        inside = {"README.md", "docs/examples/room.json", "x86_64/edsim.exe"}
+        cases = [
+            ("paths in the zip, and one outside both", "Open `docs\\examples\\room.json` with `x86_64\\edsim.exe` from "
+             "`docs/examples/`; JED is in `C:\\JED\\jed.exe`, https://example.org/simulator/x.", []),
+            ("a source path in prose", "See simulator/dispatch/Editor.h.",
+             ["README.md: names simulator/dispatch/Editor.h, which only the source tree holds"]),
+            ("a source file by its name", "The list is in Editor.h, not in room.json.",
+             ["README.md: names Editor.h, which only the source tree holds"]),
+            ("a path under the zip's folder that it lacks", "Run `x86_64\\jedrec.exe`.",
+             ["README.md: names x86_64\\jedrec.exe, which is not in the zip"]),
+            ("commands in a code span and a block", "Run `bench 5` or `edsim a.json`.\n\n```\nmake_sample_levels docs\n```\n",
+             ["README.md: tells to run make_sample_levels, a command of the source tree that the zip lacks",
+              "README.md: tells to run bench, a command of the source tree that the zip lacks"]),
+            ("a build tree's folder, which no checkout holds", "    build/native/simulator/edsim a.json\n",
+             ["README.md: names build/native/simulator/edsim, which only the source tree holds"]),
+        ]
+        for label, text, expected in cases:
+            with self.subTest(label):
+                self.assertEqual(check_release.source_tree_names("README.md", text, inside, tree), expected)
 
 
 class SourceTree(unittest.TestCase):

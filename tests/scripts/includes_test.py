@@ -65,11 +65,12 @@ def write_tree(root, files, targets):
                                  "jsonFile": "codemodel-v2-1.json"}]}))
 
 
-def check(files, targets=TARGETS):
+def check(files, targets=TARGETS, options=()):
     with tempfile.TemporaryDirectory() as scratch:
         root = Path(scratch)
         write_tree(root, files, targets)
-        run = subprocess.run([sys.executable, str(SCRIPT), str(root / "build")], capture_output=True, text=True)
+        run = subprocess.run([sys.executable, str(SCRIPT), str(root / "build"), *options], capture_output=True,
+                             text=True)
         return run.returncode, run.stdout
 
 
@@ -93,6 +94,13 @@ class Includes(unittest.TestCase):
                 status, out = check(dict(FILES, **{path: text}))
                 self.assertEqual(status, 1)
                 self.assertEqual(out.splitlines(), [finding])
+
+    def test_a_folder_left_out_is_neither_checked_nor_checked_against(self):
+        files = dict(FILES, **{"program/win32/Window.cpp": '#include "apart/Apart.h"\n', "base/win32/Gdi.h": "",
+                               "base/Base.cpp": '#include "base/win32/Gdi.h"\n'})
+        targets = dict(TARGETS, program=("program", ["program/Main.cpp", "program/win32/Window.cpp"], ["middle"]))
+        self.assertEqual(check(files, targets)[0], 1)
+        self.assertEqual(check(files, targets, ["--leave-out", "win32"]), (0, ""))
 
     def test_what_no_target_holds_is_left_alone(self):
         files = dict(FILES, **{"program/Main.cpp": '#include "generated/Version.h"\n#include "loose/Loose.h"\n',

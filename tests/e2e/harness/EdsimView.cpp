@@ -4,6 +4,7 @@
 #include "Remote.h"
 #include "simulator/picture/PictureGeometry.h"
 #include "simulator/picture/win32/GdiPainter.h"
+#include "win32/Locale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,9 @@ RECT ClientOnScreen(HWND window) {
 simulator::Scene SceneFor(const Context& context, HWND window, const simulator::Document& document,
                           const simulator::ViewState& view) {
   const RECT client = ClientRect(window);
-  simulator::SceneRequest request = view.Request(client.right, client.bottom, simulator::SceneFontPixels(context.ppi));
+  // In the user's decimal style, as edsim shows its numbers.
+  simulator::SceneRequest request =
+      view.Request(client.right, client.bottom, simulator::SceneFontPixels(context.ppi), win32::UserDecimalSeparator());
   request.mapMode = 0;
   request.pointerLines = true;
   return simulator::LayOutScene(document, request);

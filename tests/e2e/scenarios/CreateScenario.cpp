@@ -626,6 +626,11 @@ void RefusedLengths(Context& context) {
     checks.Equal(what + ": the button's caption", Narrow(TextOf(form["CreateButton"])), "CREATE");
   }
   CloseAndExpectExit(checks, form, vorlane);
+  // edsim writes its numbers in the same style: zoomed in twice by 1.25.
+  for (int press = 0; press < 2; ++press) PostMessageW(editor.Window(), WM_KEYDOWN, VK_ADD, 0);
+  const HWND status = StatusLineOf(editor.Window());
+  checks.That(WaitFor(5000, [&] { return TextOf(status).find(L"zoomed 1,56×") != std::wstring::npos; }),
+              "edsim's status line says \"zoomed 1,56×\": " + Narrow(TextOf(status)));
   editor.Close(checks);
 }
 const RegisterScenario kRefusedLengths(L"refused-lengths", {RefusedLengths});

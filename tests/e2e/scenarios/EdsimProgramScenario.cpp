@@ -98,11 +98,38 @@ void OpensAndWritesAnyPath(Context& context, const std::wstring& folder) {
   context.checks.That(ReadBytes(picture).starts_with("<svg "), "the picture is written");
 }
 
+// A second edsim while one serves "JED.App": refused with a message that names the first, before it opens
+// a window; the first goes on serving.
+void RefusesASecondServer(Context& context) {
+  Checks& checks = context.checks;
+  Process first = Process::Start(context.edsim, Quote(context.level));
+  const HWND window = WaitForTopWindow(first.Id(), simulator::kServerWindowClass, kTimeoutMs, "edsim's window");
+  const std::wstring errorPath = context.OutFile(context.name + L"-second-edsim.txt");
+  {
+    const win32::UniqueFileHandle error = InheritableFile(errorPath);
+    Process second = Process::Start(context.edsim, L"", {.ownHandles = true, .error = error.Get()});
+    checks.Equal("the second edsim's exit code", second.WaitExit(kTimeoutMs, "the second edsim"), DWORD{1});
+  }
+  checks.Equal("what the second edsim says", ReadBytes(errorPath),
+               "edsim: another edsim serves \"JED.App\" for this user already (process " + std::to_string(first.Id()) +
+                   ", showing " + Narrow(context.level) +
+                   "): close its window, or run edsim --quit, and start this one again\r\n");
+  const std::vector<HWND> windows = EveryTopWindow();
+  checks.Equal(
+      "edsim windows",
+      std::count_if(windows.begin(), windows.end(), [](HWND w) { return ClassOf(w) == simulator::kServerWindowClass; }),
+      std::ptrdiff_t{1});
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  checks.Equal("the first edsim's exit code", first.WaitExit(kTimeoutMs, "edsim"), DWORD{0});
+}
+
 // edsim.exe as a Windows program: no console window of its own, its output where it was sent, an error
-// with nowhere to go in a message box, and a level, its picture and the saved level under a CJK path.
+// with nowhere to go in a message box, a second edsim refused while one serves, and a level, its picture
+// and the saved level under a CJK path.
 void EdsimProgram(Context& context) {
   OpensNoConsole(context);
   WritesWhereItWasSent(context);
+  RefusesASecondServer(context);
   const std::wstring folder = context.OutFile(context.name + L" 関卡");
   CreateDirectoryW(folder.c_str(), nullptr);
   ShowsAnEndingErrorInABox(context, folder + L"\\missing.json");

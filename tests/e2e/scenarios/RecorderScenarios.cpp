@@ -9,6 +9,7 @@
 // lived on, and otherwise once jedrec restore or the next jedrec record has run. A tool whose recorder or
 // editor is killed reports it and ends when closed, and the tool started next reaches the editor.
 
+#include "WindowPlaces.h"
 #include "comserver/AttachWhenReachable.h"
 #include "recorder/core/RecordingFile.h"
 #include "tests/e2e/harness/Editor.h"
@@ -239,6 +240,57 @@ void RecorderCreate(Context& context) {
   }
 }
 
+std::string Text(const RECT& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
+         std::to_string(r.bottom) + ")";
+}
+
+RECT PlaceOf(HWND window) {
+  RECT place{};
+  GetWindowRect(window, &place);
+  return place;
+}
+
+// edsim, jedrec record and the tool, started in the order the user's README gives: the tool's window at
+// its fixed place, edsim's beside it and jedrec's beside both, each on the screen and none over another.
+void WindowsApart(Context& context) {
+  Checks& checks = context.checks;
+  Editor editor(context, L"--select 0,1,2,3,4,5");
+  Jedrec recorder(context, L"record --out " + Quote(context.OutFile(L"windows-apart.jsonl")),
+                  context.OutFile(L"windows-apart-jedrec.txt"));
+  Process vorlane = Process::Start(context.vorlane, L"");
+  const Form form = StartTool(vorlane);
+  const struct {
+    const char* name;
+    RECT place;
+  } windows[] = {{"the tool's window", PlaceOf(form.window)},
+                 {"edsim's window", PlaceOf(editor.Window())},
+                 {"jedrec's window", PlaceOf(FindWindowW(L"JedrecWindow", nullptr))}};
+  const window_places::ToolWindow& fixed = window_places::kToolWindow;
+  checks.Equal("the tool's window, where its form puts it", Text(windows[0].place),
+               Text({fixed.left, fixed.top, fixed.left + fixed.width, fixed.top + fixed.height}));
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(form.window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& screen = monitor.rcWork;
+  for (size_t i = 0; i < std::size(windows); ++i) {
+    const RECT& place = windows[i].place;
+    checks.That(place.left >= screen.left && place.top >= screen.top && place.right <= screen.right &&
+                    place.bottom <= screen.bottom,
+                std::string(windows[i].name) + " " + Text(place) + " lies on the screen " + Text(screen));
+    for (size_t j = i + 1; j < std::size(windows); ++j) {
+      RECT both;
+      checks.That(!IntersectRect(&both, &place, &windows[j].place), std::string(windows[i].name) + " " + Text(place) +
+                                                                        " covers nothing of " + windows[j].name + " " +
+                                                                        Text(windows[j].place));
+    }
+  }
+  CloseAndExpectExit(checks, form, vorlane);
+  checks.Equal("jedrec record's exit code", recorder.Stop(), DWORD{0});
+  editor.Close(checks);
+}
+const RegisterScenario kWindowsApart(L"windows-apart", {WindowsApart});
+
 // The recordings of tests/recordings that edsim answered, each made through the recorder against edsim and
 // held against edsim's own log of the run, the tool showing the boxes its calls imply; the recording and its
 // inputs are left in out/recordings/, where scripts/update-recordings takes them from.
@@ -263,6 +315,79 @@ void Recordings(Context& context) {
     file << "{\"axis\": \"" << made.axis << "\", \"length\": \"" << made.length
          << "\", \"adjoin\": " << (made.adjoin ? "true" : "false") << "}\n";
   }
+}
+
+// --- From a recording to the user's case ------------------------------------------------------------
+
+// jedrec run to its end, what it printed (standard output and errors) written to a file; its exit code.
+DWORD RunJedrec(const Context& context, const std::wstring& arguments, const std::wstring& printed) {
+  const win32::UniqueFileHandle output = InheritableFile(printed);
+  Launch launch;
+  launch.ownHandles = true;
+  launch.output = launch.error = output.Get();
+  return Run(JedrecOf(context), arguments, kRecorderTimeoutMs, launch);
+}
+
+size_t LinesWith(const std::string& text, const std::string& words) {
+  size_t count = 0;
+  for (const std::string& line : Lines(text)) count += line.find(words) != std::string::npos;
+  return count;
+}
+
+// A recording against edsim answering otherwise (counts as text, normals of length 2): jedrec level writes
+// its level and inputs, jedrec compare finds exactly those differences (and none in a recording made against
+// edsim as it answers by default), and edsim draws the level.
+void RecorderCase(Context& context) {
+  Checks& checks = context.checks;
+  const std::filesystem::path examples = std::filesystem::path(context.level).parent_path();
+  const std::wstring recording = context.OutFile(L"case.jsonl");
+  const Inputs inputs{2, L"1.5", true};
+  CreateAgainstEdsim(context, (examples / L"box.json").wstring(),
+                     L"--select 0 --answer NVertices:str --normal-length 2", inputs, L"case", recording);
+  const recorder::Recording recorded = recorder::ReadRecording(std::filesystem::path(recording));
+
+  const std::wstring level = context.OutFile(L"case-level.json");
+  checks.Equal(
+      "jedrec level's exit code",
+      RunJedrec(context, L"level " + Quote(recording) + L" --out " + Quote(level), context.OutFile(L"case-level.txt")),
+      DWORD{0});
+  const std::string inputsText = ReadText(context.OutFile(L"case-level.inputs.json"));
+  checks.That(inputsText.starts_with(R"({"axis":"Z","length":"1.5","adjoin":true)"),
+              "the inputs are those of the run (they read " + inputsText + ")");
+  const std::string levelText = ReadText(level);
+  checks.That(levelText.find(R"("normal": [0.0, 0.0, 2.0])") != std::string::npos,
+              "the level holds the normals as the editor answered them");
+
+  const std::wstring printed = context.OutFile(L"case-compare.txt");
+  checks.Equal("jedrec compare's exit code where edsim answers otherwise",
+               RunJedrec(context, L"compare " + Quote(recording) + L" --edsim " + Quote(context.edsim), printed),
+               DWORD{1});
+  const std::string report = ReadText(printed);
+  size_t counts = 0;
+  for (const recorder::Call& call : recorded.calls) counts += call.member == "NVertices";
+  checks.Equal("jedrec compare: the counts answered as text", LinesWith(report, "the count as text"), counts);
+  checks.Equal("jedrec compare: the normals of the two surfaces built from", LinesWith(report, "the normal:"),
+               size_t{2});
+  checks.Equal("jedrec compare's total", Lines(report).empty() ? std::string() : Lines(report).back(),
+               "compare: " + std::to_string(counts + 2) + " of " + std::to_string(recorded.calls.size()) +
+                   " calls answered otherwise by edsim");
+
+  const std::filesystem::path committed =
+      examples.parent_path().parent_path() / L"tests" / L"recordings" / L"box-z.jsonl";
+  const std::wstring same = context.OutFile(L"case-compare-same.txt");
+  checks.Equal("jedrec compare's exit code on a recording made against edsim",
+               RunJedrec(context, L"compare " + Quote(committed.wstring()) + L" --edsim " + Quote(context.edsim), same),
+               DWORD{0});
+  checks.That(ReadText(same).find("calls as the editor did") != std::string::npos,
+              "jedrec compare finds no difference there (it printed " + ReadText(same) + ")");
+
+  // edsim draws the level as jedrec wrote it, the placeholders and unread surfaces included.
+  const std::wstring picture = context.OutFile(L"case-level.svg");
+  Context editorContext = context;
+  editorContext.level = level;
+  Editor editor(editorContext, L"--svg " + Quote(picture));
+  editor.Close(checks);
+  checks.That(ReadText(picture).find("<svg") != std::string::npos, "edsim draws the level jedrec wrote");
 }
 
 // --- The registration ------------------------------------------------------------------------------
@@ -466,6 +591,7 @@ void RecorderKilled(Context& context) {
 
 const RegisterScenario kRecorderCreate(L"recorder-create", {RecorderCreate});
 const RegisterScenario kRecordings(L"recordings", {Recordings});
+const RegisterScenario kRecorderCase(L"recorder-case", {RecorderCase});
 const RegisterScenario kRecorderRegistration(L"recorder-registration", {RecorderRegistration});
 const RegisterScenario kRecorderKilled(L"recorder-killed", {RecorderKilled});
 

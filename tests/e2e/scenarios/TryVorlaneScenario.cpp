@@ -11,6 +11,9 @@
 #include "tests/e2e/harness/Remote.h"
 #include "tests/e2e/harness/Scenario.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace e2e {
 namespace {
 
@@ -75,6 +78,29 @@ void TryVorlane(Context& context) {
   checks.That(TextOf(StatusLineOf(edsim)).find(L"6 selected") != std::wstring::npos,
               "edsim shows the sample room with its six sectors selected: " + Narrow(TextOf(StatusLineOf(edsim))));
   checks.That(launcher.Running(), "Try Vorlane waits for edsim");
+
+  // Started again while the trial runs: the trial's windows come to the front, minimised ones restored,
+  // and it ends saying so, starting nothing.
+  PostMessageW(edsim, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  checks.That(WaitFor(kTimeoutMs, [&] { return IsIconic(edsim) != FALSE; }), "edsim's window is minimised");
+  {
+    Process again = Process::Start(folder + L"\\Try Vorlane.exe", L"");
+    const HWND said = WaitForTopWindow(again.Id(), L"#32770", kTimeoutMs, "the second Try Vorlane's box");
+    checks.Equal("the second Try Vorlane's box", Narrow(ReadMessageBox(said).text),
+                 "Vorlane is being tried already; its windows are in front now. To start the trial afresh, close "
+                 "edsim's window first.");
+    checks.That(!IsIconic(edsim), "the trial's edsim window is shown again");
+    PressOk(said);
+    checks.Equal("the second Try Vorlane's exit code", again.WaitExit(kTimeoutMs, "Try Vorlane"), DWORD{0});
+  }
+  std::vector<HWND> windows = EveryTopWindow();
+  checks.Equal(
+      "edsim windows",
+      std::count_if(windows.begin(), windows.end(), [](HWND w) { return ClassOf(w) == simulator::kServerWindowClass; }),
+      std::ptrdiff_t{1});
+  checks.Equal("the tool's windows",
+               std::count_if(windows.begin(), windows.end(), [](HWND w) { return TextOf(w) == L"Vorlane (ver.1)"; }),
+               std::ptrdiff_t{1});
 
   DWORD toolId = 0;
   GetWindowThreadProcessId(vorlane, &toolId);

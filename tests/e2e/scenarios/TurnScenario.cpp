@@ -15,6 +15,7 @@
 #include "tests/e2e/harness/EdsimView.h"
 #include "tests/e2e/harness/Remote.h"
 #include "tests/e2e/harness/Scenario.h"
+#include "win32/Locale.h"
 
 #include <algorithm>
 #include <chrono>
@@ -165,7 +166,7 @@ void PointAndPin(Context& context, TurnedWindow& turned, HWND window, int32_t ma
   if (!checks.That(under && under->sector == made, "the model picks the new box at its clear point")) return;
   const auto pointerLines = [&](std::optional<simulator::SurfaceRef> pinned,
                                 std::optional<simulator::SurfaceRef> pointed) {
-    return simulator::PointerText(turned.Level(), pinned, pointed);
+    return simulator::PointerText(turned.Level(), pinned, pointed, win32::UserDecimalSeparator());
   };
   const auto expectLine = [&](const std::string& expected, const std::string& when) {
     WaitFor(kRedrawTimeoutMs, [&] { return PointerLinesOf(window) == expected; });

@@ -138,8 +138,9 @@ void LevelView(Context& context) {
   checks.That(ShowsAll(window, FillsOf(SceneFor(context, window, added), made)),
               "every view shows the new sector in its colour where the scene puts it");
 
-  // A larger window: the scene is laid out again for it and drawn at once.
-  SetWindowPos(window, nullptr, 0, 0, 900, 640, SWP_NOMOVE | SWP_NOZORDER);
+  // A larger window: the scene is laid out again for it and drawn at once. It opened beside the tool's
+  // place, from where a larger window would reach past the screen: moved to the corner, all of it shows.
+  SetWindowPos(window, nullptr, 0, 0, 900, 640, SWP_NOZORDER);
   if (!WaitFor(kRedrawTimeoutMs, [&] { return ClientRect(window).right > 800; }))
     throw Fatal("edsim's window did not grow");
   const Scene grown = SceneFor(context, window, added);

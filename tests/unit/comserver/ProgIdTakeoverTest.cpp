@@ -49,17 +49,21 @@ RegistryKey OtherProgIdKey(const std::string& classId) {
           {{"CLSID", {{StringValue("", classId)}, {}}}, {"CurVer", {{StringValue("", "JED.App.8")}, {}}}}};
 }
 
-RegistryKey OtherClassKey(const std::string& server) {
-  return {{StringValue("", "JED Application")}, {{"LocalServer32", {{StringValue("", server)}, {}}}}};
+// A class's key; some installers write the server's command line as REG_EXPAND_SZ.
+RegistryKey OtherClassKey(const std::string& server, bool expandable = false) {
+  RegistryValue command = StringValue("", server);
+  if (expandable) command.type = 2;
+  return {{StringValue("", "JED Application")}, {{"LocalServer32", {{command}, {}}}}};
 }
 
 // Where the classes live in either hive.
 const std::string kClasses = "Software\\Classes\\";
 
 // `progIdKey`: the ProgID as its key is spelt, which may differ in case.
-void ArrangePerUserEditor(Registry& registry, const std::string& progIdKey = kServer.progId) {
+void ArrangePerUserEditor(Registry& registry, const std::string& progIdKey = kServer.progId,
+                          bool expandableServer = false) {
   registry.Write(Hive::CurrentUser, kClasses + progIdKey, OtherProgIdKey(kUserClass));
-  registry.Write(Hive::CurrentUser, kClasses + "CLSID\\" + kUserClass, OtherClassKey(kUserServer));
+  registry.Write(Hive::CurrentUser, kClasses + "CLSID\\" + kUserClass, OtherClassKey(kUserServer, expandableServer));
 }
 
 void ArrangeMachineEditor(Registry& registry) {
@@ -201,26 +205,29 @@ TEST_P(Takeover, GivesBackEveryStateItFound) {
     bool machineEditor;
     bool leftByAKilledRun;
     const char* progIdKey = "VorlaneTest.Takeover";  // the per-user editor's ProgID key
+    bool expandableServer = false;                   // the per-user editor's
     bool killedRunOfTheOtherBitness = false;         // and given back by this one
     bool journalWithoutView = false;                 // the killed run's, as older programs wrote it
   } rows[] = {
       {"nothing registered", false, false, false},
       {"another class per user", true, false, false},
       {"another class per user, its ProgID key spelt in other capitals", true, false, false, "vorlanetest.TAKEOVER"},
+      {"another class per user, its server's command line expandable", true, false, false, "VorlaneTest.Takeover",
+       true},
       {"another class machine-wide", false, true, false},
       {"both", true, true, false},
       {"both, and a takeover that a killed run left", true, true, true},
       {"both, and a takeover that a killed run of the other bitness left", true, true, true, "VorlaneTest.Takeover",
-       true},
+       false, true},
       {"both, and a takeover that a killed run left in a journal without its view", true, true, true,
-       "VorlaneTest.Takeover", false, true},
+       "VorlaneTest.Takeover", false, false, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     // A program of the other bitness is only modelled: this one's CLSIDFromProgID reads its own view.
     if (row.killedRunOfTheOtherBitness && GetParam() == Kind::ThisMachine) continue;
     Registry& registry = Fresh();
-    if (row.perUserEditor) ArrangePerUserEditor(registry, row.progIdKey);
+    if (row.perUserEditor) ArrangePerUserEditor(registry, row.progIdKey, row.expandableServer);
     if (row.machineEditor) ArrangeMachineEditor(registry);
     const bool perUserSeen = SeesPerUserClasses(registry);
     const std::string before = Snapshot(registry);
@@ -449,6 +456,43 @@ TEST(TakeoverCutShort, ByAFailedChangeGivesBackAtOnce) {
   // A failure while giving back is followed by the destructor's try, which succeeds.
   FailEachChange(FailingRegistry::After::GoesOn,
                  [](MemoryRegistry& memory, const std::string& before) { EXPECT_EQ(Snapshot(memory), before); });
+}
+
+// Passes every call on to another registry, but the ProgID goes on resolving to the class it resolved to
+// first, whatever is written: a takeover that does not take.
+class StuckRegistry final : public Registry {
+public:
+  explicit StuckRegistry(Registry& registry) : registry_(registry), resolved_(registry.ClassOf(kServer.progId)) {}
+
+  std::optional<RegistryKey> Read(Hive hive, std::string_view path) const override {
+    return registry_.Read(hive, path);
+  }
+  bool Exists(Hive hive, std::string_view path) const override { return registry_.Exists(hive, path); }
+  std::optional<std::string> StoredName(Hive hive, std::string_view path) const override {
+    return registry_.StoredName(hive, path);
+  }
+  void Write(Hive hive, std::string_view path, const RegistryKey& key) override { registry_.Write(hive, path, key); }
+  void Remove(Hive hive, std::string_view path) override { registry_.Remove(hive, path); }
+  std::optional<std::string> ClassOf(std::string_view) const override { return resolved_; }
+
+private:
+  Registry& registry_;
+  const std::optional<std::string> resolved_;
+};
+
+// As under Wine, where the classes' root is written too when the per-user entry is not seen.
+TEST(TakeoverCutShort, ThatDoesNotTakeIsRefusedAndGivenBackAtOnce) {
+  MemoryRegistry memory(MemoryRegistry::Classes::Wine);
+  ArrangePerUserEditor(memory);
+  const std::string before = Snapshot(memory);
+  StuckRegistry stuck(memory);
+  try {
+    ProgIdTakeover::Take(kServer, kCommandLine, kOwner, stuck).Keep();
+    ADD_FAILURE() << "a takeover that did not take was taken as done";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), "\"VorlaneTest.Takeover\" does not name " + kOurClassId + " after it was written");
+  }
+  EXPECT_EQ(Snapshot(memory), before);
 }
 
 TEST(TakeoverNames, RefuseBackslashes) {

@@ -14,15 +14,21 @@ TEST(Options, EachCommandWithWhatItTakes) {
     std::vector<std::string> args;
     Command command;
     std::string file;
+    std::string out = "";
+    std::string edsim = "";
     unsigned long guarded = 0;
   } cases[] = {
       {{"record", "--out", "run.jsonl"}, Command::Record, "run.jsonl"},
       {{"replay", "run.jsonl"}, Command::Replay, "run.jsonl"},
       {{"summary", "Läufe/run 1.jsonl"}, Command::Summary, "Läufe/run 1.jsonl"},
+      {{"level", "run.jsonl", "--out", "level.json"}, Command::Level, "run.jsonl", "level.json"},
+      {{"level", "--out", "level.json", "run.jsonl"}, Command::Level, "run.jsonl", "level.json"},
+      {{"compare", "run.jsonl"}, Command::Compare, "run.jsonl"},
+      {{"compare", "run.jsonl", "--edsim", "C:\\edsim.exe"}, Command::Compare, "run.jsonl", "", "C:\\edsim.exe"},
       {{"stop"}, Command::Stop, ""},
       {{"restore"}, Command::Restore, ""},
       {{"-Embedding"}, Command::Embedding, ""},
-      {{"--guard", "4242"}, Command::Guard, "", 4242},
+      {{"--guard", "4242"}, Command::Guard, "", "", "", 4242},
       {{"--help"}, Command::Help, ""},
       {{"record", "-h"}, Command::Help, ""},
   };
@@ -31,6 +37,8 @@ TEST(Options, EachCommandWithWhatItTakes) {
     const Options options = ParseOptions(c.args);
     EXPECT_EQ(options.command, c.command);
     EXPECT_EQ(options.file, c.file);
+    EXPECT_EQ(options.out, c.out);
+    EXPECT_EQ(options.edsim, c.edsim);
     EXPECT_EQ(options.guarded, c.guarded);
   }
 }
@@ -51,6 +59,12 @@ TEST(Options, MistakesAreRefusedInWords) {
       {{"summary", "a.jsonl", "b.jsonl"}, "summary needs one recording"},
       {{"replay", "--out", "a.jsonl"}, "unknown option: --out"},
       {{"stop", "now"}, "stop takes no now"},
+      {{"level", "run.jsonl"}, "level needs --out LEVEL.json"},
+      {{"level", "--out", "a.json"}, "level needs one recording"},
+      {{"level", "run.jsonl", "--out", "a.json", "--out", "b.json"}, "level takes --out once"},
+      {{"compare", "run.jsonl", "--edsim"}, "--edsim needs a value"},
+      {{"compare", "run.jsonl", "--out", "a.json"}, "unknown option: --out"},
+      {{"level", "run.jsonl", "--out", "a.json", "--edsim", "e.exe"}, "unknown option: --edsim"},
       {{"--guard"}, "--guard needs the process id of the jedrec to guard"},
       {{"--guard", "-1"}, "--guard needs the process id of the jedrec to guard"},
       {{"--guard", "12", "13"}, "--guard needs the process id of the jedrec to guard"},

@@ -21,6 +21,7 @@
 #include "recorder/core/Replayer.h"
 #include "simulator/dispatch/Editor.h"
 #include "simulator/model/LevelFile.h"
+#include "tests/unit/recorder/CommittedRecordings.h"
 #include "tests/unit/recorder/EdsimRecordings.h"
 #include "tests/unit/recorder/ToolRun.h"
 
@@ -43,14 +44,6 @@ Inputs ReadInputs(const fs::path& path) {
 
 fs::path InputsOf(fs::path recording) { return recording.replace_extension(".inputs.json"); }
 
-std::vector<fs::path> Recordings() {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::directory_iterator(VORLANE_RECORDINGS))
-    if (entry.path().extension() == ".jsonl") found.push_back(entry.path());
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 // The tool started against what `serve` hands out as "JED.App", worked with the inputs for one CREATE and
 // closed; the texts of the boxes it showed, each of which must be an error box.
 std::vector<std::string> RunTheTool(const Inputs& inputs, std::function<HRESULT(REFIID, void**)> serve) {
@@ -71,7 +64,7 @@ std::vector<std::string> RunTheTool(const Inputs& inputs, std::function<HRESULT(
 }
 
 TEST(Recordings, EachReplaysAgainstTheToolWithItsInputs) {
-  const std::vector<fs::path> recordings = Recordings();
+  const std::vector<fs::path> recordings = CommittedRecordings();
   ASSERT_FALSE(recordings.empty()) << "no recording in " << VORLANE_RECORDINGS;
   for (const fs::path& file : recordings) {
     SCOPED_TRACE(file.filename().string());
@@ -82,7 +75,7 @@ TEST(Recordings, EachReplaysAgainstTheToolWithItsInputs) {
       return replayer.CreateApplication(riid, object);
     });
     EXPECT_TRUE(replayer.AllMatched()) << replayer.Verdict();
-    EXPECT_EQ(boxes, ImpliedBoxTexts(recording)) << "the boxes the tool showed";
+    EXPECT_EQ(boxes, ImpliedBoxTexts(recording)) << "the boxes the tool showed; " << replayer.Verdict();
   }
 }
 

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """jedrec's command line as a person meets it: what --help prints, what a mistake prints, the exit codes,
-and a summary of a recording of the sample recordings.
+a summary of a recording of the sample recordings, and the level it shows.
 
     jedrec_command_line_test.py <jedrec.exe> <recording> [runner...]
 
 The runner (scripts/wine-run) runs the Windows program; only commands that open no window run here.
 """
 
+import json
+import os
 import subprocess
 import sys
+import tempfile
 import unittest
 
 USAGE = "usage: jedrec record --out FILE"
@@ -54,6 +57,31 @@ class JedrecCommandLine(unittest.TestCase):
         self.assertIn("The editor failed 1 call:\n  call ", summary)
         self.assertIn(" -> error 0x80020009 (JED.App: The level is locked)\n", summary)
         self.assertRegex(summary, r"The editor's time per call: median \d+\.\d{3} ms, slowest \d+\.\d{3} ms \(call ")
+
+    def test_level_writes_the_level_and_its_inputs(self):
+        with tempfile.TemporaryDirectory() as folder:
+            level = os.path.join(folder, "case.json")
+            code, out, err = self.run_jedrec(["level", self.recording, "--out", level])
+            self.assertEqual((code, err), (0, ""), out)
+            self.assertIn("CREATE 1: along Z, length 0.5, adjoin ticked\n", out)
+            with open(os.path.join(folder, "case.inputs.json"), encoding="utf-8") as inputs:
+                told = json.load(inputs)
+            self.assertEqual((told["axis"], told["length"], told["adjoin"]), ("Z", "0.5", True))
+            self.assertEqual(told["edsim"][-2:], ["--fail", "AddSector:3:The level is locked"])
+            with open(level, encoding="utf-8") as written:
+                self.assertEqual(json.load(written)["selection"], [0, 1, 2, 3, 4, 5])
+
+    def test_level_of_a_recording_cut_short_names_the_call_and_writes_nothing(self):
+        with tempfile.TemporaryDirectory() as folder:
+            cut = os.path.join(folder, "cut.jsonl")
+            with open(self.recording, encoding="utf-8") as whole, open(cut, "w", encoding="utf-8") as part:
+                part.writelines(whole.readlines()[:101])  # the header and 100 calls
+            level = os.path.join(folder, "case.json")
+            code, _, err = self.run_jedrec(["level", cut, "--out", level])
+            self.assertEqual(code, 1)
+            self.assertTrue(err.startswith("jedrec: the recording is cut short: it ends after call 100, in the "
+                                           "middle of a CREATE, where the tool makes "), err)
+            self.assertEqual(os.listdir(folder), ["cut.jsonl"])
 
 
 if __name__ == "__main__":

@@ -118,6 +118,22 @@ TEST_F(EditorAutomation, SurfaceMembersReadAndBuildTheModel) {
   sector.Call("Update");
 }
 
+TEST_F(EditorAutomation, ADialectAnswersAsAnotherEditorMight) {
+  editor.SetDialect({{{"nvertices", VT_BSTR}, {"AddSector", VT_R8}}, 2.0});
+  const OleVariant count = Sector(0).Get("NVertices");
+  ASSERT_EQ(count.Type(), VT_BSTR) << "member names compare without regard to case";
+  EXPECT_EQ(ToInt32(count), 8);
+  EXPECT_EQ(Sector(0).Get("GetSurface", kRightFace).Get("NVertices").Type(), VT_BSTR) << "a surface's count too";
+  EXPECT_EQ(Sector(0).Get("NSurfaces").Type(), VT_I4) << "other members answer as ever";
+  double nx = 7, ny = 7, nz = 7;
+  Sector(0).Get("GetSurface", kRightFace).Call("GetNormal", Ref(nx), Ref(ny), Ref(nz));
+  EXPECT_EQ((Vec3{nx, ny, nz}), (Vec3{-2, 0, 0}));
+  EXPECT_EQ(app.Get("Level").Get("AddSector").Type(), VT_R8);
+  // An answer that does not convert fails the call, saying so.
+  editor.SetDialect({{{"Level", VT_I4}}, 1.0});
+  EXPECT_NE(ErrorOf([&] { (void)app.Get("Level"); }).find("does not convert to i4"), std::string::npos);
+}
+
 TEST_F(EditorAutomation, SendKeyAdjoinsTheCurrentSurfaceInMapModeOne) {
   const auto adjoined = [&] { return editor.GetLevel().GetSurface({1, kLeftFace}).adjoin; };
   const struct {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -91,11 +92,19 @@ TEST(EdsimOptions, RefusesWhatItCannotFollow) {
 #ifdef _WIN32
       {{"--version", "i4:x"}, "--version: \"x\" is not a valid i4 value"},
       {{"/register", "room.json"}, "/register takes no other arguments"},
+      {{"--answer", "NVertices"}, "--answer takes MEMBER:KIND, such as NVertices:str"},
+      {{"--answer", ":str"}, "--answer takes MEMBER:KIND, such as NVertices:str"},
+      {{"--answer", "NVertices:text"}, "--answer: unknown kind \"text\" (r8, r4, cy, i2, i4, ui1, date, bool, str)"},
+      {{"--normal-length", "0"}, "--normal-length takes a length above 0, not 0"},
+      {{"--normal-length", "nan"}, "--normal-length takes a length above 0, not nan"},
+      {{"--normal-length", "two"}, "--normal-length: \"two\" is not a valid number"},
       {{"/unregister", "--crash-at-registry-change", "0"}, "--crash-at-registry-change counts from 1"},
       {{"room.json", "--crash-at-registry-change", "2"},
        "--crash-at-registry-change goes with /register or /unregister"},
       {{"/register", "--crash-at-registry-change", "2", "room.json"}, "/register takes no other arguments"},
 #else
+      {{"--answer", "NVertices:str"},
+       "--answer is an option of the Windows edsim.exe, the server that Vorlane talks to"},
       // The Linux edsim serves no client: the server's options are refused, not ignored.
       {{"/register"}, "/register is an option of the Windows edsim.exe, the server that Vorlane talks to"},
       {{"/unregister"}, "/unregister is an option of the Windows edsim.exe, the server that Vorlane talks to"},
@@ -116,6 +125,14 @@ TEST(EdsimOptions, TheServerReadsItsVersionAndComsStart) {
   EXPECT_EQ(
       ParseOptions(std::vector<std::string>{"/unregister", "--crash-at-registry-change", "12"}).crashAtRegistryChange,
       12u);
+}
+
+TEST(EdsimOptions, TheServerAnswersAsAnotherEditorWhenToldTo) {
+  const Options o = ParseOptions(
+      std::vector<std::string>{"--answer", "NVertices:str", "--answer", "AddSector:r8", "--normal-length", "2.5"});
+  EXPECT_EQ(o.dialect.resultKinds, (std::map<std::string, VARTYPE>{{"AddSector", VT_R8}, {"NVertices", VT_BSTR}}));
+  EXPECT_EQ(o.dialect.normalLength, 2.5);
+  EXPECT_EQ(ParseOptions(std::vector<std::string>{}).dialect.normalLength, 1.0);
 }
 #endif
 

@@ -40,6 +40,13 @@ Document Assorted() {
   const SurfaceRef tri{odd, d.level.AddSurface(odd)};
   for (int32_t v : {2, 0, 1}) d.level.InsertVertex(tri, 0, v);
   d.level.AddSector();  // empty sector
+  // What a level made from a recording holds: an unread sector, a surface whose corners were not read, and
+  // normals as an editor answered them, not of unit length and one not finite.
+  d.level.MarkUnread(d.level.AddSector());
+  d.level.SetAnsweredNormal(tri, Vec3{0.0, 0.0, 2.5});
+  const SurfaceRef unread{odd, d.level.AddSurface(odd)};
+  d.level.MarkUnread(unread);
+  d.level.SetAnsweredNormal(unread, Vec3{-0.0, inf, 1e-300});
   d.selection = {2, 0};
   d.currentSector = 2;
   d.currentSurface = 1;
@@ -52,8 +59,8 @@ TEST(LevelFile, RoundTripKeepsEverythingAndTheBytes) {
   const Document loaded = ParseLevel(text, "assorted.json");
   EXPECT_EQ(FormatLevel(loaded), text);
 
-  ASSERT_EQ(loaded.level.SectorCount(), 4);
-  for (int32_t s = 0; s < 4; ++s) {
+  ASSERT_EQ(loaded.level.SectorCount(), 5);
+  for (int32_t s = 0; s < 5; ++s) {
     const Sector& a = original.level.GetSector(s);
     const Sector& b = loaded.level.GetSector(s);
     ASSERT_EQ(a.vertices.size(), b.vertices.size());
@@ -69,12 +76,26 @@ TEST(LevelFile, RoundTripKeepsEverythingAndTheBytes) {
     for (size_t f = 0; f < a.surfaces.size(); ++f) {
       EXPECT_EQ(a.surfaces[f].vertices, b.surfaces[f].vertices);
       EXPECT_EQ(a.surfaces[f].adjoin, b.surfaces[f].adjoin);
+      EXPECT_EQ(a.surfaces[f].unread, b.surfaces[f].unread);
+      EXPECT_EQ(a.surfaces[f].answeredNormal.has_value(), b.surfaces[f].answeredNormal.has_value());
+      if (a.surfaces[f].answeredNormal) {
+        EXPECT_EQ(std::bit_cast<uint64_t>(a.surfaces[f].answeredNormal->x),
+                  std::bit_cast<uint64_t>(b.surfaces[f].answeredNormal->x));
+      }
     }
+    EXPECT_EQ(a.unread, b.unread) << "sector " << s;
   }
+  // The answered normal is the surface's normal, whatever its corners.
+  EXPECT_EQ(loaded.level.Normal({2, 1}), (Vec3{0.0, 0.0, 2.5}));
+  EXPECT_EQ(loaded.level.Normal({2, 0}), Vec3{});
+  EXPECT_TRUE(loaded.level.GetSector(4).unread);
+  EXPECT_EQ(LevelWarnings(loaded, "a.json").size(), 1u) << "a surface whose corners were not read is no warning";
+  EXPECT_NE(text.find(R"({"vertices": [], "normal": [-0.0, "Infinity", 1e-300], "unread": true})"), std::string::npos)
+      << text;
   EXPECT_EQ(loaded.selection, original.selection);
   EXPECT_EQ(loaded.currentSector, 2);
   EXPECT_EQ(loaded.currentSurface, 1);
-  EXPECT_EQ(loaded.level.SectorsBeforeEdit(), 4);
+  EXPECT_EQ(loaded.level.SectorsBeforeEdit(), 5);
 }
 
 TEST(LevelFile, FormatIsSmallAndReadable) {
@@ -114,6 +135,16 @@ TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
       {"a number beyond a double", R"({"sectors": [{"vertices": [[0, 0, 3.01e308]], "surfaces": []}]})",
        "bad.json: number overflow parsing '3.01e308'"},
       {"not an object", "[]", "bad.json: expected an object"},
+      {"an unread sector with vertices", R"({"sectors": [{"unread": true, "vertices": [[0,0,0]], "surfaces": []}]})",
+       "bad.json: sectors[0]: an unread sector has no vertices and no surfaces"},
+      {"unread not true or false", R"({"sectors": [{"unread": 1, "vertices": [], "surfaces": []}]})",
+       "bad.json: sectors[0].unread: expected true or false"},
+      {"an unread surface with corners",
+       R"({"sectors": [{"vertices": [[0,0,0]], "surfaces": [{"vertices": [0], "unread": true}]}]})",
+       "bad.json: sectors[0].surfaces[0]: a surface whose corners were not read lists none"},
+      {"a normal of two coordinates",
+       R"({"sectors": [{"vertices": [], "surfaces": [{"vertices": [], "normal": [0, 1]}]}]})",
+       "bad.json: sectors[0].surfaces[0].normal: expected three coordinates [x, y, z]"},
       {"no sectors", "{}", "bad.json: missing \"sectors\""},
       {"unknown member", R"({"sectors": [], "colour": 1})", "bad.json: unknown member \"colour\""},
       {"sector not an object", R"({"sectors": [3]})", "bad.json: sectors[0]: expected an object"},

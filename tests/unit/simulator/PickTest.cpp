@@ -222,6 +222,8 @@ TEST(Pick, TheStatusLineNamesThePinnedSectorAndTheSurfacePointedAt) {
        "sector 2 surface 5"},
   };
   for (const auto& c : cases) EXPECT_EQ(PointerText(d, c.pinned, c.pointed), c.text) << c.label;
+  // Where a comma is the decimal separator, a semicolon sets the normal's components apart.
+  EXPECT_NE(PointerText(d, std::nullopt, top, ",").find("normal (0; 0; -1)"), std::string::npos);
   const SurfaceRef current{1, 0};
   EXPECT_NE(PointerText(d, std::nullopt, current).find("sector 1, 6 surfaces, as loaded, not selected, current\n"),
             std::string::npos);

@@ -83,13 +83,14 @@ TEST(SceneChoices, TheViewsShowTheLevelAsLoadedTheNewSectorsOrAll) {
   // Which sectors show changes no colour and no scale: the views can be compared.
   const Scene all = LayOutScene(d, Showing(Shown::All)), added = LayOutScene(d, Showing(Shown::New));
   EXPECT_EQ(all.scale, added.scale);
+  // The fill of the box's top (its surface 1), which faces the viewer.
   const auto fillOf = [](const Scene& scene, int32_t sector) {
     for (const Polygon& polygon : scene.axonometric.polygons)
-      if (polygon.sector == sector && polygon.fill && !polygon.hatched) return *polygon.fill;
+      if (polygon.sector == sector && polygon.surface == 1 && polygon.fill && !polygon.hatched) return *polygon.fill;
     return Rgb{};
   };
   EXPECT_EQ(fillOf(all, 3), fillOf(added, 3));
-  EXPECT_NE(fillOf(all, 2), fillOf(all, 3)) << "not for nothing: the two new boxes differ";
+  EXPECT_NE(fillOf(all, 3), Rgb{}) << "not for nothing: the box's top is drawn";
 }
 
 TEST(SceneChoices, ADraftOutlinesEveryFaceShownAndTheMainViewIsLaidOutAgainAlone) {

@@ -248,15 +248,21 @@ TEST(Scene, WhereOpaqueFacesOverlapTheNearestIsPaintedLast) {
     }
     const Scene scene = LayOutScene(d, Sized(800, 600, c.from));
     const ViewAxes axes = AxonometricAxes(c.from);
+    // The painted polygons (a face, or a part of one where the depth order cut it), each with its whole
+    // face as the level has it, carried onto the picture, and the corners' depths.
     std::vector<const Polygon*> faces;
+    std::vector<Polygon> wholes;
     std::vector<std::vector<double>> depths;
     for (const Polygon& polygon : scene.axonometric.polygons) {
       if (!polygon.fill || polygon.hatched || Area(polygon.points) < 1) continue;  // seen edge on: covers nothing
       ASSERT_EQ(polygon.fillOpacity, 1.0);
       faces.push_back(&polygon);
+      wholes.emplace_back();
       depths.emplace_back();
-      for (const Vec3& p : d.level.Corners({polygon.sector, polygon.surface}))
+      for (const Vec3& p : d.level.Corners({polygon.sector, polygon.surface})) {
+        wholes.back().points.push_back(scene.projection.OnPicture(scene.projection.Scaled(p)));
         depths.back().push_back(p.x * axes.towards.x + p.y * axes.towards.y + p.z * axes.towards.z);
+      }
     }
     ASSERT_FALSE(faces.empty());
     int checked = 0;
@@ -271,7 +277,7 @@ TEST(Scene, WhereOpaqueFacesOverlapTheNearestIsPaintedLast) {
           if (!Covers(faces[i]->points, p)) continue;
           clear = clear && DistanceToEdges(faces[i]->points, p) > 1.5;
           last = static_cast<int>(i);
-          const double depth = DepthAt(*faces[i], depths[i], p);
+          const double depth = DepthAt(wholes[i], depths[i], p);
           if (depth > best + 1e-9) {
             best = depth;
             nearest = static_cast<int>(i);
@@ -279,7 +285,7 @@ TEST(Scene, WhereOpaqueFacesOverlapTheNearestIsPaintedLast) {
         }
         if (last < 0 || !clear) continue;
         ++checked;
-        ASSERT_NEAR(DepthAt(*faces[static_cast<size_t>(last)], depths[static_cast<size_t>(last)], p), best, 1e-9)
+        ASSERT_NEAR(DepthAt(wholes[static_cast<size_t>(last)], depths[static_cast<size_t>(last)], p), best, 1e-9)
             << "at " << x << ", " << y << " sector " << faces[static_cast<size_t>(last)]->sector << " surface "
             << faces[static_cast<size_t>(last)]->surface << " is painted over sector "
             << faces[static_cast<size_t>(nearest)]->sector << " surface "

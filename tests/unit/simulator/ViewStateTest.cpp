@@ -336,5 +336,20 @@ TEST(ViewState, TheStatusNamesTheViewHowFarItIsMagnifiedAndWhatItShows) {
   }
 }
 
+TEST(ViewState, ItsNumbersAreInTheDecimalStyleItIsGiven) {
+  ViewState view = ViewState::FromAngles(110.5, 20);
+  view.ZoomAbout(1.25, {0, 0}, kFrame);
+  view.ZoomAbout(1.25, {0, 0}, kFrame);
+  for (const auto& [decimal, line] :
+       {std::pair{",", "view from azimuth 110,5°, elevation 20°, zoomed 1,56×; every sector shown"},
+        std::pair{".", "view from azimuth 110.5°, elevation 20°, zoomed 1.56×; every sector shown"}}) {
+    SCOPED_TRACE(decimal);
+    const Scene scene = LayOutScene(Room(), view.Request(900, 600, 11, decimal));
+    EXPECT_EQ(scene.status.text.substr(scene.status.text.rfind('\n') + 1), line);
+    EXPECT_EQ(scene.axonometric.title.text, view.Name(decimal));
+  }
+  EXPECT_EQ(view.Request(900, 600, 11).decimal, ".") << "a picture file keeps the full stop";
+}
+
 }  // namespace
 }  // namespace simulator

@@ -12,6 +12,7 @@
 #endif
 
 #include "Vorlane.h"
+#include "WindowPlaces.h"
 #include "automation/DispatchText.h"
 #include "tests/support/ToolFixture.h"
 
@@ -108,6 +109,9 @@ TEST_F(StartState, WindowAndEveryControlAsDescribed) {
 
   EXPECT_EQ(form.Caption(), "Vorlane (ver.1)");
   EXPECT_EQ(form.BoundsRect(), (ui::Bounds{200, 108, 218, 138}));
+  // What edsim's and jedrec's windows keep clear of, read from the form's description by the build.
+  const window_places::ToolWindow& place = window_places::kToolWindow;
+  EXPECT_EQ(form.BoundsRect(), (ui::Bounds{place.left, place.top, place.width, place.height}));
   EXPECT_EQ(form.BackgroundColor(), ui::Color::Rgb(128, 0, 0));
   EXPECT_EQ(form.FormFont(), (ui::Font{.face = "MS Sans Serif", .height = 11, .bold = true, .color = ui::Black}));
   EXPECT_EQ(form.Icon(), "MAINICON");
