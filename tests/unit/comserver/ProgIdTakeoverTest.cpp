@@ -474,6 +474,8 @@ public:
   void Write(Hive hive, std::string_view path, const RegistryKey& key) override { registry_.Write(hive, path, key); }
   void Remove(Hive hive, std::string_view path) override { registry_.Remove(hive, path); }
   std::optional<std::string> ClassOf(std::string_view) const override { return resolved_; }
+  RegistryView View() const override { return registry_.View(); }
+  Registry& In(RegistryView view) override { return view == View() ? *this : registry_.In(view); }
 
 private:
   Registry& registry_;
