@@ -255,8 +255,8 @@ private:
       // VariantChangeTypeEx only reads its source, whatever the constness of its declaration.
       const HRESULT hr = VariantChangeTypeEx(converted.Receive(), const_cast<VARIANT*>(&answer.Value()), lcid, 0, kind);
       if (FAILED(hr))
-        throw CallError("the answer " + automation::DescribeVariant(answer.Value()) + " does not convert to " + NameOfKind(kind) +
-                            " (" + automation::ErrorText(hr) + ")",
+        throw CallError("the answer " + automation::DescribeVariant(answer.Value()) + " does not convert to " +
+                            NameOfKind(kind) + " (" + automation::ErrorText(hr) + ")",
                         hr);
       return converted;
     }
