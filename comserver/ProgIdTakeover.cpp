@@ -15,7 +15,10 @@ namespace {
 // The journal, a key of one owner's takeover of one ProgID below kJournals:
 //   values   ProgID, Class, Server: what the takeover writes; PreviousClass, PreviousServer: what the
 //            ProgID resolved to before, when it resolved; Sequence: one more than that of every other
-//            owner's takeover of the ProgID journaled when it began (none: older than any)
+//            owner's takeover of the ProgID journaled when it began (none: older than any); View: the
+//            view of the registry the keys were written in, "KEY_WOW64_64KEY", "KEY_WOW64_32KEY" or
+//            "native", in which giving back opens them whatever its own bitness (none, in a journal
+//            older than it: the giving-back program's own)
 //   1, 2...  one subkey for each key the takeover writes, in the order it writes them: Hive (HKCU or
 //            HKCR) and Path name the key; Saved holds it as it was, or else CreatedFrom names the outermost
 //            key of its path that was missing, which giving back removes again while it is empty;
@@ -34,6 +37,16 @@ std::string Parent(std::string_view path) {
 }
 
 const char* HiveName(Hive hive) { return hive == Hive::CurrentUser ? "HKCU" : "HKCR"; }
+
+constexpr std::pair<RegistryView, std::string_view> kViewNames[] = {{RegistryView::Native, "native"},
+                                                                    {RegistryView::Wow64_64, "KEY_WOW64_64KEY"},
+                                                                    {RegistryView::Wow64_32, "KEY_WOW64_32KEY"}};
+
+std::string_view ViewName(RegistryView view) {
+  return std::find_if(std::begin(kViewNames), std::end(kViewNames),
+                      [&](const auto& named) { return named.first == view; })
+      ->second;
+}
 
 // A key that a takeover writes, and what it writes there.
 struct Entry {
@@ -158,7 +171,8 @@ RegistryKey JournalHead(const Registry& registry, const ServerClass& server, con
   unsigned long sequence = 1;
   for (const Journal& other : JournalsOf(registry, server.progId)) sequence = std::max(sequence, other.sequence + 1);
   RegistryKey head{{StringValue("ProgID", server.progId), StringValue("Class", ClassIdText(server.clsid)),
-                    StringValue("Server", serverCommandLine), StringValue("Sequence", std::to_string(sequence))},
+                    StringValue("Server", serverCommandLine), StringValue("Sequence", std::to_string(sequence)),
+                    StringValue("View", ViewName(registry.View()))},
                    {}};
   if (previous) {
     head.values.push_back(StringValue("PreviousClass", previous->classId));
@@ -203,8 +217,15 @@ void GiveBackEntry(Registry& registry, const std::string& journal, const Registr
   else RemoveWhileEmpty(registry, hive, path, JournalText(entry, "CreatedFrom", journal));
 }
 
-// Gives back what one journal holds, the last key written first, and removes the journal. Returns whether
-// it held a journaled key, which may have been changed.
+// The registry in the view that the journal's keys were written in.
+Registry& WrittenIn(Registry& registry, const RegistryKey& record, const std::string& journal) {
+  if (!FindValue(record, "View")) return registry;
+  const std::string name = JournalText(record, "View", journal);
+  for (const auto& [view, viewName] : kViewNames)
+    if (rtl::SameName(name, viewName)) return registry.In(view);
+  throw rtl::Exception("The takeover journal HKCU\\" + journal + " names an unknown view \"" + name + "\"");
+}
+
 // The journaled entry of another journal that names the same key as `entry`; its path, if any.
 std::optional<std::string> SameKeyIn(const Journal& other, const RegistryKey& record, const RegistryKey& entry,
                                      const std::string& journal) {
@@ -223,6 +244,7 @@ std::optional<std::string> SameKeyIn(const Journal& other, const RegistryKey& re
 bool GiveBackJournal(Registry& registry, const std::string& journal) {
   bool gaveBack = false;
   if (const std::optional<RegistryKey> record = registry.Read(Hive::CurrentUser, journal)) {
+    Registry& written = WrittenIn(registry, *record, journal);
     const unsigned long sequence = SequenceOf(*record);
     const RegistryValue* progId = FindValue(*record, "ProgID");
     std::optional<Journal> later;
@@ -245,7 +267,7 @@ bool GiveBackJournal(Registry& registry, const std::string& journal) {
         registry.Remove(Hive::CurrentUser, *handedTo);
         registry.Write(Hive::CurrentUser, *handedTo, numbered->key);
       } else {
-        GiveBackEntry(registry, journal, numbered->key);
+        GiveBackEntry(written, journal, numbered->key);
       }
     }
     registry.Remove(Hive::CurrentUser, journal);

@@ -12,7 +12,9 @@
 // Each key is journaled completely before it is changed, and giving back restores every journaled key
 // value for value, removes what was written where there was nothing (and the keys above it that the
 // takeover made), and deletes the journal last: a takeover cut short at any point (a crash, a killed
-// process, the power going off) can still be given back from its journal. The program's next start
+// process, the power going off) can still be given back from its journal. The journal names the view
+// of the registry the keys were written in (Registry.h), and giving back opens them in that view, so that
+// a program of the other bitness gives back the very keys that were written. The program's next start
 // gives such a takeover back with GiveBackInterruptedTakeover before it does anything else. Keys of
 // other classes are never written.
 

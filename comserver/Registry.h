@@ -57,6 +57,16 @@ enum class Hive {
   LocalMachine,
 };
 
+// 64-bit Windows keeps some keys twice, once for 64-bit programs and once for 32-bit ones: among them
+// HKLM\Software\Classes\CLSID, and so HKEY_CLASSES_ROOT\CLSID where no per-user key covers it (a 32-bit
+// program's lands below Wow6432Node). HKCU\Software, the per-user classes and the ProgIDs' keys are one for
+// both. A program opens keys in the view of its own bitness unless it asks for the other.
+enum class RegistryView {
+  Native,    // 32-bit Windows, which has one view
+  Wow64_64,  // KEY_WOW64_64KEY
+  Wow64_32,  // KEY_WOW64_32KEY
+};
+
 // Paths are relative to the hive, with backslashes; names compare without regard to ASCII case. Every
 // failure other than an absent key throws rtl::Exception.
 class Registry {
@@ -77,6 +87,10 @@ public:
   // What CLSIDFromProgID gives for the ProgID, as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in capitals;
   // nullopt when it gives no class.
   virtual std::optional<std::string> ClassOf(std::string_view progId) const = 0;
+  // The view this registry opens keys in.
+  virtual RegistryView View() const = 0;
+  // This registry opening keys in `view`, as long as this one lives; ClassOf stays the program's own.
+  virtual Registry& In(RegistryView view) = 0;
 };
 
 }  // namespace comserver

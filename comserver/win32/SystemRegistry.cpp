@@ -36,7 +36,7 @@ void Check(LSTATUS status, const char* what, const std::string& where) {
   throw automation::AutomationError(std::string("Cannot ") + what + " " + where + ": " + automation::ErrorText(hr), hr);
 }
 
-RegistryKey ReadOpen(HKEY key, const std::string& where) {
+RegistryKey ReadOpen(HKEY key, const std::string& where, REGSAM flag) {
   DWORD subkeys = 0, longestSubkey = 0, values = 0, longestName = 0, largestData = 0;
   Check(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longestSubkey, nullptr, &values, &longestName,
                          &largestData, nullptr, nullptr),
@@ -61,13 +61,14 @@ RegistryKey ReadOpen(HKEY key, const std::string& where) {
     const std::wstring subkeyName(name.data(), nameLength);
     const std::string subkeyWhere = where + "\\" + win32::Narrow(subkeyName);
     Key subkey;
-    Check(RegOpenKeyExW(key, subkeyName.c_str(), 0, KEY_READ, subkey.Put()), "read", subkeyWhere);
-    tree.subkeys.push_back({win32::Narrow(subkeyName), ReadOpen(subkey.Get(), subkeyWhere)});
+    Check(RegOpenKeyExW(key, subkeyName.c_str(), 0, KEY_READ | flag, subkey.Put()), "read", subkeyWhere);
+    tree.subkeys.push_back({win32::Narrow(subkeyName), ReadOpen(subkey.Get(), subkeyWhere, flag)});
   }
   return tree;
 }
 
-void WriteOpen(HKEY key, const RegistryKey& tree, const std::string& where) {
+// `flag`: the view's, which every key opened below one opened in a view also needs.
+void WriteOpen(HKEY key, const RegistryKey& tree, const std::string& where, REGSAM flag) {
   for (const RegistryValue& value : tree.values)
     Check(RegSetValueExW(key, win32::Widen(value.name).c_str(), 0, value.type, value.data.data(),
                          static_cast<DWORD>(value.data.size())),
@@ -75,19 +76,51 @@ void WriteOpen(HKEY key, const RegistryKey& tree, const std::string& where) {
   for (const RegistrySubkey& subkey : tree.subkeys) {
     const std::string subkeyWhere = where + "\\" + subkey.name;
     Key created;
-    Check(RegCreateKeyExW(key, win32::Widen(subkey.name).c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+    Check(RegCreateKeyExW(key, win32::Widen(subkey.name).c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE | flag, nullptr,
                           created.Put(), nullptr),
           "write", subkeyWhere);
-    WriteOpen(created.Get(), subkey.key, subkeyWhere);
+    WriteOpen(created.Get(), subkey.key, subkeyWhere, flag);
   }
+}
+
+REGSAM FlagOf(RegistryView view) {
+  switch (view) {
+    case RegistryView::Wow64_64: return KEY_WOW64_64KEY;
+    case RegistryView::Wow64_32: return KEY_WOW64_32KEY;
+    case RegistryView::Native: break;
+  }
+  return 0;
+}
+
+RegistryView OwnView() {
+  if (sizeof(void*) == 8) return RegistryView::Wow64_64;
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64 ? RegistryView::Wow64_32 : RegistryView::Native;
+}
+
+// The machine's classes but their CLSID are one key for both views. Opened in the 32-bit view by a 64-bit
+// program, Wine 8 keeps them apart all the same (below Wow6432Node, where a 32-bit program never writes
+// them): in the 64-bit view, the key is the one that both kinds of program reach.
+bool SharedClasses(Hive hive, std::string_view path) {
+  if (hive == Hive::CurrentUser) return false;
+  if (hive == Hive::LocalMachine) {
+    constexpr std::string_view kClasses = "Software\\Classes\\";
+    if (!rtl::SameName(path.substr(0, kClasses.size()), kClasses)) return false;
+    path.remove_prefix(kClasses.size());
+  }
+  constexpr std::string_view kClassIds = "CLSID";
+  return !(rtl::SameName(path.substr(0, kClassIds.size()), kClassIds) &&
+           (path.size() == kClassIds.size() || path[kClassIds.size()] == '\\'));
 }
 
 class Win32Registry final : public Registry {
 public:
+  explicit Win32Registry(RegistryView view) : view_(view), flag_(FlagOf(view)) {}
+
   std::optional<RegistryKey> Read(Hive hive, std::string_view path) const override {
     const Key key = Open(hive, path);
     if (!key) return std::nullopt;
-    return ReadOpen(key.Get(), Where(hive, path));
+    return ReadOpen(key.Get(), Where(hive, path), FlagFor(hive, path));
   }
 
   bool Exists(Hive hive, std::string_view path) const override { return static_cast<bool>(Open(hive, path)); }
@@ -115,14 +148,22 @@ public:
 
   void Write(Hive hive, std::string_view path, const RegistryKey& key) override {
     Key created;
-    Check(RegCreateKeyExW(RootOf(hive), win32::Widen(path).c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
-                          created.Put(), nullptr),
+    Check(RegCreateKeyExW(RootOf(hive), win32::Widen(path).c_str(), 0, nullptr, 0,
+                          KEY_READ | KEY_WRITE | FlagFor(hive, path), nullptr, created.Put(), nullptr),
           "write", Where(hive, path));
-    WriteOpen(created.Get(), key, Where(hive, path));
+    WriteOpen(created.Get(), key, Where(hive, path), FlagFor(hive, path));
   }
 
+  // RegDeleteTreeW takes no view: the key is opened in the view and emptied, then RegDeleteKeyExW, which
+  // takes one, removes it from its parent.
   void Remove(Hive hive, std::string_view path) override {
-    const LSTATUS status = RegDeleteTreeW(RootOf(hive), win32::Widen(path).c_str());
+    Key key;
+    LSTATUS status = RegOpenKeyExW(RootOf(hive), win32::Widen(path).c_str(), 0,
+                                   KEY_READ | KEY_WRITE | DELETE | FlagFor(hive, path), key.Put());
+    if (status == ERROR_FILE_NOT_FOUND) return;
+    Check(status, "remove", Where(hive, path));
+    Check(RegDeleteTreeW(key.Get(), nullptr), "remove", Where(hive, path));
+    status = RegDeleteKeyExW(RootOf(hive), win32::Widen(path).c_str(), FlagFor(hive, path), 0);
     if (status != ERROR_FILE_NOT_FOUND) Check(status, "remove", Where(hive, path));
   }
 
@@ -132,20 +173,39 @@ public:
     return ClassIdText(found);
   }
 
+  RegistryView View() const override { return view_; }
+
+  Registry& In(RegistryView view) override;
+
 private:
+  REGSAM FlagFor(Hive hive, std::string_view path) const {
+    return view_ == RegistryView::Wow64_32 && SharedClasses(hive, path) ? KEY_WOW64_64KEY : flag_;
+  }
+
   // The key open for reading; none when it does not exist.
-  static Key Open(Hive hive, std::string_view path) {
+  Key Open(Hive hive, std::string_view path) const {
     Key key;
-    const LSTATUS status = RegOpenKeyExW(RootOf(hive), win32::Widen(path).c_str(), 0, KEY_READ, key.Put());
+    const LSTATUS status =
+        RegOpenKeyExW(RootOf(hive), win32::Widen(path).c_str(), 0, KEY_READ | FlagFor(hive, path), key.Put());
     if (status != ERROR_FILE_NOT_FOUND) Check(status, "read", Where(hive, path));
     return key;
   }
+
+  const RegistryView view_;
+  const REGSAM flag_;
 };
+
+Registry& InView(RegistryView view) {
+  static Win32Registry native(RegistryView::Native), wow64(RegistryView::Wow64_64), wow32(RegistryView::Wow64_32);
+  return view == RegistryView::Native ? native : view == RegistryView::Wow64_64 ? wow64 : wow32;
+}
+
+Registry& Win32Registry::In(RegistryView view) { return InView(view); }
 
 }  // namespace
 
 Registry& SystemRegistry() {
-  static Win32Registry registry;
+  static Registry& registry = InView(OwnView());
   return registry;
 }
 

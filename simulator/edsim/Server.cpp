@@ -75,6 +75,9 @@ public:
   std::optional<std::string> ClassOf(std::string_view progId) const override {
     return SystemRegistry().ClassOf(progId);
   }
+  comserver::RegistryView View() const override { return SystemRegistry().View(); }
+  // Changes in another view, which edsim's own takeover never makes, are not counted.
+  Registry& In(comserver::RegistryView view) override { return view == View() ? *this : SystemRegistry().In(view); }
 
 private:
   void Change() {

@@ -2,9 +2,11 @@
 // registered per user and another machine-wide, `reg export` of every key involved reads the same before
 // `edsim /register` and after `edsim /unregister`, and again after a /register that a crash cut short at
 // each of its changes to the registry in turn (--crash-at-registry-change), once the next /unregister,
-// or the next /register and /unregister, ran.
+// or the next /register and /unregister, ran. Across bitness, edsim of one bitness registering and edsim
+// of the other unregistering, each way round, leaves every key of both views of the registry as before.
 //
 //   registration_handback given-back --out DIR --edsim EXE [--level FILE --ppi N]   (as run-case calls it)
+//   registration_handback across-bitness --out DIR --edsim EXE --other-edsim EXE [--level FILE --ppi N]
 
 #include <windows.h>
 
@@ -32,16 +34,21 @@ const std::wstring kMachineClass = L"{6A3E0C11-52D4-4F0B-9E61-0000000000B2}";
 const std::wstring kMachineServer = L"\"C:\\Program Files\\JED\\jed.exe\" /automation";
 const std::wstring kEdsimClass = L"{4F97F09E-ACCE-4126-A14B-EBB931802494}";
 
-// Every key that registering JED.App may touch, the journal of the takeover among them.
+// Every key that registering JED.App may touch, the journal of the takeover among them, in the 64-bit
+// view, where the 32-bit one's classes are below Wow6432Node.
 const wchar_t* const kKeys[] = {
     L"HKCU\\Software\\Classes",
     L"HKCU\\Software\\Vorlane",
     L"HKLM\\Software\\Classes\\JED.App",
     L"HKLM\\Software\\Classes\\CLSID\\{4F97F09E-ACCE-4126-A14B-EBB931802494}",
     L"HKLM\\Software\\Classes\\CLSID\\{6A3E0C11-52D4-4F0B-9E61-0000000000B2}",
+    L"HKLM\\Software\\Classes\\Wow6432Node\\JED.App",
+    L"HKLM\\Software\\Classes\\Wow6432Node\\CLSID\\{4F97F09E-ACCE-4126-A14B-EBB931802494}",
 };
 
 e2e::Checks checks;
+// How the scenario's files in --out begin, so that scenarios run side by side never share one.
+std::wstring filesNamed = L"registration";
 
 std::string ReadFile(const std::wstring& path) {
   std::ifstream in(std::filesystem::path(path), std::ios::binary);
@@ -55,7 +62,7 @@ struct Outcome {
 
 // Runs a program to its end with its standard output and errors in a file of `out`.
 Outcome RunCapturing(const std::wstring& exe, const std::wstring& args, const std::wstring& out) {
-  const std::wstring file = out + L"\\registration-output.txt";
+  const std::wstring file = out + L"\\" + filesNamed + L"-output.txt";
   DWORD code = 0;
   {
     const win32::UniqueFileHandle output = e2e::InheritableFile(file);
@@ -86,11 +93,12 @@ void RegisterTheRealEditor() {
 
 // `reg export` of every key, one after another; "absent" for a key that is not there.
 std::string Export(const std::wstring& out) {
-  const std::wstring file = out + L"\\registration-export.reg";
+  const std::wstring file = out + L"\\" + filesNamed + L"-export.reg";
   std::string all;
   for (const wchar_t* key : kKeys) {
     DeleteFileW(file.c_str());
-    const bool found = e2e::Run(kReg, L"export " + e2e::Quote(key) + L" " + e2e::Quote(file) + L" /y", kTimeoutMs) == 0;
+    const bool found =
+        e2e::Run(kReg, L"export " + e2e::Quote(key) + L" " + e2e::Quote(file) + L" /y /reg:64", kTimeoutMs) == 0;
     const std::string text = ReadFile(file);
     // reg writes UTF-16; the keys and values here are ASCII.
     std::string narrow;
@@ -112,9 +120,9 @@ std::wstring ClassOfJedApp() {
 void SameAsBefore(const std::string& before, const std::wstring& out, const std::string& when) {
   const std::string now = Export(out);
   if (checks.That(now == before, "the keys read as before, " + when)) return;
-  std::ofstream(std::filesystem::path(out + L"\\registration-before.txt")) << before;
-  std::ofstream(std::filesystem::path(out + L"\\registration-after.txt")) << now;
-  checks.Note("the exports are in registration-before.txt and registration-after.txt");
+  std::ofstream(std::filesystem::path(out + L"\\" + filesNamed + L"-before.txt")) << before;
+  std::ofstream(std::filesystem::path(out + L"\\" + filesNamed + L"-after.txt")) << now;
+  checks.Note("the exports are in " + e2e::Narrow(filesNamed) + "-before.txt and -after.txt");
 }
 
 constexpr DWORD kCrashExitCode = 3;  // edsim's, when --crash-at-registry-change ends it
@@ -168,6 +176,24 @@ void GivenBack(const std::wstring& edsim, const std::wstring& out) {
   checks.That(ClassOfJedApp() == named, "JED.App names the editor's class in the end");
 }
 
+// The registration of one bitness given back by edsim of the other, each way round.
+void AcrossBitness(const std::wstring& edsim, const std::wstring& otherEdsim, const std::wstring& out) {
+  RegisterTheRealEditor();
+  const std::wstring named = ClassOfJedApp();
+  const std::string before = Export(out);
+  for (const bool otherRegisters : {true, false}) {
+    const std::wstring& registering = otherRegisters ? otherEdsim : edsim;
+    const std::wstring& unregistering = otherRegisters ? edsim : otherEdsim;
+    const std::string how = otherRegisters ? "the other bitness's /register and this one's /unregister"
+                                           : "this bitness's /register and the other one's /unregister";
+    checks.Equal("/register's exit code, " + how, RunCapturing(registering, L"/register", out).code, 0ul);
+    checks.That(Export(out) != before, "the registration is written, " + how);
+    checks.Equal("/unregister's exit code, " + how, RunCapturing(unregistering, L"/unregister", out).code, 0ul);
+    SameAsBefore(before, out, "after " + how);
+  }
+  checks.That(ClassOfJedApp() == named, "JED.App names the editor's class in the end");
+}
+
 std::wstring Option(int argc, wchar_t** argv, const wchar_t* name) {
   for (int i = 1; i + 1 < argc; ++i)
     if (std::wstring(argv[i]) == name) return argv[i + 1];
@@ -179,9 +205,14 @@ std::wstring Option(int argc, wchar_t** argv, const wchar_t* name) {
 int wmain(int argc, wchar_t** argv) {
   try {
     const std::wstring scenario = argc > 1 ? argv[1] : L"";
-    if (scenario != L"given-back")
-      throw e2e::BadInput("unknown scenario \"" + e2e::Narrow(scenario) + "\" (given-back)");
-    GivenBack(Option(argc, argv, L"--edsim"), Option(argc, argv, L"--out"));
+    if (scenario == L"given-back") {
+      GivenBack(Option(argc, argv, L"--edsim"), Option(argc, argv, L"--out"));
+    } else if (scenario == L"across-bitness") {
+      filesNamed = L"registration-across-bitness";
+      AcrossBitness(Option(argc, argv, L"--edsim"), Option(argc, argv, L"--other-edsim"), Option(argc, argv, L"--out"));
+    } else {
+      throw e2e::BadInput("unknown scenario \"" + e2e::Narrow(scenario) + "\" (given-back, across-bitness)");
+    }
   } catch (const e2e::BadInput& e) {
     std::printf("registration_handback: %s\n", e.what());
     return 2;

@@ -87,17 +87,36 @@ RegistryKey Overlay(const RegistryKey* user, const RegistryKey* machine) {
 
 }  // namespace
 
-RegistryKey& MemoryRegistry::Root(Hive hive) { return hive == Hive::CurrentUser ? currentUser_ : localMachine_; }
+RegistryKey& MemoryRegistry::Root(Hive hive) {
+  return hive == Hive::CurrentUser ? keys_->currentUser : keys_->localMachine;
+}
+
+std::string MemoryRegistry::Redirected(Hive hive, std::string_view path) const {
+  const std::string_view redirected = "Software\\Classes\\CLSID";
+  const bool below = rtl::SameName(path.substr(0, redirected.size()), redirected) &&
+                     (path.size() == redirected.size() || path[redirected.size()] == '\\');
+  if (view_ != RegistryView::Wow64_32 || hive != Hive::LocalMachine || !below) return std::string(path);
+  return std::string(kClasses) + "Wow6432Node\\" + std::string(path.substr(kClasses.size()));
+}
+
+Registry& MemoryRegistry::In(RegistryView view) {
+  if (view == view_) return *this;
+  for (const std::unique_ptr<MemoryRegistry>& other : otherViews_)
+    if (other->view_ == view) return *other;
+  otherViews_.push_back(std::unique_ptr<MemoryRegistry>(new MemoryRegistry(classes_, view, keys_)));
+  return *otherViews_.back();
+}
 
 std::optional<RegistryKey> MemoryRegistry::Read(Hive hive, std::string_view path) const {
   if (hive == Hive::ClassesRoot) {
     const std::string classesPath = std::string(kClasses) + std::string(path);
-    const RegistryKey* machine = Find(localMachine_, classesPath);
-    const RegistryKey* user = classes_ == Classes::Windows ? Find(currentUser_, classesPath) : nullptr;
+    const RegistryKey* machine = Find(keys_->localMachine, Redirected(Hive::LocalMachine, classesPath));
+    const RegistryKey* user = classes_ == Classes::Windows ? Find(keys_->currentUser, classesPath) : nullptr;
     if (!user && !machine) return std::nullopt;
     return Overlay(user, machine);
   }
-  const RegistryKey* key = Find(hive == Hive::CurrentUser ? currentUser_ : localMachine_, path);
+  const RegistryKey* key =
+      Find(hive == Hive::CurrentUser ? keys_->currentUser : keys_->localMachine, Redirected(hive, path));
   return key ? std::optional(*key) : std::nullopt;
 }
 
@@ -106,11 +125,12 @@ bool MemoryRegistry::Exists(Hive hive, std::string_view path) const { return Rea
 std::optional<std::string> MemoryRegistry::StoredName(Hive hive, std::string_view path) const {
   if (hive == Hive::ClassesRoot) {
     const std::string classesPath = std::string(kClasses) + std::string(path);
-    const bool perUser = classes_ == Classes::Windows && Find(currentUser_, classesPath);
+    const bool perUser = classes_ == Classes::Windows && Find(keys_->currentUser, classesPath);
     return StoredName(perUser ? Hive::CurrentUser : Hive::LocalMachine, classesPath);
   }
-  const std::vector<std::string_view> names = Names(path);
-  const RegistryKey* parent = &(hive == Hive::CurrentUser ? currentUser_ : localMachine_);
+  const std::string redirected = Redirected(hive, path);
+  const std::vector<std::string_view> names = Names(redirected);
+  const RegistryKey* parent = &(hive == Hive::CurrentUser ? keys_->currentUser : keys_->localMachine);
   for (size_t i = 0; parent && i + 1 < names.size(); ++i) parent = Find(*parent, names[i]);
   if (!parent || names.empty()) return std::nullopt;
   const auto key = FindSubkey(*parent, names.back());
@@ -120,19 +140,20 @@ std::optional<std::string> MemoryRegistry::StoredName(Hive hive, std::string_vie
 void MemoryRegistry::Write(Hive hive, std::string_view path, const RegistryKey& key) {
   if (hive == Hive::ClassesRoot) {
     const std::string classesPath = std::string(kClasses) + std::string(path);
-    const bool perUser = classes_ == Classes::Windows && Find(currentUser_, classesPath);
+    const bool perUser = classes_ == Classes::Windows && Find(keys_->currentUser, classesPath);
     return Write(perUser ? Hive::CurrentUser : Hive::LocalMachine, classesPath, key);
   }
-  Merge(Create(Root(hive), path), key);
+  Merge(Create(Root(hive), Redirected(hive, path)), key);
 }
 
 void MemoryRegistry::Remove(Hive hive, std::string_view path) {
   if (hive == Hive::ClassesRoot) {
     const std::string classesPath = std::string(kClasses) + std::string(path);
-    const bool perUser = classes_ == Classes::Windows && Find(currentUser_, classesPath);
+    const bool perUser = classes_ == Classes::Windows && Find(keys_->currentUser, classesPath);
     return Remove(perUser ? Hive::CurrentUser : Hive::LocalMachine, classesPath);
   }
-  const std::vector<std::string_view> names = Names(path);
+  const std::string redirected = Redirected(hive, path);
+  const std::vector<std::string_view> names = Names(redirected);
   if (names.empty()) return;
   RegistryKey* parent = &Root(hive);
   for (size_t i = 0; i + 1 < names.size(); ++i) {

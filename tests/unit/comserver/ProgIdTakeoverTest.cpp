@@ -109,8 +109,24 @@ std::string Snapshot(const Registry& registry, const std::vector<Place>& places)
 const std::vector<Place> kOtherClassPlaces = {{Hive::CurrentUser, kClasses + "CLSID\\" + kUserClass},
                                               {Hive::LocalMachine, kClasses + "CLSID\\" + kMachineClass}};
 
-std::string Snapshot(const Registry& registry) {
-  return Snapshot(registry, kPerUserPlaces) + Snapshot(registry, kMachinePlaces);
+// In both views of the registry, the one a 32-bit program sees as well.
+std::string Snapshot(Registry& registry) {
+  return Snapshot(registry, kPerUserPlaces) + Snapshot(registry.In(RegistryView::Wow64_64), kMachinePlaces) +
+         "32-bit view:\n" + Snapshot(registry.In(RegistryView::Wow64_32), kMachinePlaces);
+}
+
+// The view of a program of the other bitness than the registry's.
+RegistryView OtherView(const Registry& registry) {
+  return registry.View() == RegistryView::Wow64_64 ? RegistryView::Wow64_32 : RegistryView::Wow64_64;
+}
+
+// A journal as programs wrote it before journals named the view.
+void ForgetTheView(Registry& registry) {
+  const std::string journal = std::string("Software\\Vorlane\\Takeovers\\") + kOwner + "\\" + kServer.progId;
+  RegistryKey record = registry.Read(Hive::CurrentUser, journal).value();
+  std::erase_if(record.values, [](const RegistryValue& value) { return value.name == "View"; });
+  registry.Remove(Hive::CurrentUser, journal);
+  registry.Write(Hive::CurrentUser, journal, record);
 }
 
 // Whether CLSIDFromProgID reads a ProgID written per user.
@@ -169,12 +185,12 @@ protected:
 
 private:
   static void Clear(Registry& registry) {
-    for (const std::string& path :
-         {kServer.progId, "CLSID\\" + kOurClassId, "CLSID\\" + kSecondClassId, "CLSID\\" + kUserClass}) {
+    for (const std::string& path : {kServer.progId, "CLSID\\" + kOurClassId, "CLSID\\" + kSecondClassId,
+                                    "CLSID\\" + kUserClass, "CLSID\\" + kMachineClass}) {
       registry.Remove(Hive::CurrentUser, kClasses + path);
-      registry.Remove(Hive::LocalMachine, kClasses + path);
+      for (const RegistryView view : {RegistryView::Wow64_64, RegistryView::Wow64_32})
+        registry.In(view).Remove(Hive::LocalMachine, kClasses + path);
     }
-    registry.Remove(Hive::LocalMachine, kClasses + "CLSID\\" + kMachineClass);
     for (const char* owner : {kOwner, kSecondOwner})
       registry.Remove(Hive::CurrentUser, std::string("Software\\Vorlane\\Takeovers\\") + owner);
   }
@@ -190,6 +206,8 @@ TEST_P(Takeover, GivesBackEveryStateItFound) {
     bool leftByAKilledRun;
     const char* progIdKey = "VorlaneTest.Takeover";  // the per-user editor's ProgID key
     bool expandableServer = false;                   // the per-user editor's
+    bool killedRunOfTheOtherBitness = false;         // and given back by this one
+    bool journalWithoutView = false;                 // the killed run's, as older programs wrote it
   } rows[] = {
       {"nothing registered", false, false, false},
       {"another class per user", true, false, false},
@@ -199,16 +217,24 @@ TEST_P(Takeover, GivesBackEveryStateItFound) {
       {"another class machine-wide", false, true, false},
       {"both", true, true, false},
       {"both, and a takeover that a killed run left", true, true, true},
+      {"both, and a takeover that a killed run of the other bitness left", true, true, true, "VorlaneTest.Takeover",
+       false, true},
+      {"both, and a takeover that a killed run left in a journal without its view", true, true, true,
+       "VorlaneTest.Takeover", false, false, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
+    // A program of the other bitness is only modelled: this one's CLSIDFromProgID reads its own view.
+    if (row.killedRunOfTheOtherBitness && GetParam() == Kind::ThisMachine) continue;
     Registry& registry = Fresh();
     if (row.perUserEditor) ArrangePerUserEditor(registry, row.progIdKey, row.expandableServer);
     if (row.machineEditor) ArrangeMachineEditor(registry);
     const bool perUserSeen = SeesPerUserClasses(registry);
     const std::string before = Snapshot(registry);
     if (row.leftByAKilledRun) {
-      ProgIdTakeover::Take(kServer, kCommandLine, kOwner, registry).Keep();
+      Registry& killedRuns = row.killedRunOfTheOtherBitness ? registry.In(OtherView(registry)) : registry;
+      ProgIdTakeover::Take(kServer, kCommandLine, kOwner, killedRuns).Keep();
+      if (row.journalWithoutView) ForgetTheView(registry);
       EXPECT_NE(Snapshot(registry), before);
       EXPECT_THROW(ProgIdTakeover::Take(kServer, kCommandLine, kOwner, registry), rtl::Exception)
           << "a takeover over a journaled one would journal ours as what was there";
@@ -372,6 +398,9 @@ public:
     Live();
     return registry_.ClassOf(progId);
   }
+  RegistryView View() const override { return registry_.View(); }
+  // The tests that fail changes make them all in one view.
+  Registry& In(RegistryView view) override { return view == View() ? *this : registry_.In(view); }
 
 private:
   void Live() const {
@@ -445,6 +474,8 @@ public:
   void Write(Hive hive, std::string_view path, const RegistryKey& key) override { registry_.Write(hive, path, key); }
   void Remove(Hive hive, std::string_view path) override { registry_.Remove(hive, path); }
   std::optional<std::string> ClassOf(std::string_view) const override { return resolved_; }
+  RegistryView View() const override { return registry_.View(); }
+  Registry& In(RegistryView view) override { return view == View() ? *this : registry_.In(view); }
 
 private:
   Registry& registry_;
@@ -471,7 +502,8 @@ TEST(TakeoverNames, RefuseBackslashes) {
   EXPECT_THROW(ProgIdTakeover::Take(kServer, kCommandLine, "a\\b", memory), rtl::Exception);
   EXPECT_THROW(ProgIdTakeover::Take({"JED\\App", kOurClass, ""}, kCommandLine, kOwner, memory), rtl::Exception);
   EXPECT_THROW(GiveBackInterruptedTakeover("", memory), rtl::Exception);
-  EXPECT_EQ(Snapshot(memory), Snapshot(MemoryRegistry(MemoryRegistry::Classes::Windows)));
+  MemoryRegistry untouched(MemoryRegistry::Classes::Windows);
+  EXPECT_EQ(Snapshot(memory), Snapshot(untouched));
 }
 
 #ifdef _WIN32
