@@ -34,6 +34,7 @@ private:
     int32_t sector, surface;
     bool facing;   // towards the viewer
     bool covered;  // turned away on a closed sector: under the sector's own front faces
+    bool adjoin;   // its adjoin is marked on it (MarksAdjoin)
     double brightness;
   };
   // What the view learns of a new sector while it lays the view out.
