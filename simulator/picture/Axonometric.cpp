@@ -274,6 +274,7 @@ CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view, std::vect
     if (marks.IsNew(face.sector) || face.covered || marks.IsOutlinedOnly(face.sector)) continue;
     // A covered face's edges show through, its fill lies under the front faces'.
     Polygon fill;
+    fill.points.reserve(corners[i].size());
     for (const Vec3& at : corners[i]) fill.points.push_back(projection_.OnPicture(at));
     fill.fill = Shaded(look::kLoadedFill, face.brightness);
     fill.fillOpacity = look::kLoadedOpacity;
@@ -289,6 +290,7 @@ CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view, std::vect
     const bool opaque = marks.IsNew(face.sector);
     Polygon outlined = marks.Outlined(face.sector, face.surface);
     depths.clear();
+    outlined.points.reserve(piece.corners.size());
     for (const Vec3& at : piece.corners) {
       outlined.points.push_back(projection_.OnPicture(at));
       depths.push_back(projection_.Depth(at));
@@ -395,13 +397,21 @@ void Axonometric::ClipToFrame(View& view) const {
 // their outline, or at the middle of one of its faces; wherever the sector shows.
 // Whether the sector shows at the point of the picture, itself or through what lies over it there: no new
 // sector's face over the point lies nearer than the sector's nearest face there.
+Axonometric::FacetsBySector::FacetsBySector(const std::vector<Facet>& facets, int32_t sectors)
+    : first_(static_cast<size_t>(sectors) + 1, 0), facets_(facets.size()) {
+  for (const Facet& facet : facets) ++first_[static_cast<size_t>(facet.surface.sector) + 1];
+  for (size_t s = 1; s < first_.size(); ++s) first_[s] += first_[s - 1];
+  std::vector<size_t> next(first_.begin(), first_.end() - 1);
+  for (size_t f = 0; f < facets.size(); ++f) facets_[next[static_cast<size_t>(facets[f].surface.sector)]++] = f;
+}
+
 bool Axonometric::ShowsAt(int32_t s, Point2 at, const View& view, const CoverageRaster& shows,
-                          const std::vector<Facet>& facets, const std::vector<std::vector<size_t>>& facetsOf) {
+                          const std::vector<Facet>& facets, const FacetsBySector& facetsOf) {
   const int32_t over = shows.OwnerAt(at);
   if (over < 0 || over == s) return true;
   const auto nearest = [&](int32_t sector) {
     std::optional<double> depth;
-    for (const size_t f : facetsOf[static_cast<size_t>(sector)]) {
+    for (const size_t f : facetsOf.Of(sector)) {
       const Facet& facet = facets[f];
       if (!Covers(view.polygons[facet.polygon].points, at)) continue;
       const double here = facet.a * at.x + facet.b * at.y + facet.c;
@@ -425,13 +435,12 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, const CoverageRas
     for (int32_t s = 0; s < count; ++s)
       if (rank(s) == r) order.push_back(s);
 
-  std::vector<std::vector<size_t>> facetsOf(static_cast<size_t>(count));
+  const FacetsBySector facetsOf(facets, count);
   // The middles of the faces as drawn, in the order they are drawn (which walks the polygons in turn).
   std::vector<Point2> middles;
   middles.reserve(facets.size());
-  for (size_t f = 0; f < facets.size(); ++f) {
-    facetsOf[static_cast<size_t>(facets[f].surface.sector)].push_back(f);
-    const std::vector<Point2>& corners = view.polygons[facets[f].polygon].points;
+  for (const Facet& facet : facets) {
+    const std::vector<Point2>& corners = view.polygons[facet.polygon].points;
     Point2 mean;
     for (const Point2& p : corners)
       mean = {mean.x + p.x / static_cast<double>(corners.size()), mean.y + p.y / static_cast<double>(corners.size())};
@@ -466,7 +475,7 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, const CoverageRas
         if ((dx != 0 || dy != 0) && Covers(hull, beside)) candidates.push_back(beside);
       }
     // Then the middles of its faces as drawn.
-    for (const size_t f : facetsOf[static_cast<size_t>(s)]) candidates.push_back(middles[f]);
+    for (const size_t f : facetsOf.Of(s)) candidates.push_back(middles[f]);
     // A number stands on its sector, not on a face in front of it.
     if (!placer.Place(label, candidates, view.labels,
                       [&](Point2 at) { return ShowsAt(s, at, view, shows, facets, facetsOf); }))

@@ -252,7 +252,8 @@ void DepthTree::Store() {
     node.count = static_cast<uint32_t>(node.parts.size());
     for (const size_t p : node.parts) {
       const Part& part = parts_[p];
-      stored_.push_back({part.face, static_cast<uint32_t>(corners_.size()), static_cast<uint32_t>(part.corners.size())});
+      stored_.push_back(
+          {part.face, static_cast<uint32_t>(corners_.size()), static_cast<uint32_t>(part.corners.size())});
       corners_.insert(corners_.end(), part.corners.begin(), part.corners.end());
       ownEdges_.insert(ownEdges_.end(), part.ownEdges.begin(), part.ownEdges.end());
     }

@@ -92,9 +92,9 @@ private:
     bool Degenerate() const { return nx == 0 && ny == 0 && nz == 0; }
   };
   struct Node {
-    Vec3 normal;                 // the plane's, as a direction to compare the viewer's with
-    double size = 0;             // the normal's largest component
-    std::vector<size_t> parts;   // those in the plane, by face number, while the tree is made
+    Vec3 normal;                    // the plane's, as a direction to compare the viewer's with
+    double size = 0;                // the normal's largest component
+    std::vector<size_t> parts;      // those in the plane, by face number, while the tree is made
     uint32_t first = 0, count = 0;  // then its pieces in stored_
     int32_t back = -1, front = -1;
   };

@@ -149,6 +149,7 @@ void Orthographic::OutlinesAndAdjoins(const Marks& marks, const Projections& at,
       const bool adjoin = MarksAdjoin({s, f}, surface);
       for (size_t v = 0; v < 3; ++v) {
         Polygon outlined = marks.Outlined(s, f);
+        outlined.points.reserve(surface.vertices.size());
         for (const int32_t i : surface.vertices) outlined.points.push_back(corners[v][static_cast<size_t>(i)]);
         if (adjoin) {
           Polygon marked;
@@ -171,8 +172,7 @@ void Orthographic::OutlinesAndAdjoins(const Marks& marks, const Projections& at,
         if (!someArea || outline.area > kEdgeOn) views[v].polygons.push_back(std::move(outline.polygon));
     }
   }
-  for (size_t v = 0; v < 3; ++v)
-    std::move(adjoins[v].begin(), adjoins[v].end(), std::back_inserter(views[v].polygons));
+  for (size_t v = 0; v < 3; ++v) std::move(adjoins[v].begin(), adjoins[v].end(), std::back_inserter(views[v].polygons));
 }
 
 // In painting order: pale tints of the new sectors in their colours, the outlines of the level's own
