@@ -148,7 +148,9 @@ HWND WaitForTopWindow(DWORD pid, const std::wstring& className, DWORD timeoutMs,
     }
     return false;
   });
-  if (!result) throw Fatal(what + " did not appear within " + std::to_string(timeoutMs) + " ms");
+  if (!result)
+    throw Fatal(what + " did not appear within " + std::to_string(timeoutMs) + " ms; the programs' stacks then:\n" +
+                StacksOfThePrograms());
   return result;
 }
 
@@ -271,6 +273,12 @@ void ClickAt(POINT screen) {
 void MoveTo(POINT screen) {
   Warp(screen);
   Send({MouseAt(screen, 0)});
+}
+
+std::string CursorText() {
+  POINT at{};
+  if (!GetCursorPos(&at)) return "(unknown)";
+  return "(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")";
 }
 
 void DragFrom(POINT from, POINT to, bool rightButton, bool shift) {
