@@ -9,6 +9,11 @@ void ScriptedDispatch::Define(const std::string& name, Handler handler) {
   handlers_[entry->second] = std::move(handler);
 }
 
+void ScriptedDispatch::DefineRefusal(const std::string& name, HRESULT code, UINT argument) {
+  Define(name, [code](DISPPARAMS&, VARIANT*, EXCEPINFO*) { return code; });
+  refusedArguments_[IdOf(name)] = argument;
+}
+
 DISPID ScriptedDispatch::IdOf(const std::string& name) const { return ids_.at(name); }
 
 STDMETHODIMP ScriptedDispatch::QueryInterface(REFIID riid, void** ppv) {
@@ -47,7 +52,7 @@ STDMETHODIMP ScriptedDispatch::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT c
 }
 
 STDMETHODIMP ScriptedDispatch::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DISPPARAMS* pDispParams,
-                                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT*) {
+                                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
   SeenCall call{dispIdMember, wFlags, {}, {}, pVarResult != nullptr};
   for (UINT i = 0; i < pDispParams->cArgs; ++i) {
     const VARIANTARG& arg = pDispParams->rgvarg[i];
@@ -58,6 +63,8 @@ STDMETHODIMP ScriptedDispatch::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wF
 
   const auto handler = handlers_.find(dispIdMember);
   if (handler == handlers_.end()) return DISP_E_MEMBERNOTFOUND;
+  if (const auto refused = refusedArguments_.find(dispIdMember); refused != refusedArguments_.end() && puArgErr)
+    *puArgErr = refused->second;
   return handler->second ? handler->second(*pDispParams, pVarResult, pExcepInfo) : S_OK;
 }
 

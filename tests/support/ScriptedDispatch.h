@@ -41,6 +41,9 @@ public:
   // Defining a name again replaces its handler.
   void Define(const std::string& name, Handler handler = {});
   DISPID IdOf(const std::string& name) const;
+  // Defines a member that refuses an argument with `code` (DISP_E_TYPEMISMATCH, DISP_E_PARAMNOTFOUND),
+  // naming it through puArgErr by its position in rgvarg.
+  void DefineRefusal(const std::string& name, HRESULT code, UINT argument);
   // Makes every later name lookup fail with `code`, as a server that has gone away answers.
   void FailNameLookups(HRESULT code) { nameLookupFailure_ = code; }
 
@@ -61,6 +64,7 @@ public:
 private:
   std::map<std::string, DISPID> ids_;
   std::map<DISPID, Handler> handlers_;
+  std::map<DISPID, UINT> refusedArguments_;
   std::vector<SeenCall> calls_;
   int nameLookups_ = 0;
   HRESULT nameLookupFailure_ = S_OK;

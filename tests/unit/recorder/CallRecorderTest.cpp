@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "automation/OleText.h"
 #include "recorder/core/CallRecorder.h"
@@ -173,6 +175,66 @@ TEST_F(ScriptedEditor, FailuresPassBackUnchangedAndAreRecorded) {
   ASSERT_TRUE(recording_.calls[2].exception);
   EXPECT_EQ(recording_.calls[2].exception->description, "The printer is out of paper")
       << "texts the editor fills in late are recorded";
+}
+
+// What a client that reads puArgErr sees of a call of `member` with two arguments: the HRESULT and the
+// index written (kUnwritten when none is).
+constexpr UINT kUnwritten = 99;
+std::pair<HRESULT, UINT> InvokeTwoArguments(IDispatch* object, const std::string& member) {
+  automation::OleString name = automation::OleFromUtf8(member);
+  LPOLESTR names[] = {name.data()};
+  DISPID id = DISPID_UNKNOWN;
+  if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id))) return {E_UNEXPECTED, kUnwritten};
+  VARIANTARG args[2];
+  for (VARIANTARG& arg : args) {
+    arg.vt = VT_I4;
+    arg.lVal = 1;
+  }
+  DISPPARAMS params{args, nullptr, 2, 0};
+  UINT argError = kUnwritten;
+  const HRESULT hr = object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, &argError);
+  return {hr, argError};
+}
+
+// The argument the editor names as refused reaches the client as the editor named it, and is recorded
+// with the two failures that name one; whatever an editor writes there with another is not recorded.
+TEST_F(ScriptedEditor, ARefusedArgumentIsNamedToTheClientAndRecorded) {
+  const struct {
+    const char* member;
+    HRESULT code;
+    UINT argument;
+    std::optional<UINT> recorded;
+  } refusals[] = {
+      {"Move", DISP_E_TYPEMISMATCH, 1, 1},
+      {"Turn", DISP_E_PARAMNOTFOUND, 0, 0},
+      {"Rest", E_FAIL, 1, std::nullopt},
+  };
+  const OleVariant app(calls_.Wrap(&app_));
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.member);
+    app_.DefineRefusal(r.member, r.code, r.argument);
+    EXPECT_EQ(InvokeTwoArguments(app.Dispatch(), r.member), std::make_pair(r.code, r.argument));
+    ASSERT_FALSE(recording_.calls.empty());
+    EXPECT_EQ(recording_.calls.back().member, r.member);
+    EXPECT_EQ(recording_.calls.back().argError, r.recorded);
+  }
+  EXPECT_EQ(recording_.calls.size(), std::size(refusals));
+}
+
+// A lookup whose Invoke never comes is recorded when its object goes: a client that quits leaves its last
+// lookup in the recording at once, not at the next client's first call.
+TEST_F(ScriptedEditor, ALookupAloneIsRecordedWhenItsObjectGoes) {
+  {
+    const OleVariant level = OleVariant(calls_.Wrap(&app_)).Get("Level");
+    LPOLESTR name = const_cast<LPOLESTR>(OLESTR("NSectors"));
+    DISPID id = DISPID_UNKNOWN;
+    ASSERT_EQ(level.Dispatch()->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+    EXPECT_EQ(recording_.calls.size(), 1u) << "the lookup waits for its Invoke while its object lives";
+  }
+  ASSERT_EQ(recording_.calls.size(), 2u);
+  EXPECT_EQ(recording_.calls[1].member, "NSectors");
+  EXPECT_EQ(recording_.calls[1].object, 2u);
+  EXPECT_FALSE(recording_.calls[1].invoked);
 }
 
 TEST_F(ScriptedEditor, WhatTheSinkThrowsIsKeptAndTheCallsStillPass) {

@@ -12,6 +12,7 @@
 #include "recorder/core/Replayer.h"
 #include "simulator/dispatch/Editor.h"
 #include "simulator/model/Boxes.h"
+#include "tests/unit/recorder/Values.h"
 
 namespace recorder {
 namespace {
@@ -107,6 +108,40 @@ TEST_F(Replay, CallsAsRecordedGetTheRecordedAnswers) {
   EXPECT_EQ(Seen(Client(replayer), Steps(1)), recorded_);
   EXPECT_TRUE(replayer.AllMatched());
   EXPECT_EQ(replayer.Verdict(), "replay: 12 of 12 calls matched");
+}
+
+// Where the editor refused an argument, the client is told which one as the recording has it, the first
+// (0) as well as another.
+TEST_F(Replay, ARefusedArgumentIsNamedAsRecorded) {
+  const struct {
+    HRESULT code;
+    UINT argument;
+  } refusals[] = {{DISP_E_TYPEMISMATCH, 0}, {DISP_E_PARAMNOTFOUND, 1}};
+  Recording refused;
+  for (const auto& r : refusals) {
+    Call call = Invoked(1, "GetVertex", 7);
+    call.args = {{I4(0), false, {}}, {R8(0.5), false, {}}};
+    call.hresult = r.code;
+    call.argError = r.argument;
+    refused.calls.push_back(call);
+  }
+  Replayer replayer(refused);
+  const OleVariant app = Client(replayer);
+  for (const auto& r : refusals) {
+    LPOLESTR name = const_cast<LPOLESTR>(OLESTR("GetVertex"));
+    DISPID id = DISPID_UNKNOWN;
+    ASSERT_EQ(app.Dispatch()->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+    VARIANTARG args[2];
+    args[0].vt = VT_R8;  // the last argument first
+    args[0].dblVal = 0.5;
+    args[1].vt = VT_I4;
+    args[1].lVal = 0;
+    DISPPARAMS params{args, nullptr, 2, 0};
+    UINT argError = 99;
+    EXPECT_EQ(app.Dispatch()->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, &argError), r.code);
+    EXPECT_EQ(argError, r.argument);
+  }
+  EXPECT_TRUE(replayer.AllMatched()) << replayer.Verdict();
 }
 
 TEST_F(Replay, TheFirstCallThatDiffersAndEveryCallAfterItAreRefusedSayingHow) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +35,15 @@ Document RoomWithNewBoxes() {
   return d;
 }
 
+// The box with a new box through its wall made twice, as two presses of the tool on the same surfaces
+// make it: every face of the one lies on the other's, corner for corner.
+Document BoxWithABoxMadeTwice() {
+  Document d = Sample("box.json");
+  AddBox(d.level, {3, 1, 0.5}, {5, 2, 1.5});
+  AddBox(d.level, {3, 1, 0.5}, {5, 2, 1.5});
+  return d;
+}
+
 // The room with a new slab through it at half its height, wider than the room: what lies under it hides
 // from above and what lies over it from below.
 Document RoomAndSlab() {
@@ -50,7 +60,8 @@ Document RoomAndSlab() {
 }
 
 // At every point of a grid over the main view that lies clear of every face's edges, the pick names the
-// nearest opaque face over it, or failing one the nearest face over it, or nothing where no face is.
+// nearest opaque face over it, or failing one the nearest face over it, or nothing where no face is. Of
+// two faces with the same corners, it names the one painted later, whose colour shows.
 TEST(Pick, NamesTheNearestFaceOverThePointPreferringWhatHidesTheRest) {
   const struct {
     const char* level;
@@ -62,6 +73,7 @@ TEST(Pick, NamesTheNearestFaceOverThePointPreferringWhatHidesTheRest) {
       {"sloped.json", Sample("sloped.json"), 0},
       {"large.json", Sample("large.json"), 0},
       {"the room and three new boxes", RoomWithNewBoxes(), 3},
+      {"the box and a box made twice", BoxWithABoxMadeTwice(), 2},
   };
   const auto zoomed = [] {
     ViewState view = ViewState::FromAngles(-100, 30);
@@ -85,6 +97,12 @@ TEST(Pick, NamesTheNearestFaceOverThePointPreferringWhatHidesTheRest) {
       SCOPED_TRACE(std::string(level.level) + ", " + view.label);
       const Scene scene = LayOutScene(level.document, view.view.Request(800, 560, 11));
       const std::vector<testing::SeenFace> faces = testing::SeenFaces(level.document, scene);
+      // When each face's outline is drawn last: the later, the more of what lies on it it covers.
+      std::map<SurfaceRef, size_t> painted;
+      for (size_t i = 0; i < scene.axonometric.polygons.size(); ++i) {
+        const Polygon& polygon = scene.axonometric.polygons[i];
+        if (polygon.line && !polygon.dashed) painted[{polygon.sector, polygon.surface}] = i;
+      }
       const Rect2& frame = scene.axonometric.frame;
       int checked = 0, onNothing = 0, onNew = 0;
       for (double y = frame.top + 2; y < frame.top + frame.height; y += 9)
@@ -103,10 +121,17 @@ TEST(Pick, NamesTheNearestFaceOverThePointPreferringWhatHidesTheRest) {
           };
           std::sort(over.begin(), over.end(), nearer);
           const testing::SeenFace* expect = over.empty() ? nullptr : over.back().first;
-          // Two faces that lie on each other (walls that rooms share) are both as near: either may be named.
           if (over.size() > 1 && over[over.size() - 2].first->opaque == expect->opaque &&
-              over.back().second - over[over.size() - 2].second < 1e-6)
-            continue;
+              over.back().second - over[over.size() - 2].second < 1e-6) {
+            // Faces that lie on each other with their corners in other orders (walls that rooms share) are
+            // as near within rounding: either may be named.
+            const testing::SeenFace* other = over[over.size() - 2].first;
+            const auto same = [](Point2 p, Point2 q) { return p.x == q.x && p.y == q.y; };
+            if (!std::equal(other->points.begin(), other->points.end(), expect->points.begin(), expect->points.end(),
+                            same))
+              continue;
+            if (painted.at(other->ref) > painted.at(expect->ref)) expect = other;
+          }
           if (!clear) continue;
           ++checked;
           const std::optional<SurfaceRef> picked = PickAt(scene, p);
