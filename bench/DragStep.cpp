@@ -38,7 +38,16 @@ DragFigures TimeDrag(const simulator::Document& document, int frames, const Pain
     fullLayout.push_back(Seconds([&] { scene = simulator::LayOutScene(document, WindowRequest(view, false)); }));
     if (paint) fullPaint.push_back(Seconds([&] { paint(scene, true); }));
   }
-  return {Median(layout), paint ? Median(painting) : 0.0, Median(fullLayout), paint ? Median(fullPaint) : 0.0};
+  // A client adds a box, the level changes: the full picture with the depth order made again.
+  simulator::Document growing = document;
+  std::vector<double> changedLayout, changedPaint;
+  for (int change = 0; change < kReleases; ++change) {
+    AddBoxInside(growing, change);
+    changedLayout.push_back(Seconds([&] { scene = simulator::LayOutScene(growing, WindowRequest(view, false)); }));
+    if (paint) changedPaint.push_back(Seconds([&] { paint(scene, true); }));
+  }
+  return {Median(layout),        paint ? Median(painting) : 0.0,    Median(fullLayout), paint ? Median(fullPaint) : 0.0,
+          Median(changedLayout), paint ? Median(changedPaint) : 0.0};
 }
 
 void DragRows(const std::string& benchmark, const PaintScene& paint) {
@@ -59,7 +68,8 @@ void DragRows(const std::string& benchmark, const PaintScene& paint) {
     Row(benchmark, level.what, figure,
         "median of " + std::to_string(kFrames) + " drag frames (the main view's outlines) at 960 × 600; the full " +
             "picture on release: layout " + Duration(f.fullLayout) +
-            (paint ? " + paint " + Duration(f.fullPaint) : ""));
+            (paint ? " + paint " + Duration(f.fullPaint) : "") + "; after a change of the level (a box added): " +
+            "layout " + Duration(f.changedLayout) + (paint ? " + paint " + Duration(f.changedPaint) : ""));
   }
 }
 

@@ -1,9 +1,11 @@
 #include "bench/Workload.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "rtl/Exception.h"
 #include "simulator/dispatch/Editor.h"
@@ -36,6 +38,20 @@ simulator::Document Polygon(int n) {
   document.level.UpdateSector(sector);
   document.currentSector = sector;
   return document;
+}
+
+void AddBoxInside(simulator::Document& document, int nth) {
+  const std::vector<simulator::Vec3>& corners = document.level.GetSector(0).vertices;
+  simulator::Vec3 lo = corners.front(), hi = lo;
+  for (const simulator::Vec3& p : corners) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  const auto at = [&](double t) {
+    return simulator::Vec3{lo.x + (hi.x - lo.x) * t, lo.y + (hi.y - lo.y) * t, lo.z + (hi.z - lo.z) * t};
+  };
+  const double from = 0.1 + 0.01 * (nth % 50);
+  simulator::AddBox(document.level, at(from), at(from + 0.1));
 }
 
 Tool::Tool(automation::OleVariant app) : form_(&module_.NewWindow(std::move(app))) {}

@@ -29,6 +29,11 @@ enum class Axis { X, Y, Z };
 simulator::Document LoadedRoomGrid(int32_t columns, int32_t rows);
 simulator::Document RoomGridAfterCreate(int32_t columns, int32_t rows);
 
+// One change of the level as a client that builds it one call at a time makes it: the `nth` small box
+// added inside the first sector's extent, each a little further along, so that every change changes the
+// faces that the picture shows.
+void AddBoxInside(simulator::Document& document, int nth);
+
 // The main window connected to an editor's application object, the module set up and let go as the tool's
 // tests have it (tests/support/ToolModule.h); one at a time, since the window's state is the module's.
 class Tool {

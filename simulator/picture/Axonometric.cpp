@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -241,7 +242,8 @@ std::vector<Axonometric::Face> Axonometric::Faces(const Marks& marks, std::vecto
       if (opaque && !facing && closed) continue;
       // The side the viewer sees is lit: brightness half from the ambient light, half from the cosine.
       const double cosine = length > 0 ? Dot(normal, light) / length * (facing ? 1 : -1) : 0.5;
-      faces.push_back({s, f, facing, !facing && closed, 0.5 + 0.5 * std::max(cosine, 0.0)});
+      faces.push_back(
+          {s, f, facing, !facing && closed, MarksAdjoin({s, f}, surface), 0.5 + 0.5 * std::max(cosine, 0.0)});
       corners.push_back(at);
     }
   }
@@ -264,13 +266,15 @@ std::string Axonometric::Title() const {
 CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view, std::vector<Facet>& facets) {
   std::vector<std::vector<Vec3>> corners;
   const std::vector<Face> faces = Faces(marks, corners);
-  const DepthTree tree(corners);
+  const std::shared_ptr<const DepthTree> shared = DepthTree::Of(corners);
+  const DepthTree& tree = *shared;
   view.polygons.reserve(faces.size() + 2 * tree.PieceCount());  // with room for hatching and dashed edges
   for (size_t i = 0; i < faces.size(); ++i) {
     const Face& face = faces[i];
     if (marks.IsNew(face.sector) || face.covered || marks.IsOutlinedOnly(face.sector)) continue;
     // A covered face's edges show through, its fill lies under the front faces'.
     Polygon fill;
+    fill.points.reserve(corners[i].size());
     for (const Vec3& at : corners[i]) fill.points.push_back(projection_.OnPicture(at));
     fill.fill = Shaded(look::kLoadedFill, face.brightness);
     fill.fillOpacity = look::kLoadedOpacity;
@@ -286,12 +290,13 @@ CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view, std::vect
     const bool opaque = marks.IsNew(face.sector);
     Polygon outlined = marks.Outlined(face.sector, face.surface);
     depths.clear();
+    outlined.points.reserve(piece.corners.size());
     for (const Vec3& at : piece.corners) {
       outlined.points.push_back(projection_.OnPicture(at));
       depths.push_back(projection_.Depth(at));
     }
-    if (std::find(piece.ownEdges.begin(), piece.ownEdges.end(), false) != piece.ownEdges.end())
-      outlined.edges = piece.ownEdges;
+    if (std::find(piece.ownEdges.begin(), piece.ownEdges.end(), 0) != piece.ownEdges.end())
+      outlined.edges.assign(piece.ownEdges.begin(), piece.ownEdges.end());
     if (std::optional<Facet> facet = FacetOf(outlined.points, depths)) {
       facet->surface = {face.sector, face.surface};
       facet->polygon = view.polygons.size();
@@ -302,9 +307,8 @@ CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view, std::vect
       outlined.fill = Shaded(marks.Colour(face.sector), face.brightness);
       shows.Paint(outlined.points, face.sector);
     }
-    const Surface& surface = level_.GetSector(face.sector).surfaces[static_cast<size_t>(face.surface)];
     view.polygons.push_back(std::move(outlined));
-    if (MarksAdjoin({face.sector, face.surface}, surface)) {
+    if (face.adjoin) {
       Polygon hatch;
       hatch.points = view.polygons.back().points;
       hatch.fill = look::kAdjoin;
@@ -393,13 +397,21 @@ void Axonometric::ClipToFrame(View& view) const {
 // their outline, or at the middle of one of its faces; wherever the sector shows.
 // Whether the sector shows at the point of the picture, itself or through what lies over it there: no new
 // sector's face over the point lies nearer than the sector's nearest face there.
+Axonometric::FacetsBySector::FacetsBySector(const std::vector<Facet>& facets, int32_t sectors)
+    : first_(static_cast<size_t>(sectors) + 1, 0), facets_(facets.size()) {
+  for (const Facet& facet : facets) ++first_[static_cast<size_t>(facet.surface.sector) + 1];
+  for (size_t s = 1; s < first_.size(); ++s) first_[s] += first_[s - 1];
+  std::vector<size_t> next(first_.begin(), first_.end() - 1);
+  for (size_t f = 0; f < facets.size(); ++f) facets_[next[static_cast<size_t>(facets[f].surface.sector)]++] = f;
+}
+
 bool Axonometric::ShowsAt(int32_t s, Point2 at, const View& view, const CoverageRaster& shows,
-                          const std::vector<Facet>& facets, const std::vector<std::vector<size_t>>& facetsOf) {
+                          const std::vector<Facet>& facets, const FacetsBySector& facetsOf) {
   const int32_t over = shows.OwnerAt(at);
   if (over < 0 || over == s) return true;
   const auto nearest = [&](int32_t sector) {
     std::optional<double> depth;
-    for (const size_t f : facetsOf[static_cast<size_t>(sector)]) {
+    for (const size_t f : facetsOf.Of(sector)) {
       const Facet& facet = facets[f];
       if (!Covers(view.polygons[facet.polygon].points, at)) continue;
       const double here = facet.a * at.x + facet.b * at.y + facet.c;
@@ -423,8 +435,17 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, const CoverageRas
     for (int32_t s = 0; s < count; ++s)
       if (rank(s) == r) order.push_back(s);
 
-  std::vector<std::vector<size_t>> facetsOf(static_cast<size_t>(count));
-  for (size_t f = 0; f < facets.size(); ++f) facetsOf[static_cast<size_t>(facets[f].surface.sector)].push_back(f);
+  const FacetsBySector facetsOf(facets, count);
+  // The middles of the faces as drawn, in the order they are drawn (which walks the polygons in turn).
+  std::vector<Point2> middles;
+  middles.reserve(facets.size());
+  for (const Facet& facet : facets) {
+    const std::vector<Point2>& corners = view.polygons[facet.polygon].points;
+    Point2 mean;
+    for (const Point2& p : corners)
+      mean = {mean.x + p.x / static_cast<double>(corners.size()), mean.y + p.y / static_cast<double>(corners.size())};
+    middles.push_back(mean);
+  }
   LabelPlacer placer(frame_, fontSize_);
   std::vector<Point2> candidates, outline;
   labelsLeftOut = 0;
@@ -454,18 +475,11 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, const CoverageRas
         if ((dx != 0 || dy != 0) && Covers(hull, beside)) candidates.push_back(beside);
       }
     // Then the middles of its faces as drawn.
-    for (const size_t f : facetsOf[static_cast<size_t>(s)]) {
-      const std::vector<Point2>& corners = view.polygons[facets[f].polygon].points;
-      Point2 mean;
-      for (const Point2& p : corners)
-        mean = {mean.x + p.x / static_cast<double>(corners.size()), mean.y + p.y / static_cast<double>(corners.size())};
-      candidates.push_back(mean);
-    }
+    for (const size_t f : facetsOf.Of(s)) candidates.push_back(middles[f]);
     // A number stands on its sector, not on a face in front of it.
-    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                    [&](Point2 at) { return !ShowsAt(s, at, view, shows, facets, facetsOf); }),
-                     candidates.end());
-    if (!placer.Place(label, candidates, view.labels)) ++labelsLeftOut;
+    if (!placer.Place(label, candidates, view.labels,
+                      [&](Point2 at) { return ShowsAt(s, at, view, shows, facets, facetsOf); }))
+      ++labelsLeftOut;
   }
 }
 

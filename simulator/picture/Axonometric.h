@@ -3,6 +3,7 @@
 // in a draft their outlines alone.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ private:
     int32_t sector, surface;
     bool facing;   // towards the viewer
     bool covered;  // turned away on a closed sector: under the sector's own front faces
+    bool adjoin;   // its adjoin is marked on it (MarksAdjoin)
     double brightness;
   };
   // What the view learns of a new sector while it lays the view out.
@@ -64,8 +66,21 @@ private:
   void DraftOutlines(const Marks& marks, View& view) const;
   int32_t DashHiddenEdges(const Marks& marks, View& view) const;
   void ClipToFrame(View& view) const;
+  // The facets of each sector, in the order of the facets.
+  class FacetsBySector {
+  public:
+    FacetsBySector(const std::vector<Facet>& facets, int32_t sectors);
+    std::span<const size_t> Of(int32_t s) const {
+      return std::span(facets_).subspan(first_[static_cast<size_t>(s)],
+                                        first_[static_cast<size_t>(s) + 1] - first_[static_cast<size_t>(s)]);
+    }
+
+  private:
+    std::vector<size_t> first_;  // sector s's are those from first_[s] to first_[s + 1]
+    std::vector<size_t> facets_;
+  };
   static bool ShowsAt(int32_t s, Point2 at, const View& view, const CoverageRaster& shows,
-                      const std::vector<Facet>& facets, const std::vector<std::vector<size_t>>& facetsOf);
+                      const std::vector<Facet>& facets, const FacetsBySector& facetsOf);
   void LabelInOrder(const Marks& marks, View& view, const CoverageRaster& shows, const std::vector<Facet>& facets,
                     int32_t& labelsLeftOut) const;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace simulator::layout {
@@ -19,6 +21,18 @@ constexpr size_t kCandidates = 5, kSample = 64;
 // would save there costs more to find than it saves.
 constexpr size_t kFew = 16;
 
+// How many trees Of keeps: enough for the few sets of faces that a level's views take turns with (the
+// faces turned away from the viewer on closed new sectors are left out) and for what each choice of the
+// sectors shown gives.
+constexpr size_t kKept = 4;
+
+// The same corners, bit for bit: what the tree was made of.
+bool Same(const std::vector<std::vector<Vec3>>& a, const std::vector<std::vector<Vec3>>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const std::vector<Vec3>& p, const std::vector<Vec3>& q) {
+    return p.size() == q.size() && (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof(Vec3)) == 0);
+  });
+}
+
 int64_t OnGrid(double v) { return std::llround(std::clamp(v, -1.0, 1.0) * DepthTree::kGrid); }
 
 Vec3 Between(const Vec3& a, const Vec3& b, double t) {
@@ -27,21 +41,40 @@ Vec3 Between(const Vec3& a, const Vec3& b, double t) {
 
 }  // namespace
 
-DepthTree::DepthTree(const std::vector<std::vector<Vec3>>& faces) {
+DepthTree::DepthTree(const std::vector<std::vector<Vec3>>& faces) : faces_(faces) {
   std::vector<size_t> all;
   planes_.resize(faces.size());
   for (size_t f = 0; f < faces.size(); ++f) {
     if (faces[f].empty()) continue;
-    Piece piece{static_cast<int32_t>(f), faces[f], std::vector<bool>(faces[f].size(), true)};
+    Part part{static_cast<int32_t>(f), faces[f], std::vector<bool>(faces[f].size(), true)};
     std::vector<Grid> grid;
     grid.reserve(faces[f].size());
     for (const Vec3& p : faces[f]) grid.push_back({OnGrid(p.x), OnGrid(p.y), OnGrid(p.z)});
     planes_[f] = PlaneOf(grid);
-    all.push_back(pieces_.size());
-    pieces_.push_back(std::move(piece));
+    all.push_back(parts_.size());
+    parts_.push_back(std::move(part));
     grid_.push_back(std::move(grid));
   }
   Build(std::move(all));
+  Store();
+}
+
+std::shared_ptr<const DepthTree> DepthTree::Of(const std::vector<std::vector<Vec3>>& faces) {
+  static std::mutex mutex;
+  static std::vector<std::shared_ptr<const DepthTree>> kept;  // the one used last first
+  {
+    const std::lock_guard lock(mutex);
+    for (auto tree = kept.begin(); tree != kept.end(); ++tree)
+      if (Same((*tree)->faces_, faces)) {
+        std::rotate(kept.begin(), tree, tree + 1);
+        return kept.front();
+      }
+  }
+  auto made = std::make_shared<const DepthTree>(faces);  // outside the lock: others may find theirs meanwhile
+  const std::lock_guard lock(mutex);
+  if (kept.size() == kKept) kept.pop_back();
+  kept.insert(kept.begin(), made);
+  return made;
 }
 
 DepthTree::Plane DepthTree::PlaneOf(const std::vector<Grid>& corners) {
@@ -87,7 +120,7 @@ DepthTree::Count DepthTree::Classify(const Plane& plane, const std::vector<size_
 }
 
 void DepthTree::Cut(size_t piece, const Plane& plane, std::vector<size_t>& back, std::vector<size_t>& front) {
-  const Piece whole = pieces_[piece];
+  const Part whole = parts_[piece];
   const std::vector<Grid> grid = grid_[piece];
   const size_t n = whole.corners.size();
   std::vector<int64_t> distance(n);
@@ -97,7 +130,7 @@ void DepthTree::Cut(size_t piece, const Plane& plane, std::vector<size_t>& back,
     distance[i] = plane.nx * g.x + plane.ny * g.y + plane.nz * g.z - plane.offset;
     side[i] = Side(plane, g);
   }
-  Piece parts[2] = {{whole.face, {}, {}}, {whole.face, {}, {}}};  // behind, in front
+  Part parts[2] = {{whole.face, {}, {}}, {whole.face, {}, {}}};  // behind, in front
   std::vector<Grid> partGrids[2];
   const auto add = [&](int part, const Vec3& at, const Grid& g, bool own) {
     parts[part].corners.push_back(at);
@@ -122,13 +155,13 @@ void DepthTree::Cut(size_t piece, const Plane& plane, std::vector<size_t>& back,
   }
   for (int part = 0; part < 2; ++part) {
     if (parts[part].corners.size() < 3) continue;
-    const size_t index = part == 0 && parts[1].corners.size() < 3 ? piece : pieces_.size();
+    const size_t index = part == 0 && parts[1].corners.size() < 3 ? piece : parts_.size();
     std::vector<size_t>& to = part == 0 ? back : front;
     if (index == piece) {
-      pieces_[piece] = std::move(parts[part]);
+      parts_[piece] = std::move(parts[part]);
       grid_[piece] = std::move(partGrids[part]);
     } else {
-      pieces_.push_back(std::move(parts[part]));
+      parts_.push_back(std::move(parts[part]));
       grid_.push_back(std::move(partGrids[part]));
     }
     to.push_back(index);
@@ -160,7 +193,7 @@ void DepthTree::Build(std::vector<size_t> all) {
     for (size_t i = 0, every = std::max<size_t>(job.pieces.size() / kSample, 1); i < job.pieces.size(); i += every)
       sample.push_back(job.pieces[i]);
     for (size_t i = 0; i < job.pieces.size(); i += step) {
-      const Plane& plane = planes_[static_cast<size_t>(pieces_[job.pieces[i]].face)];
+      const Plane& plane = planes_[static_cast<size_t>(parts_[job.pieces[i]].face)];
       if (plane.Degenerate()) continue;
       if (job.pieces.size() <= kFew) {
         best = &plane;
@@ -191,17 +224,45 @@ void DepthTree::Build(std::vector<size_t> all) {
       else (before ? front : behind ? back : on).push_back(piece);
     }
     std::sort(on.begin(), on.end(), [&](size_t a, size_t b) {
-      return pieces_[a].face != pieces_[b].face ? pieces_[a].face < pieces_[b].face : a < b;
+      return parts_[a].face != parts_[b].face ? parts_[a].face < parts_[b].face : a < b;
     });
     Node& node = nodes_[static_cast<size_t>(n)];
     if (best) {
       node.normal = {static_cast<double>(best->nx), static_cast<double>(best->ny), static_cast<double>(best->nz)};
       node.size = std::max({std::abs(node.normal.x), std::abs(node.normal.y), std::abs(node.normal.z)});
     }
-    node.pieces = std::move(on);
+    node.parts = std::move(on);
     if (!back.empty()) work.push_back({std::move(back), n, false});
     if (!front.empty()) work.push_back({std::move(front), n, true});
   }
+}
+
+void DepthTree::Store() {
+  stored_.reserve(parts_.size());
+  size_t corners = 0;
+  for (const Part& part : parts_) corners += part.corners.size();
+  corners_.reserve(corners);
+  ownEdges_.reserve(corners);
+  std::vector<int32_t> stack;
+  if (!nodes_.empty()) stack.push_back(0);
+  while (!stack.empty()) {
+    Node& node = nodes_[static_cast<size_t>(stack.back())];
+    stack.pop_back();
+    node.first = static_cast<uint32_t>(stored_.size());
+    node.count = static_cast<uint32_t>(node.parts.size());
+    for (const size_t p : node.parts) {
+      const Part& part = parts_[p];
+      stored_.push_back(
+          {part.face, static_cast<uint32_t>(corners_.size()), static_cast<uint32_t>(part.corners.size())});
+      corners_.insert(corners_.end(), part.corners.begin(), part.corners.end());
+      ownEdges_.insert(ownEdges_.end(), part.ownEdges.begin(), part.ownEdges.end());
+    }
+    node.parts = {};
+    if (node.front >= 0) stack.push_back(node.front);
+    if (node.back >= 0) stack.push_back(node.back);
+  }
+  parts_ = {};
+  grid_ = {};
 }
 
 }  // namespace simulator::layout

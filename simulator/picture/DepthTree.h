@@ -9,6 +9,8 @@
 // cut and order the faces alike.
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -22,13 +24,19 @@ public:
 
   // A face, or a part of one where a plane cut it.
   struct Piece {
-    int32_t face = 0;            // its number among the faces given
-    std::vector<Vec3> corners;   // in the face's own order
-    std::vector<bool> ownEdges;  // per corner: whether its edge to the next lies on the face's outline
+    int32_t face = 0;                   // its number among the faces given
+    std::span<const Vec3> corners;      // in the face's own order
+    std::span<const uint8_t> ownEdges;  // per corner: whether its edge to the next lies on the face's outline
   };
 
   // The faces' corners, within [-1, 1] on every axis; faces of none are left out.
   explicit DepthTree(const std::vector<std::vector<Vec3>>& faces);
+
+  // The tree of these faces: one made before for the very same faces, when it is among the few kept,
+  // else a new one, kept in place of the one used longest ago. A tree depends on the faces alone, not on
+  // where they are seen from, so a level that has not changed is cut once however often it is seen, and
+  // a view turned or moved costs a walk. Safe to call from several threads.
+  static std::shared_ptr<const DepthTree> Of(const std::vector<std::vector<Vec3>>& faces);
 
   // Every piece, the farthest from a viewer looking from `towards` first. Pieces of faces in one plane
   // come in the order of their faces' numbers.
@@ -52,16 +60,31 @@ public:
         if (farSide >= 0) stack.emplace_back(farSide, false);
         continue;
       }
-      for (const size_t piece : node.pieces) visit(pieces_[piece]);
+      for (uint32_t piece = node.first; piece < node.first + node.count; ++piece) {
+        const Stored& stored = stored_[piece];
+        visit(Piece{stored.face, std::span(corners_).subspan(stored.first, stored.count),
+                    std::span(ownEdges_).subspan(stored.first, stored.count)});
+      }
       if (nearSide >= 0) stack.emplace_back(nearSide, false);
     }
   }
 
-  size_t PieceCount() const { return pieces_.size(); }
+  size_t PieceCount() const { return stored_.size(); }
 
 private:
   struct Grid {
     int64_t x, y, z;
+  };
+  // A piece while the tree is made.
+  struct Part {
+    int32_t face = 0;
+    std::vector<Vec3> corners;
+    std::vector<bool> ownEdges;
+  };
+  // A piece in the finished tree: its corners and edges are those from `first` on in corners_ and ownEdges_.
+  struct Stored {
+    int32_t face;
+    uint32_t first, count;
   };
   // n . p = offset, in grid units; a corner within `tolerance` of it counts as on it.
   struct Plane {
@@ -69,28 +92,36 @@ private:
     bool Degenerate() const { return nx == 0 && ny == 0 && nz == 0; }
   };
   struct Node {
-    Vec3 normal;                 // the plane's, as a direction to compare the viewer's with
-    double size = 0;             // the normal's largest component
-    std::vector<size_t> pieces;  // those in the plane, by face number
+    Vec3 normal;                    // the plane's, as a direction to compare the viewer's with
+    double size = 0;                // the normal's largest component
+    std::vector<size_t> parts;      // those in the plane, by face number, while the tree is made
+    uint32_t first = 0, count = 0;  // then its pieces in stored_
     int32_t back = -1, front = -1;
   };
 
   static Plane PlaneOf(const std::vector<Grid>& corners);
   // -1, 0 or 1 for a corner behind, on or in front of the plane.
   static int Side(const Plane& plane, const Grid& corner);
-  // Where the pieces go with that plane: how many it would cut, and how many lie on either side.
+  // Where the parts go with that plane: how many it would cut, and how many lie on either side.
   struct Count {
     size_t cut = 0, back = 0, front = 0;
   };
-  Count Classify(const Plane& plane, const std::vector<size_t>& pieces) const;
-  // Cuts the piece in two along the plane, into a part behind it and a part in front.
-  void Cut(size_t piece, const Plane& plane, std::vector<size_t>& back, std::vector<size_t>& front);
-  void Build(std::vector<size_t> pieces);
+  Count Classify(const Plane& plane, const std::vector<size_t>& parts) const;
+  // Cuts the part in two along the plane, into a part behind it and a part in front.
+  void Cut(size_t part, const Plane& plane, std::vector<size_t>& back, std::vector<size_t>& front);
+  void Build(std::vector<size_t> parts);
+  // Stores the parts node by node, each node before its back and its front side, so that every side's
+  // pieces lie together in memory, whichever way the tree is walked.
+  void Store();
 
-  std::vector<Piece> pieces_;
-  std::vector<std::vector<Grid>> grid_;  // each piece's corners on the grid
-  std::vector<Plane> planes_;            // each face's plane, by face number
+  std::vector<std::vector<Vec3>> faces_;  // as given
+  std::vector<Part> parts_;               // while the tree is made
+  std::vector<std::vector<Grid>> grid_;   // each part's corners on the grid, while the tree is made
+  std::vector<Plane> planes_;             // each face's plane, by face number
   std::vector<Node> nodes_;
+  std::vector<Stored> stored_;
+  std::vector<Vec3> corners_;
+  std::vector<uint8_t> ownEdges_;
 };
 
 }  // namespace simulator::layout

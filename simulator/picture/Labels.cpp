@@ -11,22 +11,22 @@ Rect2 LabelPlacer::BoxAt(Point2 centre, const Label& label) const {
   return {centre.x - width / 2, centre.y - height / 2, width, height};
 }
 
-bool LabelPlacer::Place(Label label, const std::vector<Point2>& centres, std::vector<Label>& placed) {
-  for (const Point2& centre : centres) {
-    const Rect2 box = BoxAt(centre, label);
-    if (box.left < frame_.left || box.top < frame_.top || box.left + box.width > frame_.left + frame_.width ||
-        box.top + box.height > frame_.top + frame_.height)
-      continue;
-    // Half a font height of clear space between any two: a quarter round each.
-    const double clear = fontSize_ / 4;
-    const Rect2 room{box.left - clear, box.top - clear, box.width + 2 * clear, box.height + 2 * clear};
-    if (placed_.Collides(room)) continue;
-    placed_.Insert(room);
-    label.at = BaselineFor(centre, fontSize_);
-    placed.push_back(std::move(label));
-    return true;
-  }
-  return false;
+std::optional<Rect2> LabelPlacer::RoomAt(Point2 centre, const Label& label) const {
+  const Rect2 box = BoxAt(centre, label);
+  if (box.left < frame_.left || box.top < frame_.top || box.left + box.width > frame_.left + frame_.width ||
+      box.top + box.height > frame_.top + frame_.height)
+    return std::nullopt;
+  // Half a font height of clear space between any two: a quarter round each.
+  const double clear = fontSize_ / 4;
+  const Rect2 room{box.left - clear, box.top - clear, box.width + 2 * clear, box.height + 2 * clear};
+  if (placed_.Collides(room)) return std::nullopt;
+  return room;
+}
+
+void LabelPlacer::Keep(const Rect2& room, Label label, Point2 centre, std::vector<Label>& placed) {
+  placed_.Insert(room);
+  label.at = BaselineFor(centre, fontSize_);
+  placed.push_back(std::move(label));
 }
 
 std::vector<Point2> NearMiddleFirst(std::vector<Point2> points, double apart, size_t most) {

@@ -2,6 +2,8 @@
 // Placing the sector numbers so that none collides with another.
 
 #include <cstddef>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "simulator/picture/PictureGeometry.h"
@@ -21,10 +23,24 @@ public:
   // heights the pictures use, 11 and more).
   Rect2 BoxAt(Point2 centre, const Label& label) const;
 
-  // Tries the centres in order; true when the label was placed, at the first that fits.
-  bool Place(Label label, const std::vector<Point2>& centres, std::vector<Label>& placed);
+  // Tries the centres in order; true when the label was placed, at the first that fits and that `allowed`
+  // takes (asked only of centres that fit, so it may cost more than a look at the boxes placed).
+  template <typename Allowed>
+  bool Place(Label label, const std::vector<Point2>& centres, std::vector<Label>& placed, Allowed allowed) {
+    for (const Point2& centre : centres) {
+      const std::optional<Rect2> room = RoomAt(centre, label);
+      if (!room || !allowed(centre)) continue;
+      Keep(*room, std::move(label), centre, placed);
+      return true;
+    }
+    return false;
+  }
 
 private:
+  // The box and the clear space round it that the label takes centred there, when it fits.
+  std::optional<Rect2> RoomAt(Point2 centre, const Label& label) const;
+  void Keep(const Rect2& room, Label label, Point2 centre, std::vector<Label>& placed);
+
   Rect2 frame_;
   double fontSize_;
   BoxGrid placed_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -97,72 +98,98 @@ Orthographic::Projection Orthographic::ProjectionFor(int view, const Rect2& fram
 }
 
 // A new sector's tint covers what its surfaces cover, which for a convex sector is the hull of its corners.
-void Orthographic::Tint(const Marks& marks, const Projection& at, View& view) const {
+void Orthographic::Tint(const Marks& marks, const Projections& at, Views& views) const {
   std::vector<Point2> corners;
   for (int32_t s = marks.Made(); s < level_.SectorCount(); ++s) {
     if (!marks.IsShown(s)) continue;
-    corners.clear();
-    for (const Vec3& p : level_.GetSector(s).vertices)
-      if (Finite(p)) corners.push_back(at(s, p));
-    Polygon tint;
-    tint.points = ConvexHull(corners);
-    if (tint.points.empty()) continue;
-    tint.fill = Paler(marks.Colour(s), 0.6);
-    tint.sector = s;
-    view.polygons.push_back(std::move(tint));
+    for (int v = 0; v < 3; ++v) {
+      corners.clear();
+      for (const Vec3& p : level_.GetSector(s).vertices)
+        if (Finite(p)) corners.push_back(at[static_cast<size_t>(v)](s, p));
+      Polygon tint;
+      tint.points = ConvexHull(corners);
+      if (tint.points.empty()) continue;
+      tint.fill = Paler(marks.Colour(s), 0.6);
+      tint.sector = s;
+      views[static_cast<size_t>(v)].polygons.push_back(std::move(tint));
+    }
   }
 }
 
-// The outlines of the sectors' surfaces. A surface of a closed sector seen edge on is a line along the
-// outlines of the sector's other surfaces, so it is left out when some surface of the sector shows an area.
-void Orthographic::Outlines(const Marks& marks, const Projection& at, View& view) const {
-  std::vector<Polygon> surfaces;
+// The outlines of the sectors' surfaces, then the adjoined surfaces, edge on or not: seen edge on they are
+// the dashed lines. A surface of a closed sector seen edge on is a line along the outlines of the sector's
+// other surfaces, so it is left out when some surface of the sector shows an area. A surface with a corner
+// that is not finite is not drawn.
+void Orthographic::OutlinesAndAdjoins(const Marks& marks, const Projections& at, Views& views) const {
+  std::array<std::vector<Polygon>, 3> adjoins;
+  struct Outline {
+    Polygon polygon;
+    double area;
+  };
+  std::array<std::vector<Outline>, 3> surfaces;
+  std::array<std::vector<Point2>, 3> corners;  // the sector's, in each view
+  std::vector<bool> finite;
   for (int32_t s = 0; s < level_.SectorCount(); ++s) {
     if (!marks.IsShown(s)) continue;
     const Sector& sector = level_.GetSector(s);
-    surfaces.clear();
-    bool someArea = false;  // and the sector is closed
-    for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
-      Polygon outlined = marks.Outlined(s, f);
-      if (!SurfacePoints(sector, sector.surfaces[static_cast<size_t>(f)], at, outlined.points)) continue;
-      someArea = someArea || (marks.IsClosed(s) && Area(outlined.points) > kEdgeOn);
-      surfaces.push_back(std::move(outlined));
+    finite.clear();
+    for (auto& each : corners) each.clear();
+    for (size_t i = 0; i < sector.vertices.size(); ++i) {
+      const Vec3& p = sector.vertices[i];
+      finite.push_back(Finite(p));
+      for (int v = 0; v < 3; ++v)
+        corners[static_cast<size_t>(v)].push_back(finite.back() ? at[static_cast<size_t>(v)](s, p) : Point2{});
     }
-    for (Polygon& outlined : surfaces)
-      if (!someArea || Area(outlined.points) > kEdgeOn) view.polygons.push_back(std::move(outlined));
-  }
-}
-
-// Adjoined surfaces, edge on or not: seen edge on they are the dashed lines.
-void Orthographic::MarkAdjoins(const Marks& marks, const Projection& at, View& view) const {
-  for (int32_t s = 0; s < level_.SectorCount(); ++s) {
-    if (!marks.IsShown(s)) continue;
-    const Sector& sector = level_.GetSector(s);
+    for (auto& each : surfaces) each.clear();
     for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
-      if (!MarksAdjoin({s, f}, sector.surfaces[static_cast<size_t>(f)])) continue;
-      Polygon adjoin;
-      adjoin.line = look::kAdjoin;
-      adjoin.dashed = true;
-      adjoin.sector = s;
-      adjoin.surface = f;
-      if (SurfacePoints(sector, sector.surfaces[static_cast<size_t>(f)], at, adjoin.points))
-        view.polygons.push_back(std::move(adjoin));
+      const Surface& surface = sector.surfaces[static_cast<size_t>(f)];
+      if (surface.vertices.empty() || !std::all_of(surface.vertices.begin(), surface.vertices.end(),
+                                                   [&](int32_t i) { return finite[static_cast<size_t>(i)]; }))
+        continue;
+      const bool adjoin = MarksAdjoin({s, f}, surface);
+      for (size_t v = 0; v < 3; ++v) {
+        Polygon outlined = marks.Outlined(s, f);
+        outlined.points.reserve(surface.vertices.size());
+        for (const int32_t i : surface.vertices) outlined.points.push_back(corners[v][static_cast<size_t>(i)]);
+        if (adjoin) {
+          Polygon marked;
+          marked.points = outlined.points;
+          marked.line = look::kAdjoin;
+          marked.dashed = true;
+          marked.sector = s;
+          marked.surface = f;
+          adjoins[v].push_back(std::move(marked));
+        }
+        const double area = Area(outlined.points);
+        surfaces[v].push_back({std::move(outlined), area});
+      }
+    }
+    for (size_t v = 0; v < 3; ++v) {
+      const bool someArea =
+          marks.IsClosed(s) && std::any_of(surfaces[v].begin(), surfaces[v].end(),
+                                           [](const Outline& outline) { return outline.area > kEdgeOn; });
+      for (Outline& outline : surfaces[v])
+        if (!someArea || outline.area > kEdgeOn) views[v].polygons.push_back(std::move(outline.polygon));
     }
   }
+  for (size_t v = 0; v < 3; ++v) std::move(adjoins[v].begin(), adjoins[v].end(), std::back_inserter(views[v].polygons));
 }
 
 // In painting order: pale tints of the new sectors in their colours, the outlines of the level's own
 // sectors, then of the new ones, then the adjoined surfaces dashed over them.
-View Orthographic::Build(int v, const Marks& marks) const {
-  View view;
-  view.frame = Frame(*arrangement_, v);
-  view.title = TitleOver(view.frame, kAxes[v].title, fontSize_);
-  view.polygons.reserve(static_cast<size_t>(level_.SectorCount() - marks.Made()) + 2 * surfaces_);
-  const Projection at = ProjectionFor(v, view.frame);
-  Tint(marks, at, view);
-  Outlines(marks, at, view);
-  MarkAdjoins(marks, at, view);
-  return view;
+std::array<View, 3> Orthographic::Build(const Marks& marks) const {
+  Views views;
+  const auto projection = [&](int v) {
+    View& view = views[static_cast<size_t>(v)];
+    view.frame = Frame(*arrangement_, v);
+    view.title = TitleOver(view.frame, kAxes[v].title, fontSize_);
+    view.polygons.reserve(static_cast<size_t>(level_.SectorCount() - marks.Made()) + 2 * surfaces_);
+    return ProjectionFor(v, view.frame);
+  };
+  const Projections at = {projection(0), projection(1), projection(2)};
+  Tint(marks, at, views);
+  OutlinesAndAdjoins(marks, at, views);
+  return views;
 }
 
 }  // namespace simulator::layout

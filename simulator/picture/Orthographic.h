@@ -1,6 +1,7 @@
 #pragma once
 // The scene's three small views, top, front and side, each looking along an axis of the level.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,7 +25,8 @@ public:
   Orthographic(const Document& document, const Rect2& area, double fontSize);
 
   double Scale() const { return k_ / 2; }
-  View Build(int view, const Marks& marks) const;
+  // Top, front and side, made together: each walk over the level serves all three.
+  std::array<View, 3> Build(const Marks& marks) const;
 
 private:
   struct Projection;
@@ -33,10 +35,11 @@ private:
   // The largest common scale (per half level unit) at which every view fits its cell.
   double ScaleFor(const Arrangement& arrangement) const;
 
+  using Projections = std::array<Projection, 3>;
+  using Views = std::array<View, 3>;
   Projection ProjectionFor(int view, const Rect2& frame) const;
-  void Tint(const Marks& marks, const Projection& at, View& view) const;
-  void Outlines(const Marks& marks, const Projection& at, View& view) const;
-  void MarkAdjoins(const Marks& marks, const Projection& at, View& view) const;
+  void Tint(const Marks& marks, const Projections& at, Views& views) const;
+  void OutlinesAndAdjoins(const Marks& marks, const Projections& at, Views& views) const;
 
   const Level& level_;
   const Bounds bounds_;

@@ -64,7 +64,7 @@ Scene LayOutScene(const Document& document, const SceneRequest& request) {
   scene.colours = marks.Colours();
   const layout::Orthographic orthographic(document, arrangement.strip, f);
   scene.scale = orthographic.Scale();
-  for (int v = 0; v < 3; ++v) scene.orthographic[static_cast<size_t>(v)] = orthographic.Build(v, marks);
+  scene.orthographic = orthographic.Build(marks);
   scene.statusBand = arrangement.status;
   SetStatus(scene, document, request);
   return scene;

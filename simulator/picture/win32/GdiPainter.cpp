@@ -113,28 +113,76 @@ bool SameOutline(const Polygon& shape, const Polygon& other) {
          shape.line == other.line && shape.lineWidth == other.lineWidth && shape.dashed == other.dashed;
 }
 
-// The corners of one or more polygons, for one call that draws them all.
+// The corners of one or more polygons or lines, for one call that draws them all.
 struct Polygons {
   std::vector<POINT> points;
   std::vector<INT> counts;
+  std::vector<DWORD> lines;  // corners per line, for PolyPolyline
+  std::vector<POINT> stamped;
 };
+
+// Whether the line is drawn with a pen of its width. GDI draws a wide pen's every segment as a shape of
+// its own, many times slower than a thin line (under Wine most of a full picture's time): a solid wide
+// line is drawn as thin lines side by side instead, one offset after another.
+bool Thin(const Polygon& shape) { return shape.dashed || Pixel(shape.lineWidth) <= 1; }
+
+// The offsets of thin lines that together draw a line `width` pixels wide: the pixels of a round pen's
+// tip, within half the width of its middle.
+std::vector<POINT> TipOf(int width) {
+  const double middle = (width - 1) / 2.0, reach = middle * middle + 0.5;
+  std::vector<POINT> tip;
+  for (int dy = 0; dy < width; ++dy)
+    for (int dx = 0; dx < width; ++dx)
+      if ((dx - middle) * (dx - middle) + (dy - middle) * (dy - middle) <= reach)
+        tip.push_back({dx - width / 2, dy - width / 2});
+  return tip;
+}
+
+// The lines in `lines.points` (lines.lines corners each) in the shape's line, a wide one as thin lines.
+void DrawLines(HDC dc, Tools& tools, const Polygon& shape, Polygons& lines) {
+  if (lines.lines.empty()) return;
+  if (Thin(shape)) {
+    tools.UseLine(shape.line, shape.lineWidth, shape.dashed);
+    PolyPolyline(dc, lines.points.data(), lines.lines.data(), static_cast<DWORD>(lines.lines.size()));
+    return;
+  }
+  tools.UseLine(shape.line, look::kLineWidth, false);
+  const std::vector<POINT> tip = TipOf(Pixel(shape.lineWidth));
+  lines.stamped.clear();
+  std::vector<DWORD> counts;
+  for (const POINT& offset : tip) {
+    for (const POINT& p : lines.points) lines.stamped.push_back({p.x + offset.x, p.y + offset.y});
+    counts.insert(counts.end(), lines.lines.begin(), lines.lines.end());
+  }
+  PolyPolyline(dc, lines.stamped.data(), counts.data(), static_cast<DWORD>(counts.size()));
+}
+
+// The shape's fill alone, without an outline.
+void DrawFill(HDC dc, Tools& tools, const Polygon& shape, Polygons& corners) {
+  corners.points.clear();
+  for (const Point2& p : shape.points) corners.points.push_back({Pixel(p.x), Pixel(p.y)});
+  tools.UseLine(std::nullopt, 0, false);
+  tools.UseFill(shape);
+  ::Polygon(dc, corners.points.data(), static_cast<int>(shape.points.size()));
+}
+
+// A shape's outline as a closed line, added to those to draw.
+void AddOutline(const Polygon& shape, Polygons& lines) {
+  for (const Point2& p : shape.points) lines.points.push_back({Pixel(p.x), Pixel(p.y)});
+  lines.points.push_back(lines.points[lines.points.size() - shape.points.size()]);
+  lines.lines.push_back(static_cast<DWORD>(shape.points.size() + 1));
+}
 
 // A part of a face: its fill without an outline, then the runs of its edges that the face outlines.
 void DrawPart(HDC dc, Tools& tools, const Polygon& shape, Polygons& runs) {
   const size_t n = shape.points.size();
-  if (shape.fill) {
-    runs.points.clear();
-    for (const Point2& p : shape.points) runs.points.push_back({Pixel(p.x), Pixel(p.y)});
-    tools.UseLine(std::nullopt, 0, false);
-    tools.UseFill(shape);
-    ::Polygon(dc, runs.points.data(), static_cast<int>(n));
-  }
+  if (shape.fill) DrawFill(dc, tools, shape, runs);
   // The runs, from the corner after an edge not drawn (the first corner when every edge is).
   size_t start = 0;
   for (size_t i = 0; i < n; ++i)
     if (!shape.edges[i]) start = (i + 1) % n;
   runs.points.clear();
-  std::vector<DWORD> counts;
+  runs.lines.clear();
   bool inRun = false;
   for (size_t k = 0; k < n; ++k) {
     const size_t i = (start + k) % n;
@@ -144,16 +192,14 @@ void DrawPart(HDC dc, Tools& tools, const Polygon& shape, Polygons& runs) {
     }
     if (!inRun) {
       runs.points.push_back({Pixel(shape.points[i].x), Pixel(shape.points[i].y)});
-      counts.push_back(1);
+      runs.lines.push_back(1);
       inRun = true;
     }
     const Point2& next = shape.points[(i + 1) % n];
     runs.points.push_back({Pixel(next.x), Pixel(next.y)});
-    ++counts.back();
+    ++runs.lines.back();
   }
-  if (counts.empty()) return;
-  tools.UseLine(shape.line, shape.lineWidth, shape.dashed);
-  PolyPolyline(dc, runs.points.data(), counts.data(), static_cast<DWORD>(counts.size()));
+  DrawLines(dc, tools, shape, runs);
 }
 
 void DrawShapes(HDC dc, Tools& tools, const std::vector<Polygon>& shapes, const std::vector<Label>& labels) {
@@ -167,6 +213,18 @@ void DrawShapes(HDC dc, Tools& tools, const std::vector<Polygon>& shapes, const 
     if (!shape.edges.empty() && shape.line) {
       DrawPart(dc, tools, shape, polygons);
       ++i;
+      continue;
+    }
+    if (shape.line && !Thin(shape)) {
+      // Its fill, then its outline as thin lines; outlines of one pen that follow it go with it.
+      if (shape.fill) DrawFill(dc, tools, shape, polygons);
+      polygons.points.clear();
+      polygons.lines.clear();
+      do {
+        AddOutline(shapes[i], polygons);
+        ++i;
+      } while (i < shapes.size() && SameOutline(shapes[i], shape));
+      DrawLines(dc, tools, shape, polygons);
       continue;
     }
     tools.UseLine(shape.line, shape.lineWidth, shape.dashed);

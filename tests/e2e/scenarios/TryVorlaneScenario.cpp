@@ -19,6 +19,9 @@ namespace {
 
 constexpr DWORD kTimeoutMs = 30000;
 constexpr DWORD kToolExitMs = 10000;
+// How long edsim must outlive the tool: a Try Vorlane that took the tool's end for the trial's would end
+// edsim within milliseconds.
+constexpr DWORD kOutlivesMs = 1000;
 
 std::wstring EditorClassKey() {
   wchar_t clsid[64];
@@ -102,12 +105,16 @@ void TryVorlane(Context& context) {
                std::count_if(windows.begin(), windows.end(), [](HWND w) { return TextOf(w) == L"Vorlane (ver.1)"; }),
                std::ptrdiff_t{1});
 
-  DWORD toolId = 0;
+  DWORD toolId = 0, edsimId = 0;
   GetWindowThreadProcessId(vorlane, &toolId);
+  GetWindowThreadProcessId(edsim, &edsimId);
   const win32::UniqueKernelHandle tool(OpenProcess(SYNCHRONIZE, FALSE, toolId));
+  const win32::UniqueKernelHandle edsimProcess(OpenProcess(SYNCHRONIZE, FALSE, edsimId));
   PostMessageW(vorlane, WM_CLOSE, 0, 0);
   checks.That(tool && WaitForSingleObject(tool.Get(), kToolExitMs) == WAIT_OBJECT_0,
               "closing the tool's window ends the tool");
+  checks.That(edsimProcess && WaitForSingleObject(edsimProcess.Get(), kOutlivesMs) == WAIT_TIMEOUT,
+              "closing the tool leaves edsim running");
   checks.That(launcher.Running(), "closing the tool leaves Try Vorlane waiting for edsim");
   PostMessageW(edsim, WM_CLOSE, 0, 0);
   checks.Equal("Try Vorlane's exit code", launcher.WaitExit(kTimeoutMs, "Try Vorlane"), DWORD{0});
