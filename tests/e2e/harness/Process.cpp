@@ -5,6 +5,8 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace e2e {
@@ -17,6 +19,7 @@ Process Process::Start(const std::wstring& exe, const std::wstring& args, const 
   startup.cb = sizeof startup;
   if (launch.ownHandles) {
     startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = launch.input;
     startup.hStdOutput = launch.output;
     startup.hStdError = launch.error;
   }
@@ -132,6 +135,45 @@ win32::UniqueFileHandle InheritableFile(const std::wstring& path) {
                                            FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) throw Fatal("cannot write " + Narrow(path));
   return file;
+}
+
+std::string StacksOfThePrograms() {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return "";
+  const std::wstring commands = std::wstring(folder) + L"e2e-stacks-commands.txt",
+                     printed = std::wstring(folder) + L"e2e-stacks.txt";
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  {
+    const win32::UniqueFileHandle out(
+        CreateFileW(commands.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const char kCommands[] = "bt all\nquit\n";
+    DWORD written = 0;
+    if (!out || !WriteFile(out.Get(), kCommands, sizeof kCommands - 1, &written, nullptr)) return "";
+  }
+  try {
+    const win32::UniqueFileHandle in(CreateFileW(commands.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherited,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const win32::UniqueFileHandle out = InheritableFile(printed);
+    Run(L"C:\\windows\\system32\\winedbg.exe", L"", 30000,
+        Launch{.ownHandles = true, .input = in.Get(), .output = out.Get(), .error = out.Get()});
+  } catch (const Fatal&) {
+    return "";
+  }
+  // Sections begin "Backtracing for thread 0130 in process 012c (C:\windows\syswow64\start.exe):".
+  std::ifstream read{std::filesystem::path(printed)};
+  std::string stacks, line;
+  bool keep = false;
+  while (std::getline(read, line)) {
+    while (line.starts_with("Wine-dbg>")) line.erase(0, 9);  // the prompt stands before what a command prints
+    if (line.starts_with("Backtracing for thread")) {
+      const size_t path = line.find(" (");
+      const std::string program = path == std::string::npos ? "" : line.substr(path + 2);
+      keep = !program.starts_with("C:\\windows\\");
+    }
+    if (keep && !line.empty()) stacks += line + "\n";
+  }
+  return stacks;
 }
 
 std::wstring Quote(const std::wstring& arg) {
