@@ -10,6 +10,11 @@
 #include <vector>
 
 namespace e2e {
+namespace {
+
+constexpr int kStartTries = 3;
+
+}  // namespace
 
 Process Process::Start(const std::wstring& exe, const std::wstring& args, const Launch& launch) {
   std::wstring line = Quote(exe) + L" " + args;
@@ -24,9 +29,16 @@ Process Process::Start(const std::wstring& exe, const std::wstring& args, const 
     startup.hStdError = launch.error;
   }
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, launch.ownHandles, launch.flags, nullptr, nullptr,
-                      &startup, &info)) {
-    throw Fatal("cannot start " + Narrow(line) + " (error " + std::to_string(GetLastError()) + ")");
+  // Under Wine on a loaded machine a new process now and then ends before its start is complete, and
+  // CreateProcess fails with ERROR_INTERNAL_ERROR: such a start is tried again, a few times.
+  for (int tries = 1;; ++tries) {
+    if (CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, launch.ownHandles, launch.flags, nullptr, nullptr,
+                       &startup, &info))
+      break;
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || tries == kStartTries)
+      throw Fatal("cannot start " + Narrow(line) + " (error " + std::to_string(error) + ")");
+    Sleep(200);
   }
   const win32::UniqueKernelHandle thread(info.hThread);
   return Process(win32::UniqueKernelHandle(info.hProcess), info.dwProcessId, info.dwThreadId);
