@@ -122,13 +122,14 @@ void Orthographic::Tint(const Marks& marks, const Projections& at, Views& views)
 // that is not finite is not drawn.
 void Orthographic::OutlinesAndAdjoins(const Marks& marks, const Projections& at, Views& views) const {
   std::array<std::vector<Polygon>, 3> adjoins;
-  struct Outline {
-    Polygon polygon;
-    double area;
-  };
-  std::array<std::vector<Outline>, 3> surfaces;
-  std::array<std::vector<Point2>, 3> corners;  // the sector's, in each view
-  std::vector<bool> finite;
+  // Of the sector in hand, kept from one sector to the next for their room: its corners in each view, and
+  // per surface it draws, the surface's number and line, its corners in each view and the area they enclose.
+  std::array<std::vector<Point2>, 3> corners;
+  std::vector<uint8_t> finite;
+  std::vector<int32_t> drawn;
+  std::vector<Polygon> pens;  // per surface drawn: its line, as every view draws it
+  std::array<std::vector<std::vector<Point2>>, 3> points;
+  std::array<std::vector<double>, 3> areas;
   for (int32_t s = 0; s < level_.SectorCount(); ++s) {
     if (!marks.IsShown(s)) continue;
     const Sector& sector = level_.GetSector(s);
@@ -140,37 +141,40 @@ void Orthographic::OutlinesAndAdjoins(const Marks& marks, const Projections& at,
       for (int v = 0; v < 3; ++v)
         corners[static_cast<size_t>(v)].push_back(finite.back() ? at[static_cast<size_t>(v)](s, p) : Point2{});
     }
-    for (auto& each : surfaces) each.clear();
+    drawn.clear();
+    pens.clear();
     for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
-      const Surface& surface = sector.surfaces[static_cast<size_t>(f)];
-      if (surface.vertices.empty() || !std::all_of(surface.vertices.begin(), surface.vertices.end(),
-                                                   [&](int32_t i) { return finite[static_cast<size_t>(i)]; }))
+      const std::vector<int32_t>& vertices = sector.surfaces[static_cast<size_t>(f)].vertices;
+      if (vertices.empty() || !std::all_of(vertices.begin(), vertices.end(),
+                                           [&](int32_t i) { return finite[static_cast<size_t>(i)] != 0; }))
         continue;
-      const bool adjoin = MarksAdjoin({s, f}, surface);
-      const Polygon pen = marks.Outlined(s, f);  // its line, as every view draws it
-      for (size_t v = 0; v < 3; ++v) {
-        Polygon outlined = pen;
-        outlined.points.reserve(surface.vertices.size());
-        for (const int32_t i : surface.vertices) outlined.points.push_back(corners[v][static_cast<size_t>(i)]);
-        if (adjoin) {
-          Polygon marked;
-          marked.points = outlined.points;
-          marked.line = look::kAdjoin;
-          marked.dashed = true;
-          marked.sector = s;
-          marked.surface = f;
-          adjoins[v].push_back(std::move(marked));
-        }
-        const double area = Area(outlined.points);
-        surfaces[v].push_back({std::move(outlined), area});
-      }
+      drawn.push_back(f);
+      pens.push_back(marks.Outlined(s, f));
     }
     for (size_t v = 0; v < 3; ++v) {
-      const bool someArea =
-          marks.IsClosed(s) && std::any_of(surfaces[v].begin(), surfaces[v].end(),
-                                           [](const Outline& outline) { return outline.area > kEdgeOn; });
-      for (Outline& outline : surfaces[v])
-        if (!someArea || outline.area > kEdgeOn) views[v].polygons.push_back(std::move(outline.polygon));
+      if (points[v].size() < drawn.size()) points[v].resize(drawn.size());
+      areas[v].clear();
+      for (size_t k = 0; k < drawn.size(); ++k) {
+        std::vector<Point2>& these = points[v][k];
+        these.clear();
+        for (const int32_t i : sector.surfaces[static_cast<size_t>(drawn[k])].vertices)
+          these.push_back(corners[v][static_cast<size_t>(i)]);
+        areas[v].push_back(Area(these));
+      }
+      const bool someArea = marks.IsClosed(s) &&
+                            std::any_of(areas[v].begin(), areas[v].end(), [](double area) { return area > kEdgeOn; });
+      for (size_t k = 0; k < drawn.size(); ++k) {
+        const std::vector<Point2>& these = points[v][k];
+        if (!someArea || areas[v][k] > kEdgeOn)
+          views[v].polygons.emplace_back(pens[k]).points.assign(these.begin(), these.end());
+        if (!MarksAdjoin({s, drawn[k]}, sector.surfaces[static_cast<size_t>(drawn[k])])) continue;
+        Polygon& marked = adjoins[v].emplace_back();
+        marked.points.assign(these.begin(), these.end());
+        marked.line = look::kAdjoin;
+        marked.dashed = true;
+        marked.sector = s;
+        marked.surface = drawn[k];
+      }
     }
   }
   for (size_t v = 0; v < 3; ++v) std::move(adjoins[v].begin(), adjoins[v].end(), std::back_inserter(views[v].polygons));
