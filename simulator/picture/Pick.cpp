@@ -12,6 +12,10 @@ namespace simulator {
 
 namespace {
 
+// Depths closer than this, in the unit box the level is scaled into, are as near: they differ by rounding
+// alone, as those of faces that lie on each other do, or a depth a build kept in extended precision.
+constexpr double kAsNear = 1e-12;
+
 bool Inside(const Rect2& frame, Point2 at) {
   return at.x >= frame.left && at.x <= frame.left + frame.width && at.y >= frame.top &&
          at.y <= frame.top + frame.height;
@@ -70,7 +74,7 @@ std::optional<SurfaceRef> PickAt(const Scene& scene, Point2 at) {
     if (!Covers(scene.axonometric.polygons[facet.polygon].points, at)) continue;
     // Of faces as near, the one painted later, which is the one that shows.
     const double depth = facet.a * at.x + facet.b * at.y + facet.c;
-    if (!nearest || (facet.opaque && !nearest->opaque) || depth >= nearestDepth) {
+    if (!nearest || (facet.opaque && !nearest->opaque) || depth >= nearestDepth - kAsNear) {
       nearest = &facet;
       nearestDepth = depth;
     }
