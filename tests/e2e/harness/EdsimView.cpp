@@ -63,8 +63,8 @@ simulator::Scene SceneFor(const Context& context, HWND window, const simulator::
                           const simulator::ViewState& view) {
   const RECT client = ClientRect(window);
   // In the user's decimal style, as edsim shows its numbers.
-  simulator::SceneRequest request =
-      view.Request(client.right, client.bottom, simulator::SceneFontPixels(context.ppi), automation::UserDecimalSeparator());
+  simulator::SceneRequest request = view.Request(client.right, client.bottom, simulator::SceneFontPixels(context.ppi),
+                                                 automation::UserDecimalSeparator());
   request.mapMode = 0;
   request.pointerLines = true;
   return simulator::LayOutScene(document, request);
