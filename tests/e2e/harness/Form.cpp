@@ -122,7 +122,9 @@ HWND WaitForBoxOrForm(const Process& vorlane) {
     return false;
   });
   if (!found)
-    throw Fatal("neither the main window nor a box appeared within " + std::to_string(kFormTimeoutMs) + " ms");
+    throw Fatal(
+        "neither the main window nor a box appeared within " + std::to_string(kFormTimeoutMs) + " ms" +
+        (vorlane.Running() ? "; the programs' stacks then:\n" + StacksOfThePrograms() : "; the tool had ended"));
   return found;
 }
 

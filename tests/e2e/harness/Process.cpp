@@ -5,9 +5,16 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace e2e {
+namespace {
+
+constexpr int kStartTries = 3;
+
+}  // namespace
 
 Process Process::Start(const std::wstring& exe, const std::wstring& args, const Launch& launch) {
   std::wstring line = Quote(exe) + L" " + args;
@@ -17,13 +24,21 @@ Process Process::Start(const std::wstring& exe, const std::wstring& args, const 
   startup.cb = sizeof startup;
   if (launch.ownHandles) {
     startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = launch.input;
     startup.hStdOutput = launch.output;
     startup.hStdError = launch.error;
   }
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, launch.ownHandles, launch.flags, nullptr, nullptr,
-                      &startup, &info)) {
-    throw Fatal("cannot start " + Narrow(line) + " (error " + std::to_string(GetLastError()) + ")");
+  // Under Wine on a loaded machine a new process now and then ends before its start is complete, and
+  // CreateProcess fails with ERROR_INTERNAL_ERROR: such a start is tried again, a few times.
+  for (int tries = 1;; ++tries) {
+    if (CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, launch.ownHandles, launch.flags, nullptr, nullptr,
+                       &startup, &info))
+      break;
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || tries == kStartTries)
+      throw Fatal("cannot start " + Narrow(line) + " (error " + std::to_string(error) + ")");
+    Sleep(200);
   }
   const win32::UniqueKernelHandle thread(info.hThread);
   return Process(win32::UniqueKernelHandle(info.hProcess), info.dwProcessId, info.dwThreadId);
@@ -132,6 +147,45 @@ win32::UniqueFileHandle InheritableFile(const std::wstring& path) {
                                            FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) throw Fatal("cannot write " + Narrow(path));
   return file;
+}
+
+std::string StacksOfThePrograms() {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return "";
+  const std::wstring commands = std::wstring(folder) + L"e2e-stacks-commands.txt",
+                     printed = std::wstring(folder) + L"e2e-stacks.txt";
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  {
+    const win32::UniqueFileHandle out(
+        CreateFileW(commands.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const char kCommands[] = "bt all\nquit\n";
+    DWORD written = 0;
+    if (!out || !WriteFile(out.Get(), kCommands, sizeof kCommands - 1, &written, nullptr)) return "";
+  }
+  try {
+    const win32::UniqueFileHandle in(CreateFileW(commands.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherited,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const win32::UniqueFileHandle out = InheritableFile(printed);
+    Run(L"C:\\windows\\system32\\winedbg.exe", L"", 30000,
+        Launch{.ownHandles = true, .input = in.Get(), .output = out.Get(), .error = out.Get()});
+  } catch (const Fatal&) {
+    return "";
+  }
+  // Sections begin "Backtracing for thread 0130 in process 012c (C:\windows\syswow64\start.exe):".
+  std::ifstream read{std::filesystem::path(printed)};
+  std::string stacks, line;
+  bool keep = false;
+  while (std::getline(read, line)) {
+    while (line.starts_with("Wine-dbg>")) line.erase(0, 9);  // the prompt stands before what a command prints
+    if (line.starts_with("Backtracing for thread")) {
+      const size_t path = line.find(" (");
+      const std::string program = path == std::string::npos ? "" : line.substr(path + 2);
+      keep = !program.starts_with("C:\\windows\\");
+    }
+    if (keep && !line.empty()) stacks += line + "\n";
+  }
+  return stacks;
 }
 
 std::wstring Quote(const std::wstring& arg) {

@@ -20,6 +20,7 @@ struct Launch {
   // The standard handles given instead, inheritable ones; null ones leave the program without that
   // handle, as a program that the shell starts has none.
   bool ownHandles = false;
+  HANDLE input = nullptr;
   HANDLE output = nullptr;
   HANDLE error = nullptr;
 };
@@ -72,6 +73,11 @@ DWORD Run(const std::wstring& exe, const std::wstring& args, DWORD timeoutMs, co
 // A new file, replacing one of that path, that a started program may write its standard output or errors
 // to (Launch::output, Launch::error); throws Fatal.
 win32::UniqueFileHandle InheritableFile(const std::wstring& path);
+
+// What each program running in the prefix is doing, thread by thread, as Wine's debugger backtraces it
+// (Wine's own programs left out): for a scenario that stops waiting on a program,
+// to tell where that program, or one it waits for, is stuck. Empty when the debugger cannot tell.
+std::string StacksOfThePrograms();
 
 // Quotes one command-line argument the way the C run-time parses it back.
 std::wstring Quote(const std::wstring& arg);

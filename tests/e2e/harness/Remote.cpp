@@ -12,6 +12,8 @@ namespace e2e {
 namespace {
 
 constexpr UINT kMessageTimeoutMs = 5000;
+// How long an X server and the window under the cursor get to pass on and take the events of a warp.
+constexpr DWORD kWarpSettleMs = 30;
 
 struct TopSearch {
   std::optional<DWORD> pid;  // none: every process's
@@ -100,13 +102,21 @@ std::vector<Tool> ToolsOfControl(HWND tooltip, DWORD pid) {
   return tools;
 }
 
-// Puts the cursor at the point and waits until the system has it there.
+// Puts the cursor at the point and waits until the system has it there, and until the window under it
+// has taken what the move made it get: under Wine a warp reaches that window's thread as X crossing
+// events too, and those, handled later, would overtake the input sent next (the keyboard state with
+// them, so that a Shift held for a drag would come undone).
 void Warp(POINT screen) {
   SetCursorPos(screen.x, screen.y);
   WaitFor(500, [&] {
     POINT at{};
     return GetCursorPos(&at) && at.x == screen.x && at.y == screen.y;
   });
+  Sleep(kWarpSettleMs);
+  if (const HWND under = WindowFromPoint(screen)) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(under, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored);
+  }
 }
 
 // A mouse event that carries the position itself: a cursor only warped there may, under Wine, be moved
@@ -148,7 +158,9 @@ HWND WaitForTopWindow(DWORD pid, const std::wstring& className, DWORD timeoutMs,
     }
     return false;
   });
-  if (!result) throw Fatal(what + " did not appear within " + std::to_string(timeoutMs) + " ms");
+  if (!result)
+    throw Fatal(what + " did not appear within " + std::to_string(timeoutMs) + " ms; the programs' stacks then:\n" +
+                StacksOfThePrograms());
   return result;
 }
 
@@ -271,6 +283,12 @@ void ClickAt(POINT screen) {
 void MoveTo(POINT screen) {
   Warp(screen);
   Send({MouseAt(screen, 0)});
+}
+
+std::string CursorText() {
+  POINT at{};
+  if (!GetCursorPos(&at)) return "(unknown)";
+  return "(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")";
 }
 
 void DragFrom(POINT from, POINT to, bool rightButton, bool shift) {

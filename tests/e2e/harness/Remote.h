@@ -81,6 +81,20 @@ void PressOk(HWND box);
 // Real input through the system's input queue: the cursor moves, the window under it gets the clicks.
 void ClickAt(POINT screen);
 void MoveTo(POINT screen);
+// Moves the cursor to the point and waits at most timeoutMs until `shown` holds, the cursor held there:
+// should Wine move it away meanwhile (an X crossing event of an earlier move, handled late, does that),
+// it is put back. Whether `shown` came to hold.
+template <typename Condition>
+bool HoldAt(POINT screen, DWORD timeoutMs, Condition shown) {
+  MoveTo(screen);
+  return WaitFor(timeoutMs, [&] {
+    POINT at{};
+    if (GetCursorPos(&at) && (at.x != screen.x || at.y != screen.y)) MoveTo(screen);
+    return shown();
+  });
+}
+// Where the cursor is, as "(x, y)" on the screen, for a check that failed with it somewhere.
+std::string CursorText();
 // Presses the left button (the right one when asked; with Shift held when asked) at `from`, moves to `to`
 // in a few steps and lets go there.
 void DragFrom(POINT from, POINT to, bool rightButton = false, bool shift = false);

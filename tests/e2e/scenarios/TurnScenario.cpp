@@ -168,8 +168,12 @@ void PointAndPin(Context& context, TurnedWindow& turned, HWND window, int32_t ma
                                 std::optional<simulator::SurfaceRef> pointed) {
     return simulator::PointerText(turned.Level(), pinned, pointed, automation::UserDecimalSeparator());
   };
-  const auto expectLine = [&](const std::string& expected, const std::string& when) {
-    WaitFor(kRedrawTimeoutMs, [&] { return PointerLinesOf(window) == expected; });
+  // With the cursor held at the point; a failure says where it was.
+  const auto expectLine = [&](Point2 at, const std::string& expected, const std::string& when) {
+    const POINT screen = turned.OnScreen(at);
+    if (!HoldAt(screen, kRedrawTimeoutMs, [&] { return PointerLinesOf(window) == expected; }))
+      checks.Note("the cursor was at " + CursorText() + ", put at (" + std::to_string(screen.x) + ", " +
+                  std::to_string(screen.y) + ")");
     checks.Equal("the status line's last two lines " + when, PointerLinesOf(window), expected);
   };
 
@@ -184,21 +188,19 @@ void PointAndPin(Context& context, TurnedWindow& turned, HWND window, int32_t ma
     checks.That(!ShowsNear(Capture::Of(client), client, black.at, black.colour),
                 "the new box's edge is not black while nothing points at it");
   }
-  MoveTo(turned.OnScreen(fill->at));
-  expectLine(pointerLines(std::nullopt, under), "with the cursor over the new box");
+  expectLine(fill->at, pointerLines(std::nullopt, under), "with the cursor over the new box");
   checks.That(ShowsAll(window, {black}), "the new box pointed at is outlined in black");
 
   ClickAt(turned.OnScreen(fill->at));
-  expectLine(pointerLines(under, under), "after a click on the new box");
+  expectLine(fill->at, pointerLines(under, under), "after a click on the new box");
   // A corner of the main view where the level does not reach.
   const simulator::Rect2& frame = scene.axonometric.frame;
   const Point2 empty{frame.left + 3, frame.top + 3};
   if (!checks.That(!simulator::PickAt(scene, empty), "the model has nothing at the main view's corner")) return;
-  MoveTo(turned.OnScreen(empty));
-  expectLine(pointerLines(under, std::nullopt), "with the cursor away from the pinned box");
+  expectLine(empty, pointerLines(under, std::nullopt), "with the cursor away from the pinned box");
   checks.That(ShowsAll(window, {black}), "the pinned box stays outlined in black");
   ClickAt(turned.OnScreen(empty));
-  expectLine(pointerLines(std::nullopt, std::nullopt), "after a click on nothing");
+  expectLine(empty, pointerLines(std::nullopt, std::nullopt), "after a click on nothing");
   checks.That(WaitFor(kRedrawTimeoutMs,
                       [&] {
                         const RECT client = ClientOnScreen(window);
