@@ -26,7 +26,9 @@ constexpr DWORD kGuardStartMs = 20000;
 constexpr const wchar_t* kWindowClass = L"JedrecWindow";
 constexpr UINT_PTR kStatusTimer = 1;
 constexpr UINT kStatusIntervalMs = 200;
+// The window's layout at 96 dpi, which it scales by the density it starts with.
 constexpr SIZE kWindowSize{480, 140};
+constexpr RECT kTextPlace{12, 12, 452, 92};
 
 using Handle = win32::UniqueKernelHandle;
 
@@ -38,16 +40,26 @@ public:
     if (!win32::RegisterWindowClass({kWindowClass, &win32::WindowProcedure<StatusWindow>, win32::ArrowCursor(),
                                      reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)}))
       throw rtl::Exception("Cannot register jedrec's window class: " + automation::LastErrorText());
+    const int dpi = GetDeviceCaps(win32::WindowDc().Get(), LOGPIXELSY);
+    const auto scaled = [dpi](LONG length) { return MulDiv(length, dpi, 96); };
+    const SIZE size{scaled(kWindowSize.cx), scaled(kWindowSize.cy)};
     // Beside the tool's window and edsim's, covering neither.
-    const RECT place = win32::PlaceOnScreenClearOf(win32::TrialWindows(), kWindowSize, kWindowSize);
+    const RECT place = win32::PlaceOnScreenClearOf(win32::TrialWindows(), size, size);
     window_ = CreateWindowExW(0, kWindowClass, win32::Widen(serving.title).c_str(),
                               WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, place.left, place.top,
                               place.right - place.left, place.bottom - place.top, nullptr, nullptr, instance, this);
     if (!window_)
       throw rtl::Exception("Cannot create jedrec's window (it needs a display): " + automation::LastErrorText());
-    text_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 12, 440, 80, window_, nullptr,
-                            instance, nullptr);
-    SendMessageW(text_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    text_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFT, scaled(kTextPlace.left),
+                            scaled(kTextPlace.top), scaled(kTextPlace.right - kTextPlace.left),
+                            scaled(kTextPlace.bottom - kTextPlace.top), window_, nullptr, instance, nullptr);
+    // The message boxes' font, which the system gives at the density the program runs at.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+      font_ = win32::UniqueFont(CreateFontIndirectW(&metrics.lfMessageFont));
+    SendMessageW(text_, WM_SETFONT, reinterpret_cast<WPARAM>(font_ ? font_.Get() : GetStockObject(DEFAULT_GUI_FONT)),
+                 FALSE);
     Refresh();
     SetTimer(window_, kStatusTimer, kStatusIntervalMs, nullptr);
     ShowWindow(window_, SW_SHOWNORMAL);
@@ -88,6 +100,7 @@ private:
   const Serving& serving_;
   HWND window_ = nullptr;
   HWND text_ = nullptr;
+  win32::UniqueFont font_;
   std::wstring shown_;
 };
 

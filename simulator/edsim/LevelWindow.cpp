@@ -33,14 +33,28 @@ constexpr LONG kClickSlack = 2;
 // The axis each small view (top, front, side) looks along.
 constexpr int kAxisOfView[3] = {2, 1, 0};
 
+// A word as a POSIX shell reads it back: in single quotes unless it needs none.
+std::string ShellWord(const std::string& word) {
+  if (!word.empty() &&
+      word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_./-") == std::string::npos)
+    return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // Under Wine a window needs an X display; without one CreateWindow fails, and a Wine started that way
-// keeps failing until its wineserver ends.
-constexpr const char* kNoWindow =
-    "Cannot create edsim's window: edsim shows the level in a window, which needs a display.\n"
-    "  Under Wine, set DISPLAY to a running X server, or run edsim under xvfb-run -a. If DISPLAY is set,\n"
-    "  a Wine started earlier without a display may still be running: end it with wineserver -k first.\n"
-    "  To draw a level without a display, use the Linux edsim (build/native/simulator/edsim, built from\n"
-    "  source): edsim LEVEL.json --svg FILE writes the same picture as the window.";
+// keeps failing until its wineserver ends. The message names the program as it was started (Wine gives
+// its Windows path), for the shell that starts Wine.
+std::string NoWindowMessage(const std::string& program) {
+  return "Cannot create edsim's window: edsim shows the level in a window, which needs a display.\n"
+         "  Under Wine, set DISPLAY to a running X server, or start edsim under xvfb-run -a, as in\n"
+         "  xvfb-run -a wine " +
+         ShellWord(program) +
+         " LEVEL.json\n"
+         "  If DISPLAY is set, a Wine started earlier without a display may still be running: end it with\n"
+         "  wineserver -k first.";
+}
 
 int ScreenDpi() { return GetDeviceCaps(win32::WindowDc().Get(), LOGPIXELSY); }
 
@@ -60,7 +74,7 @@ std::optional<int32_t> SectorOf(const std::optional<SurfaceRef>& surface) {
 
 }  // namespace
 
-LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewState& view)
+LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewState& view, const std::string& program)
     : editor_(editor),
       decimal_(automation::UserDecimalSeparator()),
       pictureCurrentMessage_(RegisterWindowMessageW(kPictureCurrentMessage)),
@@ -80,7 +94,7 @@ LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewSt
   window_ =
       CreateWindowExW(0, kServerWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.left,
                       place.top, place.right - place.left, place.bottom - place.top, nullptr, nullptr, instance, this);
-  if (!window_) throw rtl::Exception(kNoWindow);
+  if (!window_) throw rtl::Exception(NoWindowMessage(program));
   editor_.OnChange([this] { Changed(); });
 }
 

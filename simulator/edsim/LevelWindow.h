@@ -35,8 +35,9 @@ namespace simulator {
 
 class LevelWindow {
 public:
-  // Throws rtl::Exception when the window cannot be made (under Wine, without a display).
-  LevelWindow(Editor& editor, const std::wstring& title, const ViewState& view);
+  // Throws rtl::Exception when the window cannot be made (under Wine, without a display), with a message
+  // that names the program as `program`, the way it was started.
+  LevelWindow(Editor& editor, const std::wstring& title, const ViewState& view, const std::string& program);
   ~LevelWindow() { editor_.OnChange(nullptr); }
   LevelWindow(const LevelWindow&) = delete;
   LevelWindow& operator=(const LevelWindow&) = delete;

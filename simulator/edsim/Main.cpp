@@ -49,11 +49,12 @@ int Run(const Options& options) {
 }
 #endif
 
-// The arguments after the program's name, in UTF-8.
-int Main(const std::vector<std::string>& args) {
+// The program's name as the command line gives it, and the arguments after it, in UTF-8.
+int Main(const std::string& program, const std::vector<std::string>& args) {
   simulator::console::Attach();
   try {
-    const Options options = simulator::ParseOptions(args);
+    Options options = simulator::ParseOptions(args);
+    options.program = program;
     if (options.command == Options::Command::Help) {
       simulator::console::Print(simulator::kUsage);
       return 0;
@@ -74,8 +75,8 @@ int Main(const std::vector<std::string>& args) {
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(win32::Narrow(argv[i]));
-  return Main(args);
+  return Main(win32::Narrow(argv[0]), args);
 }
 #else
-int main(int argc, char** argv) { return Main(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) { return Main(argv[0], std::vector<std::string>(argv + 1, argv + argc)); }
 #endif

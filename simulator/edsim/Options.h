@@ -65,6 +65,9 @@ struct Options {
   // --crash-at-registry-change N, with /register or /unregister: edsim ends at once in place of its Nth
   // change to the registry, as a crash there would end it; 0: never.
   uint64_t crashAtRegistryChange = 0;
+  // The program as its command line names it (its first word), for the messages that tell how to start
+  // it again; ParseOptions leaves it alone.
+  std::string program = "edsim";
 };
 
 extern const char* const kUsage;

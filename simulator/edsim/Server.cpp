@@ -146,7 +146,7 @@ int Serve(const Options& options, Document document) {
   editor.Log().Enable(!options.callLog.empty());
   SetUpEditor(options, editor);
   const std::string title = "edsim - JED.App - " + (options.level.empty() ? std::string("empty level") : options.level);
-  const LevelWindow window(editor, automation::OleFromUtf8(title), options.view.value_or(ViewState()));
+  const LevelWindow window(editor, automation::OleFromUtf8(title), options.view.value_or(ViewState()), options.program);
   if (options.embedding) {
     const HWND handle = window.Hwnd();
     editor.OnLastRelease([handle] { PostMessageW(handle, WM_CLOSE, 0, 0); });

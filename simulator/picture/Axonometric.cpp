@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "simulator/picture/Colours.h"
-#include "simulator/picture/DepthTree.h"
 #include "simulator/picture/Labels.h"
 
 namespace simulator::layout {
@@ -68,6 +67,10 @@ void Axonometric::Project(const Bounds& bounds) {
   projection_.centre = {bounds.lo.x / 2 + bounds.hi.x / 2, bounds.lo.y / 2 + bounds.hi.y / 2,
                         bounds.lo.z / 2 + bounds.hi.z / 2};
   projection_.half = std::max({bounds.HalfSpan(&Vec3::x), bounds.HalfSpan(&Vec3::y), bounds.HalfSpan(&Vec3::z)});
+  firsts_.reserve(static_cast<size_t>(level_.SectorCount()));
+  size_t vertices = 0;
+  for (int32_t s = 0; s < level_.SectorCount(); ++s) vertices += level_.GetSector(s).vertices.size();
+  corners_.reserve(vertices);
   for (int32_t s = 0; s < level_.SectorCount(); ++s) {
     firsts_.push_back(corners_.size());
     for (const Vec3& p : level_.GetSector(s).vertices) {
@@ -205,7 +208,7 @@ void Axonometric::FindInsideOthers(const Marks& marks) {
 
 // Every drawable surface but those that nothing of shows (a new sector's faces under its own front
 // faces), with its corners in the scaled space, in the order of sectors and their surfaces.
-std::vector<Axonometric::Face> Axonometric::Faces(const Marks& marks, std::vector<std::vector<Vec3>>& corners) const {
+std::vector<Axonometric::Face> Axonometric::Faces(const Marks& marks, DepthTree::FaceList& corners) const {
   const Vec3 light = LightFor(axes_);
   std::vector<Face> faces;
   std::vector<Vec3> at;
@@ -244,7 +247,7 @@ std::vector<Axonometric::Face> Axonometric::Faces(const Marks& marks, std::vecto
       const double cosine = length > 0 ? Dot(normal, light) / length * (facing ? 1 : -1) : 0.5;
       faces.push_back(
           {s, f, facing, !facing && closed, MarksAdjoin({s, f}, surface), 0.5 + 0.5 * std::max(cosine, 0.0)});
-      corners.push_back(at);
+      corners.Add(at);
     }
   }
   return faces;
@@ -264,7 +267,7 @@ std::string Axonometric::Title() const {
 // is the depth tree's, back to front; where the tree cut a face, each part is drawn in its place, its
 // outline only along the face's own edges. Returns the raster of what shows where.
 CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view, std::vector<Facet>& facets) {
-  std::vector<std::vector<Vec3>> corners;
+  DepthTree::FaceList corners;
   const std::vector<Face> faces = Faces(marks, corners);
   const std::shared_ptr<const DepthTree> shared = DepthTree::Of(corners);
   const DepthTree& tree = *shared;
@@ -274,8 +277,8 @@ CoverageRaster Axonometric::PaintFaces(const Marks& marks, View& view, std::vect
     if (marks.IsNew(face.sector) || face.covered || marks.IsOutlinedOnly(face.sector)) continue;
     // A covered face's edges show through, its fill lies under the front faces'.
     Polygon fill;
-    fill.points.reserve(corners[i].size());
-    for (const Vec3& at : corners[i]) fill.points.push_back(projection_.OnPicture(at));
+    fill.points.reserve(corners.Corners(i).size());
+    for (const Vec3& at : corners.Corners(i)) fill.points.push_back(projection_.OnPicture(at));
     fill.fill = Shaded(look::kLoadedFill, face.brightness);
     fill.fillOpacity = look::kLoadedOpacity;
     fill.sector = face.sector;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "simulator/model/Document.h"
+#include "simulator/picture/DepthTree.h"
 #include "simulator/picture/Marks.h"
 #include "simulator/picture/PictureGeometry.h"
 #include "simulator/picture/Scene.h"
@@ -61,7 +62,7 @@ private:
   void Colour(Marks& marks) const;
   bool Holds(int32_t s, const Vec3& centre, const Vec3& point, double margin) const;
   void FindInsideOthers(const Marks& marks);
-  std::vector<Face> Faces(const Marks& marks, std::vector<std::vector<Vec3>>& corners) const;
+  std::vector<Face> Faces(const Marks& marks, DepthTree::FaceList& corners) const;
   CoverageRaster PaintFaces(const Marks& marks, View& view, std::vector<Facet>& facets);
   void DraftOutlines(const Marks& marks, View& view) const;
   int32_t DashHiddenEdges(const Marks& marks, View& view) const;

@@ -26,13 +26,6 @@ constexpr size_t kFew = 16;
 // sectors shown gives.
 constexpr size_t kKept = 4;
 
-// The same corners, bit for bit: what the tree was made of.
-bool Same(const std::vector<std::vector<Vec3>>& a, const std::vector<std::vector<Vec3>>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const std::vector<Vec3>& p, const std::vector<Vec3>& q) {
-    return p.size() == q.size() && (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof(Vec3)) == 0);
-  });
-}
-
 int64_t OnGrid(double v) { return std::llround(std::clamp(v, -1.0, 1.0) * DepthTree::kGrid); }
 
 Vec3 Between(const Vec3& a, const Vec3& b, double t) {
@@ -41,15 +34,21 @@ Vec3 Between(const Vec3& a, const Vec3& b, double t) {
 
 }  // namespace
 
-DepthTree::DepthTree(const std::vector<std::vector<Vec3>>& faces) : faces_(faces) {
+bool DepthTree::FaceList::Same(const FaceList& other) const {
+  return ends_ == other.ends_ &&
+         (corners_.empty() || std::memcmp(corners_.data(), other.corners_.data(), corners_.size() * sizeof(Vec3)) == 0);
+}
+
+DepthTree::DepthTree(const FaceList& faces) : faces_(faces) {
   std::vector<size_t> all;
-  planes_.resize(faces.size());
-  for (size_t f = 0; f < faces.size(); ++f) {
-    if (faces[f].empty()) continue;
-    Part part{static_cast<int32_t>(f), faces[f], std::vector<bool>(faces[f].size(), true)};
+  planes_.resize(faces.Count());
+  for (size_t f = 0; f < faces.Count(); ++f) {
+    const std::span<const Vec3> corners = faces.Corners(f);
+    if (corners.empty()) continue;
+    Part part{static_cast<int32_t>(f), {corners.begin(), corners.end()}, std::vector<bool>(corners.size(), true)};
     std::vector<Grid> grid;
-    grid.reserve(faces[f].size());
-    for (const Vec3& p : faces[f]) grid.push_back({OnGrid(p.x), OnGrid(p.y), OnGrid(p.z)});
+    grid.reserve(corners.size());
+    for (const Vec3& p : corners) grid.push_back({OnGrid(p.x), OnGrid(p.y), OnGrid(p.z)});
     planes_[f] = PlaneOf(grid);
     all.push_back(parts_.size());
     parts_.push_back(std::move(part));
@@ -59,13 +58,13 @@ DepthTree::DepthTree(const std::vector<std::vector<Vec3>>& faces) : faces_(faces
   Store();
 }
 
-std::shared_ptr<const DepthTree> DepthTree::Of(const std::vector<std::vector<Vec3>>& faces) {
+std::shared_ptr<const DepthTree> DepthTree::Of(const FaceList& faces) {
   static std::mutex mutex;
   static std::vector<std::shared_ptr<const DepthTree>> kept;  // the one used last first
   {
     const std::lock_guard lock(mutex);
     for (auto tree = kept.begin(); tree != kept.end(); ++tree)
-      if (Same((*tree)->faces_, faces)) {
+      if ((*tree)->faces_.Same(faces)) {
         std::rotate(kept.begin(), tree, tree + 1);
         return kept.front();
       }

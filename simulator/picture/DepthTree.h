@@ -29,14 +29,34 @@ public:
     std::span<const uint8_t> ownEdges;  // per corner: whether its edge to the next lies on the face's outline
   };
 
+  // Faces' corners, one face after another.
+  class FaceList {
+  public:
+    void Add(std::span<const Vec3> corners) {
+      corners_.insert(corners_.end(), corners.begin(), corners.end());
+      ends_.push_back(corners_.size());
+    }
+    size_t Count() const { return ends_.size(); }
+    std::span<const Vec3> Corners(size_t face) const {
+      const size_t first = face ? ends_[face - 1] : 0;
+      return std::span(corners_).subspan(first, ends_[face] - first);
+    }
+    // The same corners, bit for bit.
+    bool Same(const FaceList& other) const;
+
+  private:
+    std::vector<Vec3> corners_;
+    std::vector<size_t> ends_;  // where each face's corners end in corners_
+  };
+
   // The faces' corners, within [-1, 1] on every axis; faces of none are left out.
-  explicit DepthTree(const std::vector<std::vector<Vec3>>& faces);
+  explicit DepthTree(const FaceList& faces);
 
   // The tree of these faces: one made before for the very same faces, when it is among the few kept,
   // else a new one, kept in place of the one used longest ago. A tree depends on the faces alone, not on
   // where they are seen from, so a level that has not changed is cut once however often it is seen, and
   // a view turned or moved costs a walk. Safe to call from several threads.
-  static std::shared_ptr<const DepthTree> Of(const std::vector<std::vector<Vec3>>& faces);
+  static std::shared_ptr<const DepthTree> Of(const FaceList& faces);
 
   // Every piece, the farthest from a viewer looking from `towards` first. Pieces of faces in one plane
   // come in the order of their faces' numbers.
@@ -114,10 +134,10 @@ private:
   // pieces lie together in memory, whichever way the tree is walked.
   void Store();
 
-  std::vector<std::vector<Vec3>> faces_;  // as given
-  std::vector<Part> parts_;               // while the tree is made
-  std::vector<std::vector<Grid>> grid_;   // each part's corners on the grid, while the tree is made
-  std::vector<Plane> planes_;             // each face's plane, by face number
+  FaceList faces_;                       // as given
+  std::vector<Part> parts_;              // while the tree is made
+  std::vector<std::vector<Grid>> grid_;  // each part's corners on the grid, while the tree is made
+  std::vector<Plane> planes_;            // each face's plane, by face number
   std::vector<Node> nodes_;
   std::vector<Stored> stored_;
   std::vector<Vec3> corners_;

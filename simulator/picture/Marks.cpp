@@ -9,9 +9,10 @@ namespace simulator::layout {
 
 namespace {
 
-bool Closed(const Sector& sector) {
+// `edges` is room for the sector's edges, kept from one sector to the next.
+bool Closed(const Sector& sector, std::vector<std::pair<int32_t, int32_t>>& edges) {
   if (!std::all_of(sector.vertices.begin(), sector.vertices.end(), Finite)) return false;
-  std::vector<std::pair<int32_t, int32_t>> edges;
+  edges.clear();
   for (const Surface& surface : sector.surfaces) {
     const size_t n = surface.vertices.size();
     if (n < 3) return false;
@@ -34,7 +35,10 @@ Marks::Marks(const Document& document, Shown shown)
       colours_(static_cast<size_t>(document.level.SectorCount() - made_), look::kNewSectors[0]) {
   for (int32_t s : document.selection)
     if (s >= 0 && s < document.level.SectorCount()) selected_[static_cast<size_t>(s)] = true;
-  for (int32_t s = 0; s < document.level.SectorCount(); ++s) closed_.push_back(Closed(document.level.GetSector(s)));
+  closed_.reserve(static_cast<size_t>(document.level.SectorCount()));
+  std::vector<std::pair<int32_t, int32_t>> edges;
+  for (int32_t s = 0; s < document.level.SectorCount(); ++s)
+    closed_.push_back(Closed(document.level.GetSector(s), edges));
 }
 
 Polygon Marks::Outlined(int32_t s, int32_t surface) const {

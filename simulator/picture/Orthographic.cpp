@@ -147,8 +147,9 @@ void Orthographic::OutlinesAndAdjoins(const Marks& marks, const Projections& at,
                                                    [&](int32_t i) { return finite[static_cast<size_t>(i)]; }))
         continue;
       const bool adjoin = MarksAdjoin({s, f}, surface);
+      const Polygon pen = marks.Outlined(s, f);  // its line, as every view draws it
       for (size_t v = 0; v < 3; ++v) {
-        Polygon outlined = marks.Outlined(s, f);
+        Polygon outlined = pen;
         outlined.points.reserve(surface.vertices.size());
         for (const int32_t i : surface.vertices) outlined.points.push_back(corners[v][static_cast<size_t>(i)]);
         if (adjoin) {

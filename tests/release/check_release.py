@@ -29,7 +29,6 @@ RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 FIXED_FILE_INFO_SIGNATURE = 0xFEEF04BD
 
 ARCHITECTURES = {"x86_64": MACHINE_AMD64, "i686": MACHINE_I386}
-UNAWARE_DPI = {}
 SYSTEM_DPI = {"dpiAware": "true"}
 PER_MONITOR_DPI = {"dpiAware": "true/pm", "dpiAwareness": "PerMonitorV2, PerMonitor"}
 # Each architecture's folder holds these programs: the description their version blocks give, and the DPI
@@ -37,7 +36,7 @@ PER_MONITOR_DPI = {"dpiAware": "true/pm", "dpiAwareness": "PerMonitorV2, PerMoni
 PROGRAM_KINDS = {
     "Vorlane.exe": ("Vorlane - A Plug-In for JED (v8.5+)", SYSTEM_DPI),
     "edsim.exe": ("edsim - a simulated JED automation server for trying Vorlane", PER_MONITOR_DPI),
-    "jedrec.exe": ("jedrec - records and replays what Vorlane and JED say to each other", UNAWARE_DPI),
+    "jedrec.exe": ("jedrec - records and replays what Vorlane and JED say to each other", SYSTEM_DPI),
     "Try Vorlane.exe": ("Try Vorlane - Vorlane beside edsim, the simulated editor", SYSTEM_DPI),
 }
 PROGRAMS = {f"{architecture}/{name}": (machine, name) + kind

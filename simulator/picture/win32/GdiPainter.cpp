@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "win32/Utf16.h"
@@ -13,7 +14,15 @@ namespace {
 
 using win32::UniqueGdiObject;
 
-int Pixel(double value) { return static_cast<int>(std::lround(value)); }
+// The nearest whole pixel, halves away from zero (as std::lround, which some runtimes do in software, too
+// slowly for every corner of a picture). Far beyond any picture, the edge of the range.
+int Pixel(double value) {
+  constexpr double kFar = 1 << 30;
+  if (!(value > -kFar && value < kFar)) return value > 0 ? static_cast<int>(kFar) : -static_cast<int>(kFar);
+  const auto whole = static_cast<int>(value);  // towards zero
+  const double rest = value - whole;           // exact
+  return whole + (rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0);
+}
 
 // The pens, brushes and fonts of one paint, each made once however many shapes use it. Whatever it
 // selects into the DC it puts back before it deletes its objects.
@@ -60,11 +69,12 @@ public:
       Use(selectedBrush_, GetStockObject(NULL_BRUSH));
       return;
     }
-    const Rgb colour = ShownFill(shape);
-    UniqueGdiObject& brush = (shape.hatched ? hatches_ : brushes_)[colour];
-    if (!brush)
+    UniqueGdiObject& brush = (shape.hatched ? hatches_ : brushes_)[{*shape.fill, shape.fillOpacity}];
+    if (!brush) {
+      const Rgb colour = ShownFill(shape);
       brush.Reset(shape.hatched ? CreateHatchBrush(HS_BDIAGONAL, ColourOf(colour))
                                 : CreateSolidBrush(ColourOf(colour)));
+    }
     Use(selectedBrush_, brush.Get());
   }
 
@@ -87,7 +97,7 @@ private:
   HGDIOBJ selectedPen_, selectedBrush_;
   double fontPixels_;
   std::map<std::tuple<Rgb, int, bool>, UniqueGdiObject> pens_;
-  std::map<Rgb, UniqueGdiObject> brushes_, hatches_;
+  std::map<std::pair<Rgb, double>, UniqueGdiObject> brushes_, hatches_;  // by fill and its opacity
   UniqueGdiObject regular_, bold_;
 };
 
@@ -123,22 +133,40 @@ struct Polygons {
 
 // Whether the line is drawn with a pen of its width. GDI draws a wide pen's every segment as a shape of
 // its own, many times slower than a thin line (under Wine most of a full picture's time): a solid wide
-// line is drawn as thin lines side by side instead, one offset after another.
+// line is drawn as thin lines side by side instead (WideAsThin).
 bool Thin(const Polygon& shape) { return shape.dashed || Pixel(shape.lineWidth) <= 1; }
 
-// The offsets of thin lines that together draw a line `width` pixels wide: the pixels of a round pen's
-// tip, within half the width of its middle.
-std::vector<POINT> TipOf(int width) {
-  const double middle = (width - 1) / 2.0, reach = middle * middle + 0.5;
-  std::vector<POINT> tip;
-  for (int dy = 0; dy < width; ++dy)
-    for (int dx = 0; dx < width; ++dx)
-      if ((dx - middle) * (dx - middle) + (dy - middle) * (dy - middle) <= reach)
-        tip.push_back({dx - width / 2, dy - width / 2});
-  return tip;
+// Thin lines that together draw each segment of the lines `width` pixels wide: as many copies side by
+// side, moved across the segment's steeper axis (up and down a flat segment, sideways along a steep
+// one), each reaching half the width past the segment's ends so that segments meet in square corners.
+void WideAsThin(const Polygons& lines, int width, std::vector<POINT>& segments, std::vector<DWORD>& counts) {
+  segments.clear();
+  counts.clear();
+  const int before = (width - 1) / 2, beyond = width / 2;  // copies either side of the middle one
+  size_t first = 0;
+  for (const DWORD count : lines.lines) {
+    for (size_t i = first; i + 1 < first + count; ++i) {
+      const POINT p = lines.points[i], q = lines.points[i + 1];
+      const LONG dx = q.x - p.x, dy = q.y - p.y, steps = std::max(std::abs(dx), std::abs(dy));
+      if (steps == 0) continue;
+      // One step along the segment (the nearest to its direction), and one across it.
+      const auto unit = [&](LONG d) -> LONG { return 2 * std::abs(d) >= steps ? (d > 0 ? 1 : -1) : 0; };
+      const POINT along{unit(dx), unit(dy)};
+      const POINT across = std::abs(dx) >= std::abs(dy) ? POINT{0, 1} : POINT{1, 0};
+      // A line leaves out its last pixel: one step further draws it.
+      const POINT from{p.x - along.x * before, p.y - along.y * before};
+      const POINT to{q.x + along.x * (beyond + 1), q.y + along.y * (beyond + 1)};
+      for (int k = -before; k <= beyond; ++k) {
+        segments.push_back({from.x + across.x * k, from.y + across.y * k});
+        segments.push_back({to.x + across.x * k, to.y + across.y * k});
+        counts.push_back(2);
+      }
+    }
+    first += count;
+  }
 }
 
-// The lines in `lines.points` (lines.lines corners each) in the shape's line, a wide one as thin lines.
+// The lines in `lines.points` (lines.lines corners each) in the shape's line.
 void DrawLines(HDC dc, Tools& tools, const Polygon& shape, Polygons& lines) {
   if (lines.lines.empty()) return;
   if (Thin(shape)) {
@@ -147,14 +175,9 @@ void DrawLines(HDC dc, Tools& tools, const Polygon& shape, Polygons& lines) {
     return;
   }
   tools.UseLine(shape.line, look::kLineWidth, false);
-  const std::vector<POINT> tip = TipOf(Pixel(shape.lineWidth));
-  lines.stamped.clear();
   std::vector<DWORD> counts;
-  for (const POINT& offset : tip) {
-    for (const POINT& p : lines.points) lines.stamped.push_back({p.x + offset.x, p.y + offset.y});
-    counts.insert(counts.end(), lines.lines.begin(), lines.lines.end());
-  }
-  PolyPolyline(dc, lines.stamped.data(), counts.data(), static_cast<DWORD>(counts.size()));
+  WideAsThin(lines, Pixel(shape.lineWidth), lines.stamped, counts);
+  if (!counts.empty()) PolyPolyline(dc, lines.stamped.data(), counts.data(), static_cast<DWORD>(counts.size()));
 }
 
 // The shape's fill alone, without an outline.

@@ -12,6 +12,7 @@
 #include "WindowPlaces.h"
 #include "comserver/AttachWhenReachable.h"
 #include "recorder/core/RecordingFile.h"
+#include "tests/e2e/harness/Capture.h"
 #include "tests/e2e/harness/Editor.h"
 #include "tests/e2e/harness/Form.h"
 #include "tests/e2e/harness/RegistryKeys.h"
@@ -285,6 +286,12 @@ void WindowsApart(Context& context) {
                                                                         Text(windows[j].place));
     }
   }
+  Capture::Of(screen).SavePng(context.OutFile(context.name + L"-" + std::to_wstring(context.ppi) + L"ppi.png"));
+  // jedrec scales its window, 480 x 140 pixels at 96 pixels per inch, by the density it runs at.
+  const RECT& jedrec = windows[2].place;
+  checks.Equal("jedrec's window at " + std::to_string(context.ppi) + " pixels per inch",
+               std::to_string(jedrec.right - jedrec.left) + "x" + std::to_string(jedrec.bottom - jedrec.top),
+               std::to_string(MulDiv(480, context.ppi, 96)) + "x" + std::to_string(MulDiv(140, context.ppi, 96)));
   CloseAndExpectExit(checks, form, vorlane);
   checks.Equal("jedrec record's exit code", recorder.Stop(), DWORD{0});
   editor.Close(checks);

@@ -178,9 +178,12 @@ void NoDisplay(const std::string& edsim, const std::string& level, const std::st
   Check(WaitExit(Handle(info.hProcess)) == 1, "edsim without a display fails");
   const std::string text = ReadFile(errors);
   std::printf("edsim wrote:\n%s", text.c_str());
-  for (const char* part : {"edsim: Cannot create edsim's window", "needs a display", "set DISPLAY", "wineserver -k",
-                           "edsim LEVEL.json --svg FILE"})
-    Check(text.find(part) != std::string::npos, std::string("it says: ") + part);
+  // It names the program as it was started, not where a source tree builds it.
+  for (const std::string& part :
+       {std::string("edsim: Cannot create edsim's window"), std::string("needs a display"), std::string("set DISPLAY"),
+        "xvfb-run -a wine '" + edsim + "' LEVEL.json", std::string("wineserver -k")})
+    Check(text.find(part) != std::string::npos, "it says: " + part);
+  Check(text.find("build/native") == std::string::npos, "it names no program of the source tree's native build");
 }
 
 void StartedByCom() {
