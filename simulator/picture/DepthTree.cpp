@@ -21,10 +21,10 @@ constexpr size_t kCandidates = 5, kSample = 64;
 // would save there costs more to find than it saves.
 constexpr size_t kFew = 16;
 
-// How many trees Of keeps: enough for the few sets of faces that a level's views take turns with (the
-// faces turned away from the viewer on closed new sectors are left out) and for what each choice of the
-// sectors shown gives.
-constexpr size_t kKept = 4;
+// How many trees Of keeps: the one in use and the one before, for a view turned back across a plane
+// where the faces turned away on closed new sectors (which are left out) change, or a choice of the
+// sectors shown undone. A tree takes about 2 kB a sector, so no more are kept.
+constexpr size_t kKept = 2;
 
 int64_t OnGrid(double v) { return std::llround(std::clamp(v, -1.0, 1.0) * DepthTree::kGrid); }
 

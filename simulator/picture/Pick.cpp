@@ -12,9 +12,8 @@ namespace simulator {
 
 namespace {
 
-// Depths closer than this, in the unit box the level is scaled into, are as near: they differ by rounding
-// alone, as those of faces that lie on each other do, or a depth a build kept in extended precision.
-constexpr double kAsNear = 1e-12;
+// Depths that differ by less than this share of their size are as near.
+constexpr double kSameDepth = 1e-12;
 
 bool Inside(const Rect2& frame, Point2 at) {
   return at.x >= frame.left && at.x <= frame.left + frame.width && at.y >= frame.top &&
@@ -72,9 +71,12 @@ std::optional<SurfaceRef> PickAt(const Scene& scene, Point2 at) {
   for (const Facet& facet : scene.facets) {
     if (nearest && nearest->opaque && !facet.opaque) continue;
     if (!Covers(scene.axonometric.polygons[facet.polygon].points, at)) continue;
-    // Of faces as near, the one painted later, which is the one that shows.
+    // Of faces as near, the one painted later, which is the one that shows. As near within rounding: the
+    // same plane's depth can differ in its last bits where x87 arithmetic (the i686 build) keeps one of
+    // the two in a register at extended precision.
     const double depth = facet.a * at.x + facet.b * at.y + facet.c;
-    if (!nearest || (facet.opaque && !nearest->opaque) || depth >= nearestDepth - kAsNear) {
+    if (!nearest || (facet.opaque && !nearest->opaque) ||
+        depth >= nearestDepth - kSameDepth * std::max(1.0, std::abs(nearestDepth))) {
       nearest = &facet;
       nearestDepth = depth;
     }
