@@ -4,7 +4,7 @@
 #include <string>
 
 #include "automation/Attach.h"
-#include "automation/OleText.h"
+#include "automation/Locale.h"
 #include "platform/com.h"
 #include "rtl/CheckedFloat.h"
 #include "rtl/CheckedInt.h"
@@ -15,6 +15,7 @@
 using automation::OleVariant;
 using automation::Ref;
 using automation::ToInt32;
+using automation::UserDecimalSeparator;
 
 TForm1* Form1 = nullptr;
 OleVariant EditorApp;
@@ -65,15 +66,6 @@ bool VersionBelowRequired(const OleVariant& version) {
     case VT_NULL: return true;
     default: throw rtl::VariantError(rtl::VariantError::kInvalidOperation);
   }
-}
-
-// The decimal separator of the user's regional settings, asked afresh at every call; "." when none
-// is set.
-std::string UserDecimalSeparator() {
-  WCHAR buffer[8] = {};
-  const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8);
-  if (length <= 1) return ".";
-  return automation::Utf8FromOle(automation::OleStringView(buffer, length - 1));
 }
 
 // The coordinate that the axis buttons choose, tested in the order X, Y, Z; null when none is down.

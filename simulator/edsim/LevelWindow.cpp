@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "automation/AutomationError.h"
+#include "automation/Locale.h"
 #include "automation/OleText.h"
 #include "rtl/Exception.h"
 #include "simulator/edsim/Console.h"
 #include "simulator/edsim/Server.h"
 #include "simulator/edsim/WindowNames.h"
 #include "simulator/picture/win32/GdiPainter.h"
-#include "win32/Locale.h"
 #include "win32/Placement.h"
 #include "win32/WindowClass.h"
 #include "win32/WindowProcedure.h"
@@ -76,7 +76,7 @@ std::optional<int32_t> SectorOf(const std::optional<SurfaceRef>& surface) {
 
 LevelWindow::LevelWindow(Editor& editor, const std::wstring& title, const ViewState& view, const std::string& program)
     : editor_(editor),
-      decimal_(win32::UserDecimalSeparator()),
+      decimal_(automation::UserDecimalSeparator()),
       pictureCurrentMessage_(RegisterWindowMessageW(kPictureCurrentMessage)),
       pacer_(kRefreshInterval, kRefreshCostFactor),
       view_(view) {
@@ -140,7 +140,7 @@ bool LevelWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_SETTINGCHANGE:
       // The user changed the regional settings: the numbers follow at once.
       if (lParam && std::wstring_view(reinterpret_cast<const wchar_t*>(lParam)) == L"intl") {
-        decimal_ = win32::UserDecimalSeparator();
+        decimal_ = automation::UserDecimalSeparator();
         layoutStale_ = true;
         Refresh();
       }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Main.h"
+#include "automation/Locale.h"
 #include "automation/OleText.h"
 #include "automation/OleVariant.h"
 #include "platform/com.h"
@@ -69,7 +70,7 @@ class WithDecimalSeparator {
 public:
   explicit WithDecimalSeparator(const std::string& separator)
 #ifdef _WIN32
-      : applies_(UserSeparator() == separator){}
+      : applies_(automation::UserDecimalSeparator() == separator){}
 #else
       : scope_(automation::OleFromUtf8(separator)) {
   }
@@ -80,11 +81,6 @@ public:
 
 private:
 #ifdef _WIN32
-  static std::string UserSeparator() {
-    WCHAR buffer[8] = {};
-    const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8);
-    return length > 1 ? automation::Utf8FromOle(automation::OleStringView(buffer, length - 1)) : ".";
-  }
   bool applies_;
 #else
   standin::ScopedDecimalSeparator scope_;

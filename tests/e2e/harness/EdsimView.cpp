@@ -2,9 +2,9 @@
 
 #include "Editor.h"
 #include "Remote.h"
+#include "automation/Locale.h"
 #include "simulator/picture/PictureGeometry.h"
 #include "simulator/picture/win32/GdiPainter.h"
-#include "win32/Locale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,8 +63,8 @@ simulator::Scene SceneFor(const Context& context, HWND window, const simulator::
                           const simulator::ViewState& view) {
   const RECT client = ClientRect(window);
   // In the user's decimal style, as edsim shows its numbers.
-  simulator::SceneRequest request =
-      view.Request(client.right, client.bottom, simulator::SceneFontPixels(context.ppi), win32::UserDecimalSeparator());
+  simulator::SceneRequest request = view.Request(client.right, client.bottom, simulator::SceneFontPixels(context.ppi),
+                                                 automation::UserDecimalSeparator());
   request.mapMode = 0;
   request.pointerLines = true;
   return simulator::LayOutScene(document, request);

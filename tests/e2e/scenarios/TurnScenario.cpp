@@ -5,6 +5,7 @@
 // state says it should be, and the new box shows its colour at the point of the main view where the
 // model's scene has it show.
 
+#include "automation/Locale.h"
 #include "comserver/AttachWhenReachable.h"
 #include "simulator/model/Boxes.h"
 #include "simulator/model/LevelFile.h"
@@ -15,7 +16,6 @@
 #include "tests/e2e/harness/EdsimView.h"
 #include "tests/e2e/harness/Remote.h"
 #include "tests/e2e/harness/Scenario.h"
-#include "win32/Locale.h"
 
 #include <algorithm>
 #include <chrono>
@@ -166,7 +166,7 @@ void PointAndPin(Context& context, TurnedWindow& turned, HWND window, int32_t ma
   if (!checks.That(under && under->sector == made, "the model picks the new box at its clear point")) return;
   const auto pointerLines = [&](std::optional<simulator::SurfaceRef> pinned,
                                 std::optional<simulator::SurfaceRef> pointed) {
-    return simulator::PointerText(turned.Level(), pinned, pointed, win32::UserDecimalSeparator());
+    return simulator::PointerText(turned.Level(), pinned, pointed, automation::UserDecimalSeparator());
   };
   // With the cursor held at the point; a failure says where it was.
   const auto expectLine = [&](Point2 at, const std::string& expected, const std::string& when) {
