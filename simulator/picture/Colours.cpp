@@ -11,7 +11,13 @@ namespace {
 
 int Channel(Rgb rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xff); }
 Rgb FromChannels(double r, double g, double b) {
-  const auto channel = [](double v) { return static_cast<Rgb>(std::lround(std::clamp(v, 0.0, 255.0))); };
+  // Within 0 to 255 and to the nearest, halves up, as std::lround would round it (which some runtimes do
+  // in software, slowly for every face of a picture).
+  const auto channel = [](double v) {
+    const double within = v > 0 ? std::min(v, 255.0) : 0.0;
+    const auto whole = static_cast<Rgb>(within);
+    return whole + (within - whole >= 0.5 ? 1 : 0);
+  };
   return channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 

@@ -1,7 +1,7 @@
 #include "simulator/picture/Marks.h"
 
 #include <algorithm>
-#include <utility>
+#include <cstdint>
 
 #include "simulator/picture/Colours.h"
 
@@ -9,14 +9,20 @@ namespace simulator::layout {
 
 namespace {
 
+// An edge whichever way it runs, as one number: its two corners' indices.
+uint64_t EdgeKey(int32_t a, int32_t b) {
+  const auto [low, high] = std::minmax(a, b);
+  return static_cast<uint64_t>(static_cast<uint32_t>(low)) << 32 | static_cast<uint32_t>(high);
+}
+
 // `edges` is room for the sector's edges, kept from one sector to the next.
-bool Closed(const Sector& sector, std::vector<std::pair<int32_t, int32_t>>& edges) {
+bool Closed(const Sector& sector, std::vector<uint64_t>& edges) {
   if (!std::all_of(sector.vertices.begin(), sector.vertices.end(), Finite)) return false;
   edges.clear();
   for (const Surface& surface : sector.surfaces) {
     const size_t n = surface.vertices.size();
     if (n < 3) return false;
-    for (size_t i = 0; i < n; ++i) edges.push_back(std::minmax(surface.vertices[i], surface.vertices[(i + 1) % n]));
+    for (size_t i = 0; i < n; ++i) edges.push_back(EdgeKey(surface.vertices[i], surface.vertices[(i + 1) % n]));
   }
   std::sort(edges.begin(), edges.end());
   for (size_t i = 0; i < edges.size(); i += 2)
@@ -36,7 +42,7 @@ Marks::Marks(const Document& document, Shown shown)
   for (int32_t s : document.selection)
     if (s >= 0 && s < document.level.SectorCount()) selected_[static_cast<size_t>(s)] = true;
   closed_.reserve(static_cast<size_t>(document.level.SectorCount()));
-  std::vector<std::pair<int32_t, int32_t>> edges;
+  std::vector<uint64_t> edges;
   for (int32_t s = 0; s < document.level.SectorCount(); ++s)
     closed_.push_back(Closed(document.level.GetSector(s), edges));
 }
