@@ -1,6 +1,6 @@
 #pragma once
-// The calling thread in a single-threaded COM apartment for one scope, or on Windows in the one of the
-// model asked for. Portable: off Windows it enters the stand-ins' apartment.
+// The calling thread in a single-threaded COM apartment for one scope. Portable: off Windows it enters the
+// stand-ins' apartment.
 
 #include "platform/com.h"
 
@@ -9,10 +9,6 @@ namespace win32 {
 class ComApartment {
 public:
   ComApartment();
-#ifdef _WIN32
-  // COINIT_MULTITHREADED: the process's multithreaded apartment, whose calls come on COM's own threads.
-  explicit ComApartment(DWORD model);
-#endif
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
   // Only an apartment that was entered is left.

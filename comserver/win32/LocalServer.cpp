@@ -6,7 +6,7 @@
 
 namespace comserver {
 
-LocalServer::LocalServer(DWORD model) : apartment_(model) {
+LocalServer::LocalServer() {
   if (FAILED(apartment_.Result()))
     throw automation::AutomationError("Cannot initialise COM: " + automation::ErrorText(apartment_.Result()),
                                       apartment_.Result());

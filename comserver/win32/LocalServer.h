@@ -1,9 +1,13 @@
 #pragma once
-// Windows only: a local server's life on its thread, in one owner. The apartment is entered when it is
-// made: single-threaded, or the multithreaded one when asked; Offer registers the class object that clients
-// reach (CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE); Serve runs the message loop, on which every client call
-// arrives in a single-threaded apartment (in the multithreaded one they come on COM's threads), and revokes
-// the class object when the loop ends, also when it fails. The apartment is left last, when the owner ends.
+// Windows only: a local server's life on its thread, in one owner. The thread's single-threaded apartment
+// is entered when it is made; Offer registers the class object that clients reach (CLSCTX_LOCAL_SERVER,
+// REGCLS_MULTIPLEUSE); Serve runs the message loop, on which every client call arrives, one at a time, and
+// revokes the class object when the loop ends, also when it fails. The apartment is left last, when the
+// owner ends.
+//
+// Not the multithreaded apartment: there, Wine 8 now and then leaves a client's release of the class object
+// waiting for good, the server's COM thread waiting in RpcServerUnregisterIf for calls to end that have
+// ended (a client's CoCreateInstance then never returns).
 
 #include <memory>
 #include <string>
@@ -15,9 +19,8 @@ namespace comserver {
 
 class LocalServer {
 public:
-  // Throws automation::AutomationError when COM cannot be initialised on this thread. `model` as
-  // CoInitializeEx takes it.
-  explicit LocalServer(DWORD model = COINIT_APARTMENTTHREADED);
+  // Throws automation::AutomationError when COM cannot be initialised on this thread.
+  LocalServer();
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;
 

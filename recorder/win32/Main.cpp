@@ -185,10 +185,7 @@ int Run(const Options& options) {
       break;
     default: break;
   }
-  // A recording serves the client's calls on COM's threads, each going on to the editor from the thread it
-  // came on rather than by way of this thread's message loop.
-  comserver::LocalServer server(options.command == Options::Command::Record ? COINIT_MULTITHREADED
-                                                                            : COINIT_APARTMENTTHREADED);
+  comserver::LocalServer server;
   // A client's call while a jedrec is starting to serve: that one answers it.
   if (options.command == Options::Command::Embedding) return RecorderRunning() ? 0 : PassOnLeftBehindClient(server);
   if (options.command == Options::Command::Compare) return CompareWithEdsim(options);

@@ -42,23 +42,6 @@ TEST(ComApartment, LeavesNothingWhenItCouldNotEnter) {
     CoUninitialize();
   }).join();
 }
-
-// Asked for the multithreaded apartment, the guard enters that one and leaves it again.
-TEST(ComApartment, EntersTheModelAskedFor) {
-  std::thread([] {
-    {
-      const ComApartment multithreaded(COINIT_MULTITHREADED);
-      ASSERT_EQ(multithreaded.Result(), S_OK);
-      APTTYPE type{};
-      APTTYPEQUALIFIER qualifier{};
-      ASSERT_EQ(CoGetApartmentType(&type, &qualifier), S_OK);
-      EXPECT_EQ(type, APTTYPE_MTA);
-      EXPECT_EQ(ComApartment().Result(), RPC_E_CHANGED_MODE) << "a single-threaded one is refused there";
-    }
-    const ComApartment single;
-    EXPECT_EQ(single.Result(), S_OK) << "the thread left the multithreaded apartment with its guard";
-  }).join();
-}
 #endif
 
 }  // namespace
