@@ -5,9 +5,10 @@
 // revokes the class object when the loop ends, also when it fails. The apartment is left last, when the
 // owner ends.
 //
-// Not the multithreaded apartment: there, Wine 8 now and then leaves a client's release of the class object
-// waiting for good, the server's COM thread waiting in RpcServerUnregisterIf for calls to end that have
-// ended (a client's CoCreateInstance then never returns).
+// Not the multithreaded apartment: there, Wine 8 now and then leaves a client's CoCreateInstance waiting for
+// good, the server's COM thread taking the client's release of an object and waiting in
+// RpcServerUnregisterIf for calls to end that have ended. A single-threaded server meets that far more
+// rarely.
 
 #include <memory>
 #include <string>

@@ -268,9 +268,10 @@ MessageBoxView ReadMessageBox(HWND box) {
 }
 
 void PressOk(HWND box) {
-  // A box found as soon as its window exists may not have made its buttons yet.
+  // A box found as soon as its window exists may not have made its buttons yet: on two loaded cores that
+  // took Wine more than 2 s once.
   HWND ok = nullptr;
-  if (!WaitFor(2000, [&] { return (ok = GetDlgItem(box, IDOK)) != nullptr; }))
+  if (!WaitFor(kMessageTimeoutMs, [&] { return (ok = GetDlgItem(box, IDOK)) != nullptr; }))
     throw Fatal("the message box has no OK button");
   PostMessageW(ok, BM_CLICK, 0, 0);
 }
