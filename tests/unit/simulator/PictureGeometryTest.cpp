@@ -44,9 +44,9 @@ TEST(PictureGeometry, HullsOverlapsGridsAndRasters) {
   EXPECT_TRUE(grid.Near({50, 40, 1, 1}, 5).empty());
 
   CoverageRaster raster({0, 0, 10, 10}, 1);
-  raster.Paint({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1);
-  raster.Paint({{2, 2}, {5, 2}, {5, 5}, {2, 5}}, 2);  // later: over the first
-  raster.Paint({{8, 8}, {8.3, 8}, {8.3, 8.3}}, 3);    // covers no cell's centre
+  raster.Paint(PointList{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1);
+  raster.Paint(PointList{{2, 2}, {5, 2}, {5, 5}, {2, 5}}, 2);  // later: over the first
+  raster.Paint(PointList{{8, 8}, {8.3, 8}, {8.3, 8.3}}, 3);    // covers no cell's centre
   int first = 0, second = 0;
   raster.ForEachOwned([&](Point2 centre, int32_t owner) {
     EXPECT_NE(owner, 3);
