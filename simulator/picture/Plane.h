@@ -74,8 +74,7 @@ public:
   void assign(Iterator first, Iterator last) {
     const auto count = static_cast<size_t>(std::distance(first, last));
     if (count > capacity_) {
-      heap_.reset();
-      capacity_ = kInPlace;
+      size_ = 0;  // nothing to keep
       reserve(count);
     }
     std::copy(first, last, data());
