@@ -28,6 +28,7 @@
 #include "simulator/model/LevelFile.h"
 #include "tests/unit/recorder/CommittedRecordings.h"
 #include "tests/unit/recorder/ToolRun.h"
+#include "tests/unit/recorder/Values.h"
 
 namespace recorder {
 namespace {
@@ -80,15 +81,24 @@ simulator::Document LevelOf(const RecordedCase& found) {
   return simulator::ParseLevel(simulator::FormatLevel(found.document), "level.json");
 }
 
-// Makes the editor answer the version and fail the calls as the case's editor did.
+// Sets the editor up as the case's inputs file tells edsim to: the version and the calls to fail, as edsim's
+// --version and --fail MEMBER:N:TEXT take them.
 void AnswerAsTheCaseDid(const RecordedCase& found, simulator::Editor& editor) {
-  if (found.version) {
-    VARIANT version;
-    Store(*found.version, version, nullptr);
-    editor.SetVersion(automation::OleVariant::Adopt(version));
+  const nlohmann::json inputs = nlohmann::json::parse(InputsText(found));
+  const std::vector<std::string> edsim = inputs.value("edsim", std::vector<std::string>{});
+  ASSERT_EQ(edsim.size() % 2, 0u) << inputs.dump();
+  for (size_t i = 0; i < edsim.size(); i += 2) {
+    const std::string& value = edsim[i + 1];
+    if (edsim[i] == "--version") {
+      editor.SetVersion(simulator::ParseVariant(value));
+    } else {
+      ASSERT_EQ(edsim[i], "--fail");
+      const size_t first = value.find(':'), second = value.find(':', first + 1);
+      ASSERT_NE(second, std::string::npos) << value;
+      editor.Faults().FailCall(value.substr(0, first), std::stoull(value.substr(first + 1, second - first - 1)),
+                               simulator::Fault{DISP_E_EXCEPTION, value.substr(second + 1)});
+    }
   }
-  for (const EditorFailure& failure : found.failures)
-    editor.Faults().FailCall(failure.member, failure.nth, simulator::Fault{DISP_E_EXCEPTION, failure.description});
 }
 
 std::vector<Inputs> InputsOf(const RecordedCase& found) {
@@ -268,6 +278,20 @@ TEST(Case, WhatTheRecordingCannotTellIsSaidAndStillMakesTheSameCalls) {
     simulator::Editor again(LevelOf(found));
     AnswerAsTheCaseDid(found, again);
     ExpectSameCalls(recording, RecordTool(again, InputsOf(found)));
+  }
+}
+
+TEST(Case, TheInputsGiveTheVersionAsEdsimsVersionTakesIt) {
+  for (const char* version :
+       {"0.9", "r8:1e-300", "r8:-0.0", "cy:0.85", "cy:-922337203685477.5808", "r4:0.85", "date:45000.25", "i2:-3",
+        "i4:2147483647", "ui1:200", "bool:true", "bool:false", "str:JED 8.5: beta", "str:", "null", "empty"}) {
+    SCOPED_TRACE(version);
+    Recording recording;
+    recording.calls.push_back(Invoked(1, "Version", 1, DISPATCH_METHOD | DISPATCH_PROPERTYGET));
+    recording.calls[0].result = ValueOf(simulator::ParseVariant(version).Value(), nullptr);
+    simulator::Editor editor{simulator::Document()};
+    AnswerAsTheCaseDid(CaseOf(recording), editor);
+    EXPECT_EQ(ValueOf(editor.Version().Value(), nullptr), recording.calls[0].result);
   }
 }
 
