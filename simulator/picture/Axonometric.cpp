@@ -450,7 +450,7 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, const CoverageRas
     middles.push_back(mean);
   }
   LabelPlacer placer(frame_, fontSize_);
-  std::vector<Point2> candidates, outline;
+  std::vector<Point2> candidates, outline, hull;
   labelsLeftOut = 0;
   for (int32_t s : order) {
     if (!marks.IsShown(s)) continue;
@@ -471,7 +471,7 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, const CoverageRas
     middle = {middle.x / static_cast<double>(outline.size()), middle.y / static_cast<double>(outline.size())};
     candidates.push_back(middle);
     const Rect2 box = placer.BoxAt(middle, label);
-    const std::vector<Point2> hull = ConvexHull(outline);
+    ConvexHull(outline, hull);
     for (const double dy : {-1.0, 1.0, 0.0})
       for (const double dx : {0.0, -1.0, 1.0}) {
         const Point2 beside{middle.x + dx * (box.width + fontSize_ / 2), middle.y + dy * (box.height + fontSize_ / 2)};

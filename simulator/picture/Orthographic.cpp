@@ -99,7 +99,7 @@ Orthographic::Projection Orthographic::ProjectionFor(int view, const Rect2& fram
 
 // A new sector's tint covers what its surfaces cover, which for a convex sector is the hull of its corners.
 void Orthographic::Tint(const Marks& marks, const Projections& at, Views& views) const {
-  std::vector<Point2> corners;
+  std::vector<Point2> corners, hull;
   for (int32_t s = marks.Made(); s < level_.SectorCount(); ++s) {
     if (!marks.IsShown(s)) continue;
     for (int v = 0; v < 3; ++v) {
@@ -107,7 +107,7 @@ void Orthographic::Tint(const Marks& marks, const Projections& at, Views& views)
       for (const Vec3& p : level_.GetSector(s).vertices)
         if (Finite(p)) corners.push_back(at[static_cast<size_t>(v)](s, p));
       Polygon tint;
-      const std::vector<Point2> hull = ConvexHull(corners);
+      ConvexHull(corners, hull);
       tint.points.assign(hull.begin(), hull.end());
       if (tint.points.empty()) continue;
       tint.fill = Paler(marks.Colour(s), 0.6);

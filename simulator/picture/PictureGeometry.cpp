@@ -40,15 +40,18 @@ void Project(const std::vector<Point2>& polygon, double ax, double ay, double& l
 
 }  // namespace
 
-std::vector<Point2> ConvexHull(std::vector<Point2> points) {
+void ConvexHull(std::vector<Point2>& points, std::vector<Point2>& hull) {
   std::sort(points.begin(), points.end(),
             [](const Point2& a, const Point2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   points.erase(std::unique(points.begin(), points.end(),
                            [](const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; }),
                points.end());
-  if (points.size() < 3) return points;
+  if (points.size() < 3) {
+    hull.assign(points.begin(), points.end());
+    return;
+  }
   // Andrew's monotone chain: the lower chain left to right, then the upper one back.
-  std::vector<Point2> hull(2 * points.size());
+  hull.resize(2 * points.size());
   size_t k = 0;
   for (const Point2& p : points) {
     while (k >= 2 && Cross(hull[k - 2], hull[k - 1], p) <= 0) --k;
@@ -59,6 +62,11 @@ std::vector<Point2> ConvexHull(std::vector<Point2> points) {
     hull[k++] = points[i];
   }
   hull.resize(k - 1);  // the last point is the first again
+}
+
+std::vector<Point2> ConvexHull(std::vector<Point2> points) {
+  std::vector<Point2> hull;
+  ConvexHull(points, hull);
   return hull;
 }
 

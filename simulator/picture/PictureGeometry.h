@@ -15,6 +15,8 @@ namespace simulator {
 // The convex hull of the points, its corners in order (collinear ones dropped); one or two points when
 // the points have no area.
 std::vector<Point2> ConvexHull(std::vector<Point2> points);
+// The same in `hull`, for a caller that keeps the room of both lists; sorts the points.
+void ConvexHull(std::vector<Point2>& points, std::vector<Point2>& hull);
 
 // The convex hull of some points, ready to be tested against others: the axes that may separate it from
 // another (x, y and its edges' normals), each with the stretch of the axis the hull covers.
