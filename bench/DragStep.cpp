@@ -35,7 +35,7 @@ DragFigures TimeDrag(const simulator::Document& document, int frames, const Pain
       layout.push_back(Seconds([&] { simulator::LayOutMainView(scene, document, WindowRequest(view, true)); }));
       if (paint) painting.push_back(Seconds([&] { paint(scene, false); }));
     }
-    fullLayout.push_back(Seconds([&] { scene = simulator::LayOutScene(document, WindowRequest(view, false)); }));
+    fullLayout.push_back(Seconds([&] { simulator::LayOutScene(scene, document, WindowRequest(view, false)); }));
     if (paint) fullPaint.push_back(Seconds([&] { paint(scene, true); }));
   }
   // A client adds a box, the level changes: the full picture with the depth order made again.
@@ -43,7 +43,7 @@ DragFigures TimeDrag(const simulator::Document& document, int frames, const Pain
   std::vector<double> changedLayout, changedPaint;
   for (int change = 0; change < kReleases; ++change) {
     AddBoxInside(growing, change);
-    changedLayout.push_back(Seconds([&] { scene = simulator::LayOutScene(growing, WindowRequest(view, false)); }));
+    changedLayout.push_back(Seconds([&] { simulator::LayOutScene(scene, growing, WindowRequest(view, false)); }));
     if (paint) changedPaint.push_back(Seconds([&] { paint(scene, true); }));
   }
   return {Median(layout),        paint ? Median(painting) : 0.0,    Median(fullLayout), paint ? Median(fullPaint) : 0.0,

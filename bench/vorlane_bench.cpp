@@ -339,17 +339,19 @@ void ScenePicture() {
     std::vector<double> layout, svg, changed;
     size_t bytes = 0;
     simulator::Document growing = c.document;
+    simulator::Scene scene;  // laid out again in place, as edsim's window does
     for (int i = 0; i < kRuns; ++i) {
-      layout.push_back(bench::Seconds([&] { simulator::LayOutScene(c.document, window); }));
+      layout.push_back(bench::Seconds([&] { simulator::LayOutScene(scene, c.document, window); }));
       svg.push_back(bench::Seconds([&] { bytes = simulator::RenderSvg(c.document).size(); }));
       bench::AddBoxInside(growing, i);
-      changed.push_back(bench::Seconds([&] { simulator::LayOutScene(growing, window); }));
+      changed.push_back(bench::Seconds([&] { simulator::LayOutScene(scene, growing, window); }));
     }
     Row("8. scene layout", c.what,
         "layout **" + Duration(bench::Median(layout)) + "**; SVG " + Duration(bench::Median(svg)) + " (" +
             Fixed(static_cast<double>(bytes) / 1e6, 1) + " MB, layout included)",
         "median of " + std::to_string(kRuns) + " runs (layout " + bench::RunRange(layout) +
-            ") at 960 × 600, the level's depth order made once; goal: 3,000 sectors ≤ 15 ms. After each change " +
+            ") at 960 × 600 into the scene laid out before (as edsim's window lays it out), the level's depth order "
+            "made once; goal: 3,000 sectors ≤ 15 ms. After each change " +
             "of the level (a box added), the depth order made again: layout " + Duration(bench::Median(changed)));
   }
 }

@@ -223,7 +223,7 @@ void LevelWindow::LayOutAndPaint() {
   {
     const win32::WindowDc dc(window_);
     if (layoutStale_ || scene_.width != request.width || scene_.height != request.height) {
-      scene_ = LayOutScene(document, request);
+      LayOutScene(scene_, document, request);
       picture_.Paint(dc.Get(), scene_);
       layoutStale_ = false;
     } else {

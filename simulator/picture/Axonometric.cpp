@@ -366,16 +366,17 @@ int32_t Axonometric::DashHiddenEdges(const Marks& marks, View& view) const {
   return inside;
 }
 
-View Axonometric::Build(Marks& marks, bool coloured, int32_t& labelsLeftOut, int32_t& inside,
+void Axonometric::Build(View& view, Marks& marks, bool coloured, int32_t& labelsLeftOut, int32_t& inside,
                         std::vector<Facet>& facets) {
-  View view;
+  view.polygons.clear();
+  view.labels.clear();
   view.frame = frame_;
   view.title = TitleOver(frame_, Title(), fontSize_);
   if (!(request_.draft && coloured)) Colour(marks);
   if (request_.draft) {
     DraftOutlines(marks, view);
     ClipToFrame(view);
-    return view;
+    return;
   }
   FindInsideOthers(marks);
   const CoverageRaster shows = PaintFaces(marks, view, facets);
@@ -384,7 +385,6 @@ View Axonometric::Build(Marks& marks, bool coloured, int32_t& labelsLeftOut, int
   inside = DashHiddenEdges(marks, view);
   ClipToFrame(view);
   LabelInOrder(marks, view, shows, facets, labelsLeftOut);
-  return view;
 }
 
 // A magnified or moved view ends at its frame (with room for the lines along its edges), in every painter.

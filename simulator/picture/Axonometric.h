@@ -20,10 +20,11 @@ class Axonometric {
 public:
   Axonometric(const Document& document, const SceneRequest& request, const Rect2& frame);
 
-  // The view; gives every new sector it shows its colour in the marks, unless a draft takes over those
-  // the marks hold (`coloured`). A full view also counts the numbers left out and the new sectors drawn as
-  // inside others, and lists the facets a pick looks at.
-  View Build(Marks& marks, bool coloured, int32_t& labelsLeftOut, int32_t& inside, std::vector<Facet>& facets);
+  // Lays the view out in `view`, whose lists keep their room; gives every new sector it shows its colour in
+  // the marks, unless a draft takes over those the marks hold (`coloured`). A full view also counts the
+  // numbers left out and the new sectors drawn as inside others, and lists the facets a pick looks at.
+  void Build(View& view, Marks& marks, bool coloured, int32_t& labelsLeftOut, int32_t& inside,
+             std::vector<Facet>& facets);
   const Projection& Projected() const { return projection_; }
 
 private:

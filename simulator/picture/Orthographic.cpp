@@ -183,10 +183,11 @@ void Orthographic::OutlinesAndAdjoins(const Marks& marks, const Projections& at,
 
 // In painting order: pale tints of the new sectors in their colours, the outlines of the level's own
 // sectors, then of the new ones, then the adjoined surfaces dashed over them.
-std::array<View, 3> Orthographic::Build(const Marks& marks) const {
-  Views views;
+void Orthographic::Build(const Marks& marks, Views& views) const {
   const auto projection = [&](int v) {
     View& view = views[static_cast<size_t>(v)];
+    view.polygons.clear();
+    view.labels.clear();
     view.frame = Frame(*arrangement_, v);
     view.title = TitleOver(view.frame, kAxes[v].title, fontSize_);
     view.polygons.reserve(static_cast<size_t>(level_.SectorCount() - marks.Made()) + 2 * surfaces_);
@@ -195,7 +196,6 @@ std::array<View, 3> Orthographic::Build(const Marks& marks) const {
   const Projections at = {projection(0), projection(1), projection(2)};
   Tint(marks, at, views);
   OutlinesAndAdjoins(marks, at, views);
-  return views;
 }
 
 }  // namespace simulator::layout

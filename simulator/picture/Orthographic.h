@@ -25,8 +25,10 @@ public:
   Orthographic(const Document& document, const Rect2& area, double fontSize);
 
   double Scale() const { return k_ / 2; }
-  // Top, front and side, made together: each walk over the level serves all three.
-  std::array<View, 3> Build(const Marks& marks) const;
+  using Views = std::array<View, 3>;
+  // Top, front and side, made together in `views`, whose lists keep their room: each walk over the level
+  // serves all three.
+  void Build(const Marks& marks, Views& views) const;
 
 private:
   struct Projection;
@@ -36,7 +38,6 @@ private:
   double ScaleFor(const Arrangement& arrangement) const;
 
   using Projections = std::array<Projection, 3>;
-  using Views = std::array<View, 3>;
   Projection ProjectionFor(int view, const Rect2& frame) const;
   void Tint(const Marks& marks, const Projections& at, Views& views) const;
   void OutlinesAndAdjoins(const Marks& marks, const Projections& at, Views& views) const;

@@ -52,6 +52,11 @@ ViewAxes AxonometricAxes(Vec3 viewFrom) {
 
 Scene LayOutScene(const Document& document, const SceneRequest& request) {
   Scene scene;
+  LayOutScene(scene, document, request);
+  return scene;
+}
+
+void LayOutScene(Scene& scene, const Document& document, const SceneRequest& request) {
   scene.width = request.width;
   scene.height = request.height;
   const double f = scene.fontSize = request.fontSize;
@@ -59,15 +64,16 @@ Scene LayOutScene(const Document& document, const SceneRequest& request) {
   scene.mainArea = arrangement.main;
   layout::Marks marks(document, request.shown);
   layout::Axonometric main(document, request, layout::FrameIn(arrangement.main, f));
-  scene.axonometric = main.Build(marks, false, scene.labelsLeftOut, scene.inside, scene.facets);
+  scene.labelsLeftOut = scene.inside = 0;  // a draft counts neither
+  scene.facets.clear();
+  main.Build(scene.axonometric, marks, false, scene.labelsLeftOut, scene.inside, scene.facets);
   scene.projection = main.Projected();
   scene.colours = marks.Colours();
   const layout::Orthographic orthographic(document, arrangement.strip, f);
   scene.scale = orthographic.Scale();
-  scene.orthographic = orthographic.Build(marks);
+  orthographic.Build(marks, scene.orthographic);
   scene.statusBand = arrangement.status;
   SetStatus(scene, document, request);
-  return scene;
 }
 
 Figure LayOutFigure(const Document& document, const std::vector<SceneRequest>& requests) {
@@ -82,8 +88,8 @@ Figure LayOutFigure(const Document& document, const std::vector<SceneRequest>& r
     const Rect2 cell{figure.width, 0, std::max(request.width, 0.0), arrangement.status.top};
     int32_t leftOut = 0, insideHere = 0;
     std::vector<Facet> facets;
-    figure.views.push_back(layout::Axonometric(document, request, layout::FrameIn(cell, f))
-                               .Build(marks, false, leftOut, insideHere, facets));
+    layout::Axonometric(document, request, layout::FrameIn(cell, f))
+        .Build(figure.views.emplace_back(), marks, false, leftOut, insideHere, facets);
     labelsLeftOut += leftOut;               // in all the views together
     inside = std::max(inside, insideHere);  // a sector drawn as inside in one view, in another not
     figure.width += cell.width;
@@ -100,7 +106,7 @@ void LayOutMainView(Scene& scene, const Document& document, const SceneRequest& 
   int32_t labelsLeftOut = 0, inside = 0;
   scene.facets.clear();
   layout::Axonometric main(document, request, scene.axonometric.frame);
-  scene.axonometric = main.Build(marks, coloured, labelsLeftOut, inside, scene.facets);
+  main.Build(scene.axonometric, marks, coloured, labelsLeftOut, inside, scene.facets);
   scene.projection = main.Projected();
   scene.colours = marks.Colours();
   if (!request.draft) {

@@ -186,6 +186,9 @@ struct SceneRequest {
 ViewAxes AxonometricAxes(Vec3 viewFrom);
 
 Scene LayOutScene(const Document& document, const SceneRequest& request);
+// The same in a scene laid out before, whose lists keep their room: a picture of tens of thousands of
+// polygons laid out again costs no memory of its own.
+void LayOutScene(Scene& scene, const Document& document, const SceneRequest& request);
 // The main view alone from several directions side by side, each as its request asks, in a cell of the
 // request's width and of the figure's height (the first request's), with the counts under them all: how a
 // level looks as it turns.

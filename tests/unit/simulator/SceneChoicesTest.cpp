@@ -153,6 +153,46 @@ TEST(SceneChoices, ADraftOutlinesEveryFaceShownAndTheMainViewIsLaidOutAgainAlone
   EXPECT_EQ(scene.facets.size(), direct.facets.size());
 }
 
+// A scene laid out again in place, after a larger one, a draft or one with other counts, is the scene laid
+// out anew: nothing of the layout before stays.
+TEST(SceneChoices, ASceneLaidOutAgainInPlaceIsTheSceneLaidOutAnew) {
+  const Document d = LoadedAndNew();
+  Document larger = d;
+  AddBox(larger.level, {5, 5, 0}, {6, 6, 3});
+  SceneRequest draft = Showing(Shown::All), small = ViewState::FromAngles(200, -20).Request(300, 200, 9);
+  draft.draft = true;
+  small.mapMode = 1;
+  const auto same = [](const View& a, const View& b) {
+    EXPECT_EQ(a.title.text, b.title.text);
+    EXPECT_EQ(a.frame.width, b.frame.width);
+    ASSERT_EQ(a.polygons.size(), b.polygons.size());
+    for (size_t i = 0; i < a.polygons.size(); ++i) {
+      const Polygon &p = a.polygons[i], &q = b.polygons[i];
+      EXPECT_TRUE(p.sector == q.sector && p.surface == q.surface && p.fill == q.fill && p.line == q.line &&
+                  p.edges == q.edges && p.points.size() == q.points.size() && p.dashed == q.dashed)
+          << "polygon " << i;
+      for (size_t k = 0; k < std::min(p.points.size(), q.points.size()); ++k)
+        EXPECT_TRUE(p.points[k].x == q.points[k].x && p.points[k].y == q.points[k].y) << "polygon " << i;
+    }
+    ASSERT_EQ(a.labels.size(), b.labels.size());
+    for (size_t i = 0; i < a.labels.size(); ++i) EXPECT_EQ(a.labels[i].text, b.labels[i].text);
+  };
+  for (const SceneRequest& request : {draft, small, Showing(Shown::New)}) {
+    Scene scene = LayOutScene(larger, ViewState().Request(150, 100, 11));  // too small for every number
+    ASSERT_GT(scene.labelsLeftOut, 0);
+    LayOutScene(scene, d, request);
+    const Scene anew = LayOutScene(d, request);
+    same(scene.axonometric, anew.axonometric);
+    for (size_t v = 0; v < scene.orthographic.size(); ++v) same(scene.orthographic[v], anew.orthographic[v]);
+    EXPECT_EQ(scene.status.text, anew.status.text);
+    EXPECT_EQ(scene.labelsLeftOut, anew.labelsLeftOut);
+    EXPECT_EQ(scene.inside, anew.inside);
+    EXPECT_EQ(scene.facets.size(), anew.facets.size());
+    EXPECT_EQ(scene.colours, anew.colours);
+    EXPECT_EQ(scene.width, anew.width);
+  }
+}
+
 // New sectors keep their colours as the level turns: the colouring is the isometric view's, where
 // the default picture is drawn.
 TEST(SceneChoices, EachNewSectorKeepsItsColourWhicheverWayTheLevelIsSeen) {
