@@ -1,15 +1,32 @@
 #include "comserver/win32/LocalServer.h"
 
 #include "automation/AutomationError.h"
+#include "automation/ComPtr.h"
+#include "comserver/ComObject.h"
 #include "rtl/Exception.h"
 #include "win32/MessageLoop.h"
 
 namespace comserver {
 
+namespace {
+
+// An automation object that knows no names: it only holds the stub that keeps IDispatch registered.
+class Anchor final : public DispatchObject {
+public:
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+};
+
+}  // namespace
+
 LocalServer::LocalServer() {
   if (FAILED(apartment_.Result()))
     throw automation::AutomationError("Cannot initialise COM: " + automation::ErrorText(apartment_.Result()),
                                       apartment_.Result());
+  const automation::ComPtr<IDispatch> anchor(new Anchor);
+  dispatchStub_ = std::make_unique<KeptStub>(anchor.Get(), IID_IDispatch);
 }
 
 void LocalServer::Offer(const CLSID& clsid, Creator create) {

@@ -5,10 +5,11 @@
 // revokes the class object when the loop ends, also when it fails. The apartment is left last, when the
 // owner ends.
 //
-// Not the multithreaded apartment: there, Wine 8 now and then leaves a client's CoCreateInstance waiting for
-// good, the server's COM thread taking the client's release of an object and waiting in
-// RpcServerUnregisterIf for calls to end that have ended. A single-threaded server meets that far more
-// rarely.
+// Every object a local server of ours hands out is an IDispatch. A stub of one that no client sees stays
+// for the owner's life, so that Wine never takes that interface's registration back while clients come
+// and go (see KeptStub).
+//
+// Not the multithreaded apartment: there, Wine 8 met that wait far more often.
 
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@ public:
 
 private:
   win32::ComApartment apartment_;
+  std::unique_ptr<KeptStub> dispatchStub_;
   std::unique_ptr<RegisteredClass> offered_;
 };
 

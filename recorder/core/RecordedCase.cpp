@@ -420,9 +420,14 @@ private:
         level.MarkUnread(s);
         continue;
       }
-      ++result.sectorsRead;
       const SectorFacts& facts = found->second;
       for (const Vec3& p : facts.vertices) level.AddVertex(s, p);
+      if (!facts.surfaceCount) {
+        level.MarkUnread(s);
+        ++result.sectorsVerticesAlone;
+        continue;
+      }
+      ++result.sectorsRead;
       for (int32_t f = 0; f < facts.surfaceCount.value_or(0); ++f) {
         const SurfaceRef ref{s, level.AddSurface(s)};
         const auto surface = facts.surfaces.find(f);
@@ -556,9 +561,17 @@ std::string Ordinal(uint64_t n) {
 std::string Description(const RecordedCase& recordedCase) {
   const simulator::Document& document = recordedCase.document;
   const int32_t sectors = document.level.SectorCount();
-  std::string text = "the level: " + std::to_string(sectors) + (sectors == 1 ? " sector, " : " sectors, ") +
-                     std::to_string(recordedCase.sectorsRead) + " of them read (the rest stand in unread); " +
-                     std::to_string(document.selection.size()) + " selected; ";
+  const int32_t standIns = sectors - recordedCase.sectorsRead - recordedCase.sectorsVerticesAlone;
+  std::string parts;
+  for (const auto& [count, what] :
+       {std::pair{recordedCase.sectorsRead, "read"},
+        std::pair{recordedCase.sectorsVerticesAlone,
+                  "with their vertices alone, as the CREATE ended before their surfaces (marked unread)"},
+        std::pair{standIns, "never read, standing in for the editor's indices (marked unread)"}})
+    if (count > 0) parts += (parts.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+  std::string text = "the level: " + std::to_string(sectors) + (sectors == 1 ? " sector" : " sectors") +
+                     (parts.empty() ? "" : ": " + parts) + "; " + std::to_string(document.selection.size()) +
+                     " selected; ";
   if (!recordedCase.currentRead) {
     text += "the current sector not read (the tool reads it only when nothing is selected)\n";
   } else {

@@ -7,10 +7,10 @@
 //
 // The level holds the sectors the tool read at the indices the editor gave them: their vertices, their
 // surfaces with the normals as answered and, for the surfaces it built a sector from, their corners;
-// sectors it never read stand in as placeholders marked unread, and surfaces whose corners it never read
-// are marked so too, so that every index stays the editor's. The count of sectors is what the editor's
-// first AddSector answered. Its selection is the one the tool walked, and its current sector the one it
-// read when nothing was selected.
+// sectors it never read stand in as placeholders marked unread, and sectors whose surfaces it never read
+// (a CREATE that ended first) and surfaces whose corners it never read are marked so too, so that every
+// index stays the editor's. The count of sectors is what the editor's first AddSector answered. Its
+// selection is the one the tool walked, and its current sector the one it read when nothing was selected.
 
 #include <cstdint>
 #include <optional>
@@ -45,8 +45,9 @@ struct RecordedCase {
   std::vector<WindowInputs> creates;
   std::optional<Value> version;  // what Version answered; none when the recording does not hold it
   std::vector<EditorFailure> failures;
-  int32_t sectorsRead = 0;
-  bool currentRead = false;  // whether CurSC was read (only when nothing was selected)
+  int32_t sectorsRead = 0;           // their vertices and their surfaces
+  int32_t sectorsVerticesAlone = 0;  // their vertices: the CREATE ended before the tool read their surfaces
+  bool currentRead = false;          // whether CurSC was read (only when nothing was selected)
 };
 
 // The case the recording shows. Throws RecordingError naming the call for a recording the tool could not

@@ -28,6 +28,10 @@ namespace {
 
 // How long jedrec, started by COM for a left-behind takeover, waits for the client it was started for.
 constexpr UINT kLeftBehindClientMs = 30000;
+// How long it stays after handing that client the editor. The reply that carries the editor leaves from
+// one of COM's own threads once the call has returned, and the client then lets go of the class object:
+// a process that ended at once could cut the reply off, which the client takes for an editor not running.
+constexpr UINT kHandOverMs = 3000;
 
 void Say(const std::string& text) {
   std::printf("jedrec: %s\n", text.c_str());
@@ -156,14 +160,21 @@ int PassOnLeftBehindClient(comserver::LocalServer& server) {
   }
   const std::optional<CLSID> editor = ClassOfJedApp();
   if (!editor || IsEqualCLSID(*editor, *asked)) return 0;
-  server.Offer(*asked, [&editor](REFIID riid, void** object) {
+  bool handedOver = false;
+  server.Offer(*asked, [&editor, &handedOver](REFIID riid, void** object) {
     const HRESULT hr = CoCreateInstance(*editor, nullptr, CLSCTX_LOCAL_SERVER, riid, object);
-    if (SUCCEEDED(hr)) PostQuitMessage(0);
+    handedOver = SUCCEEDED(hr);
+    if (handedOver) PostQuitMessage(0);
     return hr;
   });
   const UINT_PTR patience = SetTimer(nullptr, 0, kLeftBehindClientMs, &GiveUpWaiting);
-  server.Serve(nullptr, nullptr, "jedrec");
+  server.Serve(nullptr, nullptr, "jedrec");  // the class is withdrawn on its way out
   KillTimer(nullptr, patience);
+  if (handedOver) {
+    const UINT_PTR handOver = SetTimer(nullptr, 0, kHandOverMs, &GiveUpWaiting);
+    server.Serve(nullptr, nullptr, "jedrec");  // what the client still asks of this apartment meanwhile
+    KillTimer(nullptr, handOver);
+  }
   return 0;
 }
 

@@ -36,7 +36,9 @@ struct Surface {
 struct Sector {
   std::vector<Vec3> vertices;
   std::vector<Surface> surfaces;
-  bool unread = false;  // in a level made from a recording: a sector never read, kept for the others' indices
+  // In a level made from a recording: whether its surfaces were never read (it then has none here), and it
+  // has its vertices when those were read, none when the sector stands in for the others' indices.
+  bool unread = false;
 };
 
 class Level {

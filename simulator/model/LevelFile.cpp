@@ -112,7 +112,7 @@ void ReadSector(const Reader& reader, const json& value, const std::string& wher
   const std::string surfacesAt = Member(where, "surfaces");
   const json& surfaces = reader.Array(value["surfaces"], surfacesAt);
   if (value.contains("unread") && reader.Bool(value["unread"], Member(where, "unread"))) {
-    if (!vertices.empty() || !surfaces.empty()) reader.Fail(where, "an unread sector has no vertices and no surfaces");
+    if (!surfaces.empty()) reader.Fail(where, "a sector whose surfaces were not read lists none");
     level.MarkUnread(sector);
   }
   for (size_t f = 0; f < surfaces.size(); ++f) {

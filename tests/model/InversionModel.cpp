@@ -34,6 +34,10 @@ Level LevelFromText(std::string_view json) {
       Surface& f = s.surfaces.emplace_back();
       f.vertices = surface.at("vertices").get<std::vector<int>>();
       if (surface.contains("adjoin")) f.adjoin = surface["adjoin"].get<SurfaceRef>();
+      if (surface.contains("normal")) {
+        const auto& n = surface["normal"];
+        f.normal = Vertex{Coordinate(n.at(0)), Coordinate(n.at(1)), Coordinate(n.at(2))};
+      }
     }
   }
   if (file.contains("selection")) level.selection = file["selection"].get<std::vector<int>>();
@@ -59,6 +63,12 @@ double NormalComponent(const std::vector<Vertex>& corners, size_t axis) {
   return component;
 }
 
+double NormalComponent(const Level& level, SurfaceRef ref, size_t axis) {
+  const std::optional<Vertex>& answered =
+      level.sectors.at(static_cast<size_t>(ref[0])).surfaces.at(static_cast<size_t>(ref[1])).normal;
+  return answered ? (*answered)[axis] : NormalComponent(Corners(level, ref), axis);
+}
+
 std::vector<Prism> ExpectedPrisms(const Level& level, const Request& request) {
   const std::vector<int>& walk = level.selection;
   const size_t axis = request.axis;
@@ -74,7 +84,7 @@ std::vector<Prism> ExpectedPrisms(const Level& level, const Request& request) {
     for (size_t f = 0; f < level.sectors[static_cast<size_t>(s)].surfaces.size(); ++f) {
       const SurfaceRef source{s, static_cast<int>(f)};
       const std::vector<Vertex> ring = Corners(level, source);
-      const double normal = NormalComponent(ring, axis);
+      const double normal = NormalComponent(level, source, axis);
       if (normal == 0) continue;
       Prism prism{source,        ring, {}, axis, normal < 0 ? maxExtent + request.length : minExtent - request.length,
                   request.adjoin};

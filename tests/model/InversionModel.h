@@ -1,7 +1,8 @@
 #pragma once
 // What CREATE should add to a level, worked out from the level alone, by geometry rather than by the
 // tool's calls: for every surface of the walked sectors that faces along the chosen axis, one prism from
-// that surface to the far plane beyond the walked sectors' extent. The end-to-end check and the unit
+// that surface to the far plane beyond the walked sectors' extent. A surface faces as the normal the
+// level holds for it says, where it holds one, as the editor then answers. The end-to-end check and the unit
 // suites hold what the tool built against it. It shares no code with the tool or the simulator.
 
 #include <array>
@@ -19,6 +20,7 @@ using SurfaceRef = std::array<int, 2>;  // sector, surface
 struct Surface {
   std::vector<int> vertices;
   std::optional<SurfaceRef> adjoin;
+  std::optional<Vertex> normal;  // the normal an editor answered (a level made from a recording), if any
 };
 struct Sector {
   std::vector<Vertex> vertices;
@@ -46,6 +48,9 @@ struct Request {
 
 // The surface's normal component along the axis by Newell's method, up to a positive factor.
 double NormalComponent(const std::vector<Vertex>& corners, size_t axis);
+// The component along the axis of the normal the editor answers for the surface: the one the level holds
+// for it, else the one its corners make.
+double NormalComponent(const Level& level, SurfaceRef ref, size_t axis);
 
 struct Prism {
   SurfaceRef source;

@@ -126,8 +126,9 @@ void CheckSavedLevel(Checks& checks, const Level& given, const Level& saved, con
         checks.That(!adjoin, Name(self) + " meets no surface and is not adjoined");
       }
     }
-    // The near face lies on its source surface, so those two are adjoined.
-    if (prism.adjoin) {
+    // The near face lies on its source surface, so those two are adjoined, unless they enclose no area (a
+    // surface of a level made from a recording, whose corners were not read, faces as answered).
+    if (prism.adjoin && prism.vertices.size() >= 6) {
       checks.That(made.surfaces.at(0).adjoin == prism.source, name + ": its near face adjoins its source surface");
     }
   }

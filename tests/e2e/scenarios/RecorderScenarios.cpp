@@ -583,8 +583,14 @@ void RecorderKilled(Context& context) {
     RegistrationKeys::Import(saved);
   }
   checks.That(keys.Export() != before, "the takeover left behind names jedrec");
-  checks.That(PressCreateOnce(context, inputs).empty(),
-              "the tool reaches the editor through the jedrec that COM starts for the takeover left behind");
+  try {
+    checks.That(PressCreateOnce(context, inputs).empty(),
+                "the tool reaches the editor through the jedrec that COM starts for the takeover left behind");
+  } catch (const Fatal& failed) {
+    // Whether that jedrec ran as far as giving the takeover back tells where the hand-over broke.
+    throw Fatal(std::string(failed.what()) + "; \"JED.App\" was then " +
+                (keys.Export() == before ? "given back" : "still taken over"));
+  }
   checks.That(keys.Become(before), "that jedrec gives \"JED.App\" back as it was");
 
   {

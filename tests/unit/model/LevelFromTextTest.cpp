@@ -57,5 +57,35 @@ TEST(LevelFromText, RefusesOtherStringsForACoordinate) {
   }
 }
 
+// A level made from a recording: each surface faces as the normal the editor answered, which edsim answers
+// again, whatever its corners; one whose corners were not read makes a prism of none.
+TEST(InversionModel, FacesEachSurfaceAsTheNormalTheLevelHolds) {
+  simulator::Document document;
+  simulator::AddBox(document.level, {0, 0, 1}, {1, 1, 3});
+  int32_t top = -1, bottom = -1;
+  for (int32_t f = 0; f < 6; ++f) {
+    const double z = document.level.Normal({0, f}).z;
+    if (z < 0) top = f;
+    if (z > 0) bottom = f;
+  }
+  document.level.SetAnsweredNormal({0, top}, simulator::Vec3{0, 0, 2});     // turned over
+  document.level.SetAnsweredNormal({0, bottom}, simulator::Vec3{1, 0, 0});  // lying along z
+  const simulator::SurfaceRef unread{0, document.level.AddSurface(0)};
+  document.level.MarkUnread(unread);
+  document.level.SetAnsweredNormal(unread, simulator::Vec3{0, 0, -1});
+  document.selection = {0};
+
+  const std::vector<Prism> prisms =
+      ExpectedPrisms(LevelFromText(simulator::FormatLevel(document)), {2, L"1.5", 1.5, true});
+  ASSERT_EQ(prisms.size(), 2u);
+  EXPECT_EQ(prisms[0].source, (SurfaceRef{0, top}));
+  EXPECT_EQ(prisms[0].plane, -1.5);  // facing up the axis: to the low side, 0 always within the extent
+  EXPECT_EQ(prisms[0].vertices.size(), 8u);
+  EXPECT_EQ(prisms[1].source, (SurfaceRef{0, unread.surface}));
+  EXPECT_EQ(prisms[1].plane, 4.5);
+  EXPECT_TRUE(prisms[1].vertices.empty());
+  EXPECT_EQ(prisms[1].surfaces, (std::vector<std::vector<int>>{{}, {}}));
+}
+
 }  // namespace
 }  // namespace model

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "simulator/model/LevelFile.h"
 #include "tests/unit/recorder/CommittedRecordings.h"
 #include "tests/unit/recorder/ToolRun.h"
+#include "tests/unit/recorder/Values.h"
 
 namespace recorder {
 namespace {
@@ -79,15 +81,24 @@ simulator::Document LevelOf(const RecordedCase& found) {
   return simulator::ParseLevel(simulator::FormatLevel(found.document), "level.json");
 }
 
-// Makes the editor answer the version and fail the calls as the case's editor did.
+// Sets the editor up as the case's inputs file tells edsim to: the version and the calls to fail, as edsim's
+// --version and --fail MEMBER:N:TEXT take them.
 void AnswerAsTheCaseDid(const RecordedCase& found, simulator::Editor& editor) {
-  if (found.version) {
-    VARIANT version;
-    Store(*found.version, version, nullptr);
-    editor.SetVersion(automation::OleVariant::Adopt(version));
+  const nlohmann::json inputs = nlohmann::json::parse(InputsText(found));
+  const std::vector<std::string> edsim = inputs.value("edsim", std::vector<std::string>{});
+  ASSERT_EQ(edsim.size() % 2, 0u) << inputs.dump();
+  for (size_t i = 0; i < edsim.size(); i += 2) {
+    const std::string& value = edsim[i + 1];
+    if (edsim[i] == "--version") {
+      editor.SetVersion(simulator::ParseVariant(value));
+    } else {
+      ASSERT_EQ(edsim[i], "--fail");
+      const size_t first = value.find(':'), second = value.find(':', first + 1);
+      ASSERT_NE(second, std::string::npos) << value;
+      editor.Faults().FailCall(value.substr(0, first), std::stoull(value.substr(first + 1, second - first - 1)),
+                               simulator::Fault{DISP_E_EXCEPTION, value.substr(second + 1)});
+    }
   }
-  for (const EditorFailure& failure : found.failures)
-    editor.Faults().FailCall(failure.member, failure.nth, simulator::Fault{DISP_E_EXCEPTION, failure.description});
 }
 
 std::vector<Inputs> InputsOf(const RecordedCase& found) {
@@ -139,35 +150,98 @@ TEST(Case, EachRecordingGivesALevelAndInputsOnWhichTheToolMakesItsCalls) {
   }
 }
 
-TEST(Case, TheLevelHoldsTheSelectedSectorsAtTheEditorsIndices) {
-  // Sectors 1 and 3 of the room, in that order: the others stand in unread, and the count is what
-  // AddSector answered first.
-  simulator::Editor editor(Example("room.json", {3, 1}));
-  const Recording recording = RecordTool(editor, {{'Y', "1.5", true}});
-  const RecordedCase found = CaseOf(recording);
-  const simulator::Level& level = found.document.level;
-  ASSERT_EQ(level.SectorCount(), 6);
-  EXPECT_EQ(found.document.selection, (std::vector<int32_t>{3, 1}));
-  EXPECT_EQ(found.sectorsRead, 2);
+TEST(Case, TheLevelHoldsTheSectorsReadAtTheEditorsIndices) {
+  // What the level shows of each sector of the room: the count is what AddSector answered first.
+  enum Shown { kRead, kVerticesAlone, kStandIn };
+  constexpr Shown R = kRead, V = kVerticesAlone, S = kStandIn;
+  const auto failingThirdAddSector = [](simulator::Editor& e) {
+    e.Faults().FailCall("AddSector", 3, {DISP_E_EXCEPTION, "The level is locked"});
+  };
+  simulator::Document currentAlone = Unselected(Example("room.json", {}));
+  currentAlone.currentSector = 4;
+  currentAlone.currentSurface = 0;
+  const struct {
+    const char* label;
+    simulator::Document document;
+    std::function<void(simulator::Editor&)> setUp;
+    Inputs inputs;
+    std::array<Shown, 6> shown;
+    int32_t current;  // -1: not read
+    std::string description;
+  } cases[] = {
+      {"sectors 3 and 1 selected, in that order",
+       Example("room.json", {3, 1}),
+       {},
+       {'Y', "1.5", true},
+       {S, R, S, R, S, S},
+       -1,
+       "the level: 6 sectors: 2 read, 4 never read, standing in for the editor's indices (marked unread); 2 "
+       "selected; the current sector not read"},
+      {"nothing selected, sector 4 current",
+       currentAlone,
+       {},
+       {'Y', "1.5", true},
+       {S, S, S, S, R, S},
+       4,
+       "the level: 6 sectors: 1 read, 5 never read, standing in for the editor's indices (marked unread); 0 "
+       "selected; current sector 4\n"},
+      // The CREATE ends in the ceiling's first surface: the walls' surfaces were never reached.
+      {"the editor failing the third AddSector",
+       Example("room.json", {0, 1, 2, 3, 4, 5}),
+       failingThirdAddSector,
+       {'Z', "0.5", true},
+       {R, R, V, V, V, V},
+       -1,
+       "the level: 6 sectors: 2 read, 4 with their vertices alone, as the CREATE ended before their surfaces "
+       "(marked unread); 6 selected"},
+  };
   const simulator::Level& room = Example("room.json", {}).level;
-  for (int32_t s = 0; s < 6; ++s) {
-    SCOPED_TRACE("sector " + std::to_string(s));
-    const bool read = s == 1 || s == 3;
-    EXPECT_EQ(level.GetSector(s).unread, !read);
-    if (!read) continue;
-    EXPECT_EQ(level.GetSector(s).vertices, room.GetSector(s).vertices);
-    ASSERT_EQ(level.GetSector(s).surfaces.size(), room.GetSector(s).surfaces.size());
-    for (int32_t f = 0; f < 6; ++f) {
-      const simulator::Surface& surface = level.GetSurface({s, f});
-      EXPECT_EQ(surface.answeredNormal, room.Normal({s, f})) << "surface " << f;
-      // Along y only the surfaces facing along it were built from, so only theirs had their corners read.
-      EXPECT_EQ(surface.unread, room.Normal({s, f}).y == 0.0) << "surface " << f;
-      if (!surface.unread) {
-        EXPECT_EQ(surface.vertices, room.GetSurface({s, f}).vertices) << "surface " << f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    simulator::Editor editor{simulator::Document(c.document)};
+    if (c.setUp) c.setUp(editor);
+    const Recording recording = RecordTool(editor, {c.inputs});
+    const RecordedCase found = CaseOf(recording);
+    const simulator::Document level = LevelOf(found);
+    ASSERT_EQ(level.level.SectorCount(), 6);
+    EXPECT_EQ(level.selection, c.document.selection);
+    EXPECT_EQ(level.currentSector, c.current);
+    const size_t axis = static_cast<size_t>(c.inputs.axis - 'X');
+    for (int32_t s = 0; s < 6; ++s) {
+      SCOPED_TRACE("sector " + std::to_string(s));
+      const simulator::Sector& sector = level.level.GetSector(s);
+      const Shown shown = c.shown[static_cast<size_t>(s)];
+      EXPECT_EQ(sector.unread, shown != kRead);
+      EXPECT_EQ(sector.vertices, shown == kStandIn ? std::vector<simulator::Vec3>{} : room.GetSector(s).vertices);
+      if (shown != kRead) {
+        EXPECT_TRUE(sector.surfaces.empty());
+        continue;
+      }
+      ASSERT_EQ(sector.surfaces.size(), room.GetSector(s).surfaces.size());
+      for (int32_t f = 0; f < static_cast<int32_t>(sector.surfaces.size()); ++f) {
+        const simulator::Surface& surface = level.level.GetSurface({s, f});
+        const simulator::Vec3 normal = room.Normal({s, f});
+        // Each normal as answered where it was read; the corners of the surfaces built from, those facing
+        // along the axis, as a CREATE that ran to its end shows them.
+        if (surface.answeredNormal) {
+          EXPECT_EQ(*surface.answeredNormal, normal) << "surface " << f;
+        }
+        if (found.failures.empty()) {
+          EXPECT_TRUE(surface.answeredNormal) << "surface " << f;
+          EXPECT_EQ(surface.unread, (axis == 0 ? normal.x : axis == 1 ? normal.y : normal.z) == 0.0) << "surface " << f;
+        }
+        if (!surface.unread) {
+          EXPECT_EQ(surface.vertices, room.GetSurface({s, f}).vertices) << "surface " << f;
+        }
       }
     }
+    EXPECT_TRUE(Description(found).starts_with(c.description)) << Description(found);
+
+    // The tool makes the same calls on the level, the editor failing as it did.
+    simulator::Editor again(level);
+    AnswerAsTheCaseDid(found, again);
+    ExpectSameCalls(recording, RecordTool(again, {c.inputs}));
   }
-  EXPECT_NE(Description(found).find("the level: 6 sectors, 2 of them read"), std::string::npos) << Description(found);
 }
 
 TEST(Case, WhatTheRecordingCannotTellIsSaidAndStillMakesTheSameCalls) {
@@ -204,6 +278,20 @@ TEST(Case, WhatTheRecordingCannotTellIsSaidAndStillMakesTheSameCalls) {
     simulator::Editor again(LevelOf(found));
     AnswerAsTheCaseDid(found, again);
     ExpectSameCalls(recording, RecordTool(again, InputsOf(found)));
+  }
+}
+
+TEST(Case, TheInputsGiveTheVersionAsEdsimsVersionTakesIt) {
+  for (const char* version :
+       {"0.9", "r8:1e-300", "r8:-0.0", "cy:0.85", "cy:-922337203685477.5808", "r4:0.85", "date:45000.25", "i2:-3",
+        "i4:2147483647", "ui1:200", "bool:true", "bool:false", "str:JED 8.5: beta", "str:", "null", "empty"}) {
+    SCOPED_TRACE(version);
+    Recording recording;
+    recording.calls.push_back(Invoked(1, "Version", 1, DISPATCH_METHOD | DISPATCH_PROPERTYGET));
+    recording.calls[0].result = ValueOf(simulator::ParseVariant(version).Value(), nullptr);
+    simulator::Editor editor{simulator::Document()};
+    AnswerAsTheCaseDid(CaseOf(recording), editor);
+    EXPECT_EQ(ValueOf(editor.Version().Value(), nullptr), recording.calls[0].result);
   }
 }
 

@@ -63,26 +63,42 @@ class JedrecCommandLine(unittest.TestCase):
             level = os.path.join(folder, "case.json")
             code, out, err = self.run_jedrec(["level", self.recording, "--out", level])
             self.assertEqual((code, err), (0, ""), out)
+            self.assertTrue(out.startswith("the level: 6 sectors: 2 read, 4 with their vertices alone, as the CREATE "
+                                           "ended before their surfaces (marked unread); 6 selected;"), out)
             self.assertIn("CREATE 1: along Z, length 0.5, adjoin ticked\n", out)
             with open(os.path.join(folder, "case.inputs.json"), encoding="utf-8") as inputs:
                 told = json.load(inputs)
             self.assertEqual((told["axis"], told["length"], told["adjoin"]), ("Z", "0.5", True))
             self.assertEqual(told["edsim"][-2:], ["--fail", "AddSector:3:The level is locked"])
-            with open(level, encoding="utf-8") as written:
-                self.assertEqual(json.load(written)["selection"], [0, 1, 2, 3, 4, 5])
+            with open(level, encoding="utf-8") as file:
+                written = json.load(file)
+            self.assertEqual(written["selection"], [0, 1, 2, 3, 4, 5])
+            # The walls' surfaces were never read: the editor failed the CREATE in the ceiling's first one.
+            self.assertEqual([(len(s["vertices"]), s.get("unread", False)) for s in written["sectors"]],
+                             [(8, False)] * 2 + [(8, True)] * 4)
 
-    def test_level_of_a_recording_cut_short_names_the_call_and_writes_nothing(self):
-        with tempfile.TemporaryDirectory() as folder:
-            cut = os.path.join(folder, "cut.jsonl")
-            with open(self.recording, encoding="utf-8") as whole, open(cut, "w", encoding="utf-8") as part:
-                part.writelines(whole.readlines()[:101])  # the header and 100 calls
-            level = os.path.join(folder, "case.json")
-            code, _, err = self.run_jedrec(["level", cut, "--out", level])
-            self.assertEqual(code, 1)
-            self.assertTrue(err.startswith("jedrec: the recording is cut short: it ends after call 100, in the "
-                                           "middle of a CREATE, where the tool makes "), err)
-            self.assertEqual(os.listdir(folder), ["cut.jsonl"])
-
+    def test_level_of_a_recording_the_tool_could_not_have_made_names_the_call_and_writes_nothing(self):
+        with open(self.recording, encoding="utf-8") as whole:
+            lines = whole.readlines()
+        second = json.loads(lines[2])
+        second["member"] = "CurSC"
+        # (label, the recording's lines, what jedrec says)
+        cases = [
+            ("cut short", lines[:101],  # the header and 100 calls
+             "jedrec: the recording is cut short: it ends after call 100, in the middle of a CREATE, where the tool "
+             "makes "),
+            ("a call the tool does not make there", lines[:2] + [json.dumps(second) + "\n"] + lines[3:],
+             "jedrec: call 2 (M #1.CurSC(0)) is not a call the tool makes here: it makes #1.NMultiSelected\n"),
+        ]
+        for label, changed, said in cases:
+            with self.subTest(label), tempfile.TemporaryDirectory() as folder:
+                recording = os.path.join(folder, "changed.jsonl")
+                with open(recording, "w", encoding="utf-8") as file:
+                    file.writelines(changed)
+                code, _, err = self.run_jedrec(["level", recording, "--out", os.path.join(folder, "case.json")])
+                self.assertEqual(code, 1)
+                self.assertTrue(err.startswith(said), err)
+                self.assertEqual(os.listdir(folder), ["changed.jsonl"])
 
 if __name__ == "__main__":
     if len(sys.argv) < 3:

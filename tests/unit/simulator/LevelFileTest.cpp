@@ -40,9 +40,11 @@ Document Assorted() {
   const SurfaceRef tri{odd, d.level.AddSurface(odd)};
   for (int32_t v : {2, 0, 1}) d.level.InsertVertex(tri, 0, v);
   d.level.AddSector();  // empty sector
-  // What a level made from a recording holds: an unread sector, a surface whose corners were not read, and
-  // normals as an editor answered them, not of unit length and one not finite.
-  d.level.MarkUnread(d.level.AddSector());
+  // What a level made from a recording holds: a sector whose surfaces were not read, a surface whose corners
+  // were not read, and normals as an editor answered them, not of unit length and one not finite.
+  const int32_t verticesAlone = d.level.AddSector();
+  d.level.AddVertex(verticesAlone, {0.5, 0.25, -3});
+  d.level.MarkUnread(verticesAlone);
   d.level.SetAnsweredNormal(tri, Vec3{0.0, 0.0, 2.5});
   const SurfaceRef unread{odd, d.level.AddSurface(odd)};
   d.level.MarkUnread(unread);
@@ -135,8 +137,9 @@ TEST(LevelFile, BadFilesSayWhatIsWrongAndWhere) {
       {"a number beyond a double", R"({"sectors": [{"vertices": [[0, 0, 3.01e308]], "surfaces": []}]})",
        "bad.json: number overflow parsing '3.01e308'"},
       {"not an object", "[]", "bad.json: expected an object"},
-      {"an unread sector with vertices", R"({"sectors": [{"unread": true, "vertices": [[0,0,0]], "surfaces": []}]})",
-       "bad.json: sectors[0]: an unread sector has no vertices and no surfaces"},
+      {"an unread sector with surfaces",
+       R"({"sectors": [{"unread": true, "vertices": [[0,0,0]], "surfaces": [{"vertices": [0]}]}]})",
+       "bad.json: sectors[0]: a sector whose surfaces were not read lists none"},
       {"unread not true or false", R"({"sectors": [{"unread": 1, "vertices": [], "surfaces": []}]})",
        "bad.json: sectors[0].unread: expected true or false"},
       {"an unread surface with corners",
