@@ -11,6 +11,7 @@
 // differs from the one saved or a run fails.
 //
 //   vorlane_bench                       every benchmark
+//   vorlane_bench ROW...                only the benchmarks of these rows (numbers, as in the list above)
 //   vorlane_bench --memory-probe KIND N one process's work for row 6 (KIND: level, final, create)
 
 #include <spawn.h>
@@ -390,17 +391,21 @@ void LoadAdjoins() {
 int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::strcmp(argv[1], "--memory-probe") == 0) return MemoryProbe(argv[2], std::stoi(argv[3]));
+    const std::vector<std::string> chosen(argv + 1, argv + argc);
+    const auto runs = [&](const char* row) {
+      return chosen.empty() || std::find(chosen.begin(), chosen.end(), row) != chosen.end();
+    };
     {
       const win32::ComApartment apartment;
-      CallsPerNewSector();
-      ToolAgainstReplay();
-      Growth();
-      Adjoin();
-      ScenePicture();
-      LoadAdjoins();
-      bench::DragRows("11. drag step (layout alone, natively)", {});
+      if (runs("1")) CallsPerNewSector();
+      if (runs("2")) ToolAgainstReplay();
+      if (runs("3")) Growth();
+      if (runs("5")) Adjoin();
+      if (runs("8")) ScenePicture();
+      if (runs("10")) LoadAdjoins();
+      if (runs("11")) bench::DragRows("11. drag step (layout alone, natively)", {});
     }
-    Memory(argv[0]);
+    if (runs("6")) Memory(argv[0]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vorlane_bench: %s\n", e.what());
     return 1;

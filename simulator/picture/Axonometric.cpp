@@ -33,7 +33,7 @@ std::string Number(double value) {
 
 // The plane through a face's corners in (picture x, picture y, depth): depth as a function of the point
 // of the picture. None for a face seen edge on, which covers no area of the picture.
-std::optional<Facet> FacetOf(const std::vector<Point2>& points, const std::vector<double>& depths) {
+std::optional<Facet> FacetOf(const PointList& points, const std::vector<double>& depths) {
   // Newell's normal of the polygon (x, y, depth).
   double nx = 0, ny = 0, nz = 0;
   for (size_t i = 0; i < points.size(); ++i) {
@@ -118,18 +118,18 @@ void Axonometric::Colour(Marks& marks) const {
   Projection seenIsometric = projection_;
   seenIsometric.axes = AxonometricAxes(kIsometric);
   if (!isometric) Fit(seenIsometric, 1.0, {});
-  std::vector<ConvexOutline> outlines;
-  std::vector<Point2> points;
+  ColouringOf question;
+  question.area = frame_;
+  question.margin = 1.0;
   for (int32_t s = marks.Made(); s < level_.SectorCount(); ++s) {
-    points.clear();
     for (int32_t v = 0; marks.IsShown(s) && v < static_cast<int32_t>(level_.GetSector(s).vertices.size()); ++v)
       if (CornerOf(s, v).finite)
-        points.push_back(isometric ? CornerOf(s, v).on : seenIsometric.OnPicture(CornerOf(s, v).at));
-    outlines.emplace_back(points);
+        question.corners.push_back(isometric ? CornerOf(s, v).on : seenIsometric.OnPicture(CornerOf(s, v).at));
+    question.EndOutline();
   }
-  const std::vector<size_t> numbers = ColourNumbers(outlines, frame_, 1.0);
+  const std::shared_ptr<const std::vector<size_t>> numbers = KeptColourNumbers(question);
   for (int32_t s = marks.Made(); s < level_.SectorCount(); ++s)
-    if (marks.IsShown(s)) marks.SetColour(s, NewSectorColour(numbers[static_cast<size_t>(s - marks.Made())]));
+    if (marks.IsShown(s)) marks.SetColour(s, NewSectorColour((*numbers)[static_cast<size_t>(s - marks.Made())]));
 }
 
 // Whether the point lies inside the sector's solid, behind each of its faces (taken as convex), by more
@@ -443,7 +443,7 @@ void Axonometric::LabelInOrder(const Marks& marks, View& view, const CoverageRas
   std::vector<Point2> middles;
   middles.reserve(facets.size());
   for (const Facet& facet : facets) {
-    const std::vector<Point2>& corners = view.polygons[facet.polygon].points;
+    const PointList& corners = view.polygons[facet.polygon].points;
     Point2 mean;
     for (const Point2& p : corners)
       mean = {mean.x + p.x / static_cast<double>(corners.size()), mean.y + p.y / static_cast<double>(corners.size())};

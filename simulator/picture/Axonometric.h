@@ -49,7 +49,7 @@ private:
   const Corner& CornerOf(int32_t sector, int32_t vertex) const {
     return corners_[firsts_[static_cast<size_t>(sector)] + static_cast<size_t>(vertex)];
   }
-  bool Points(int32_t s, const Surface& surface, std::vector<Point2>& points) const {
+  bool Points(int32_t s, const Surface& surface, PointList& points) const {
     return SurfacePoints(
         level_.GetSector(s), surface, [&](int32_t v, const Vec3&) { return CornerOf(s, v).on; }, points);
   }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#include "simulator/picture/Kept.h"
 
 namespace simulator::layout {
 
@@ -95,6 +98,29 @@ std::vector<size_t> ColourNumbers(const std::vector<ConvexOutline>& outlines, co
     filed.push_back(i);
   }
   return numbers;
+}
+
+bool ColouringOf::Same(const ColouringOf& other) const {
+  return ends == other.ends && area.left == other.area.left && area.top == other.area.top &&
+         area.width == other.area.width && area.height == other.area.height && margin == other.margin &&
+         (corners.empty() || std::memcmp(corners.data(), other.corners.data(), corners.size() * sizeof(Point2)) == 0);
+}
+
+std::shared_ptr<const std::vector<size_t>> KeptColourNumbers(const ColouringOf& question) {
+  // The one in use and the one before, as the depth trees.
+  static Kept<ColouringOf, std::vector<size_t>> kept(2);
+  return kept.Of(
+      question, [](const ColouringOf& a, const ColouringOf& b) { return a.Same(b); },
+      [](const ColouringOf& asked) {
+        std::vector<ConvexOutline> outlines;
+        outlines.reserve(asked.ends.size());
+        for (size_t i = 0; i < asked.ends.size(); ++i) {
+          const auto first = asked.corners.begin() + static_cast<std::ptrdiff_t>(i ? asked.ends[i - 1] : 0);
+          outlines.emplace_back(
+              std::vector<Point2>(first, asked.corners.begin() + static_cast<std::ptrdiff_t>(asked.ends[i])));
+        }
+        return ColourNumbers(outlines, asked.area, asked.margin);
+      });
 }
 
 }  // namespace simulator::layout

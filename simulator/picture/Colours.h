@@ -3,6 +3,7 @@
 // sector however many there are.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "simulator/picture/PictureGeometry.h"
@@ -29,5 +30,21 @@ Rgb NewSectorColour(size_t number);
 // outline added later never changes the number of one before it and the colours stay put while a client
 // builds. An outline without corners takes 0 and is near none. `area` is about where the outlines lie.
 std::vector<size_t> ColourNumbers(const std::vector<ConvexOutline>& outlines, const Rect2& area, double margin);
+
+// What ColourNumbers is asked: the outlines' corners, one outline after another, the area and the margin.
+struct ColouringOf {
+  std::vector<Point2> corners;
+  std::vector<size_t> ends;  // where each outline's corners end in `corners`
+  Rect2 area;
+  double margin = 0.0;
+
+  void EndOutline() { ends.push_back(corners.size()); }
+  // The same question, bit for bit.
+  bool Same(const ColouringOf& other) const;
+};
+// ColourNumbers of the hulls of each outline's corners: made once for the very same question and kept for
+// a few after. The new sectors' colours come from their outlines in one picture whatever the view, so a
+// level that has not changed is coloured once however often it is turned.
+std::shared_ptr<const std::vector<size_t>> KeptColourNumbers(const ColouringOf& question);
 
 }  // namespace simulator::layout

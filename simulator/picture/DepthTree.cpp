@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <utility>
+
+#include "simulator/picture/Kept.h"
 
 namespace simulator::layout {
 
@@ -39,7 +40,7 @@ bool DepthTree::FaceList::Same(const FaceList& other) const {
          (corners_.empty() || std::memcmp(corners_.data(), other.corners_.data(), corners_.size() * sizeof(Vec3)) == 0);
 }
 
-DepthTree::DepthTree(const FaceList& faces) : faces_(faces) {
+DepthTree::DepthTree(const FaceList& faces) {
   std::vector<size_t> all;
   planes_.resize(faces.Count());
   for (size_t f = 0; f < faces.Count(); ++f) {
@@ -59,21 +60,10 @@ DepthTree::DepthTree(const FaceList& faces) : faces_(faces) {
 }
 
 std::shared_ptr<const DepthTree> DepthTree::Of(const FaceList& faces) {
-  static std::mutex mutex;
-  static std::vector<std::shared_ptr<const DepthTree>> kept;  // the one used last first
-  {
-    const std::lock_guard lock(mutex);
-    for (auto tree = kept.begin(); tree != kept.end(); ++tree)
-      if ((*tree)->faces_.Same(faces)) {
-        std::rotate(kept.begin(), tree, tree + 1);
-        return kept.front();
-      }
-  }
-  auto made = std::make_shared<const DepthTree>(faces);  // outside the lock: others may find theirs meanwhile
-  const std::lock_guard lock(mutex);
-  if (kept.size() == kKept) kept.pop_back();
-  kept.insert(kept.begin(), made);
-  return made;
+  static Kept<FaceList, DepthTree> kept(kKept);
+  return kept.Of(
+      faces, [](const FaceList& a, const FaceList& b) { return a.Same(b); },
+      [](const FaceList& given) { return DepthTree(given); });
 }
 
 DepthTree::Plane DepthTree::PlaneOf(const std::vector<Grid>& corners) {

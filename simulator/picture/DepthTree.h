@@ -134,7 +134,6 @@ private:
   // pieces lie together in memory, whichever way the tree is walked.
   void Store();
 
-  FaceList faces_;                       // as given
   std::vector<Part> parts_;              // while the tree is made
   std::vector<std::vector<Grid>> grid_;  // each part's corners on the grid, while the tree is made
   std::vector<Plane> planes_;            // each face's plane, by face number

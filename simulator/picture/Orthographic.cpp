@@ -107,7 +107,8 @@ void Orthographic::Tint(const Marks& marks, const Projections& at, Views& views)
       for (const Vec3& p : level_.GetSector(s).vertices)
         if (Finite(p)) corners.push_back(at[static_cast<size_t>(v)](s, p));
       Polygon tint;
-      tint.points = ConvexHull(corners);
+      const std::vector<Point2> hull = ConvexHull(corners);
+      tint.points.assign(hull.begin(), hull.end());
       if (tint.points.empty()) continue;
       tint.fill = Paler(marks.Colour(s), 0.6);
       tint.sector = s;

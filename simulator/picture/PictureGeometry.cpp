@@ -91,7 +91,7 @@ bool ConvexOutline::Near(const ConvexOutline& other, double margin) const {
   return !corners_.empty() && !other.corners_.empty() && !Separates(other, margin) && !other.Separates(*this, margin);
 }
 
-bool Covers(const std::vector<Point2>& polygon, Point2 point) {
+bool Covers(std::span<const Point2> polygon, Point2 point) {
   bool inside = false;
   for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
     const Point2 &a = polygon[i], &b = polygon[j];
@@ -101,7 +101,7 @@ bool Covers(const std::vector<Point2>& polygon, Point2 point) {
   return inside;
 }
 
-double DistanceToEdges(const std::vector<Point2>& polygon, Point2 point) {
+double DistanceToEdges(std::span<const Point2> polygon, Point2 point) {
   double nearest = std::numeric_limits<double>::infinity();
   for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
     const Point2 &a = polygon[j], &b = polygon[i];
@@ -112,7 +112,7 @@ double DistanceToEdges(const std::vector<Point2>& polygon, Point2 point) {
   return nearest;
 }
 
-double Area(const std::vector<Point2>& polygon) {
+double Area(std::span<const Point2> polygon) {
   double twice = 0;
   for (size_t i = 0; i < polygon.size(); ++i) {
     const Point2& p = polygon[i];
@@ -122,7 +122,7 @@ double Area(const std::vector<Point2>& polygon) {
   return std::abs(twice) / 2;
 }
 
-Rect2 BoundsOf(const std::vector<Point2>& points) {
+Rect2 BoundsOf(std::span<const Point2> points) {
   if (points.empty()) return {};
   double left = points[0].x, top = points[0].y, right = left, bottom = top;
   for (const Point2& p : points) {
@@ -134,7 +134,7 @@ Rect2 BoundsOf(const std::vector<Point2>& points) {
   return {left, top, right - left, bottom - top};
 }
 
-void ClipToBox(std::vector<Point2>& points, std::vector<bool>& edges, const Rect2& box) {
+void ClipToBox(PointList& points, std::vector<bool>& edges, const Rect2& box) {
   const Rect2 bounds = BoundsOf(points);
   if (points.empty() ||
       (bounds.left >= box.left && bounds.top >= box.top && bounds.left + bounds.width <= box.left + box.width &&
@@ -145,7 +145,7 @@ void ClipToBox(std::vector<Point2>& points, std::vector<bool>& edges, const Rect
   const std::array<std::function<double(const Point2&)>, 4> inside = {
       [&](const Point2& p) { return p.x - box.left; }, [&](const Point2& p) { return box.left + box.width - p.x; },
       [&](const Point2& p) { return p.y - box.top; }, [&](const Point2& p) { return box.top + box.height - p.y; }};
-  std::vector<Point2> kept;
+  PointList kept;
   std::vector<bool> keptEdges;
   for (const auto& depth : inside) {
     kept.clear();
@@ -253,7 +253,7 @@ int32_t CoverageRaster::OwnerAt(Point2 point) const {
   return owners_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
 }
 
-void CoverageRaster::Paint(const std::vector<Point2>& polygon, int32_t owner) {
+void CoverageRaster::Paint(std::span<const Point2> polygon, int32_t owner) {
   if (polygon.size() < 3) return;
   const Rect2 bounds = BoundsOf(polygon);
   // The rows whose centres lie within the polygon's height.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "simulator/picture/Plane.h"
@@ -38,20 +39,20 @@ private:
 };
 
 // Whether the point lies inside the polygon, by the even-odd rule (as the painters fill).
-bool Covers(const std::vector<Point2>& polygon, Point2 point);
+bool Covers(std::span<const Point2> polygon, Point2 point);
 
 // How far the point lies from the nearest edge of the polygon.
-double DistanceToEdges(const std::vector<Point2>& polygon, Point2 point);
+double DistanceToEdges(std::span<const Point2> polygon, Point2 point);
 
 // The area the polygon encloses, whatever the direction of its corners.
-double Area(const std::vector<Point2>& polygon);
+double Area(std::span<const Point2> polygon);
 
-Rect2 BoundsOf(const std::vector<Point2>& points);
+Rect2 BoundsOf(std::span<const Point2> points);
 
 // Cuts the polygon down to the part inside the box. `edges` says per corner whether its edge to the next
 // is drawn (empty: every edge); the cut's own edges along the box are not. A polygon wholly inside is left
 // as it is; one wholly outside is left with no corners.
-void ClipToBox(std::vector<Point2>& points, std::vector<bool>& edges, const Rect2& box);
+void ClipToBox(PointList& points, std::vector<bool>& edges, const Rect2& box);
 
 // Whether the boxes share some area (boxes that only touch do not).
 bool Overlap(const Rect2& a, const Rect2& b);
@@ -93,7 +94,7 @@ class CoverageRaster {
 public:
   CoverageRaster(const Rect2& area, double cell);
 
-  void Paint(const std::vector<Point2>& polygon, int32_t owner);
+  void Paint(std::span<const Point2> polygon, int32_t owner);
 
   double Cell() const { return cell_; }
   // The owner of the cell that holds the point; -1 where nothing was painted or outside the area.

@@ -96,11 +96,11 @@ struct Projection {
 
 // A closed polygon, filled, hatched or outlined.
 struct Polygon {
-  std::vector<Point2> points;  // a surface's corners in the surface's own order
-  std::optional<Rgb> fill;     // none: not filled
-  double fillOpacity = 1.0;    // below 1: what lies under the fill shows through it
-  bool hatched = false;        // the fill is drawn as hatching over what lies under it
-  std::optional<Rgb> line;     // none: no outline
+  PointList points;          // a surface's corners in the surface's own order
+  std::optional<Rgb> fill;   // none: not filled
+  double fillOpacity = 1.0;  // below 1: what lies under the fill shows through it
+  bool hatched = false;      // the fill is drawn as hatching over what lies under it
+  std::optional<Rgb> line;   // none: no outline
   // Empty: the outline runs round every edge. Else, per corner, whether it runs along the edge from the
   // corner to the next (a part of a face has edges where the face was cut, which are not outlined).
   std::vector<bool> edges;

@@ -24,7 +24,7 @@ struct Bounds {
 
 // The points of one surface: its corners through `at`, or none when a corner is not finite.
 template <typename At>
-bool SurfacePoints(const Sector& sector, const Surface& surface, At at, std::vector<Point2>& points) {
+bool SurfacePoints(const Sector& sector, const Surface& surface, At at, PointList& points) {
   points.clear();
   points.reserve(surface.vertices.size());
   for (int32_t v : surface.vertices) {

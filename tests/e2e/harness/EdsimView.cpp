@@ -83,7 +83,7 @@ bool ShowsNear(const Capture& capture, const RECT& client, Point2 at, COLORREF c
 }
 
 std::optional<Point2> ClearPoint(const simulator::View& view, size_t index, bool onEdge, double fontSize) {
-  const std::vector<Point2>& points = view.polygons[index].points;
+  const simulator::PointList& points = view.polygons[index].points;
   Point2 middle;
   for (const Point2& p : points) middle = {middle.x + p.x / points.size(), middle.y + p.y / points.size()};
   std::vector<Point2> tries;

@@ -180,7 +180,7 @@ void PointAndPin(Context& context, TurnedWindow& turned, HWND window, int32_t ma
   // An edge of the face under the cursor, which is black only while the box is pointed at.
   const auto facet =
       std::find_if(scene.facets.begin(), scene.facets.end(), [&](const auto& f) { return f.surface == *under; });
-  const std::vector<Point2>& corners = scene.axonometric.polygons.at(facet->polygon).points;
+  const simulator::PointList& corners = scene.axonometric.polygons.at(facet->polygon).points;
   const Painted black{{(corners[0].x + corners[1].x) / 2, (corners[0].y + corners[1].y) / 2},
                       simulator::ColourOf(simulator::look::kText)};
   {

@@ -48,7 +48,7 @@ void CheckOutlines(Checks& checks, const Scene& scene, const Capture& capture, c
 // How many pixels of the colour lie in a row across the middle of the upright edge at the outline's
 // left end, found by position whichever way round the surface lists its corners.
 int LeftEndThickness(const Capture& capture, const RECT& client, const simulator::Polygon& outline, COLORREF colour) {
-  const std::vector<Point2>& p = outline.points;
+  const simulator::PointList& p = outline.points;
   if (p.empty()) throw Fatal("an outline without points");
   const double left =
       std::min_element(p.begin(), p.end(), [](const Point2& a, const Point2& b) { return a.x < b.x; })->x;

@@ -44,9 +44,9 @@ TEST(PictureGeometry, HullsOverlapsGridsAndRasters) {
   EXPECT_TRUE(grid.Near({50, 40, 1, 1}, 5).empty());
 
   CoverageRaster raster({0, 0, 10, 10}, 1);
-  raster.Paint({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1);
-  raster.Paint({{2, 2}, {5, 2}, {5, 5}, {2, 5}}, 2);  // later: over the first
-  raster.Paint({{8, 8}, {8.3, 8}, {8.3, 8.3}}, 3);    // covers no cell's centre
+  raster.Paint(PointList{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1);
+  raster.Paint(PointList{{2, 2}, {5, 2}, {5, 5}, {2, 5}}, 2);  // later: over the first
+  raster.Paint(PointList{{8, 8}, {8.3, 8}, {8.3, 8.3}}, 3);    // covers no cell's centre
   int first = 0, second = 0;
   raster.ForEachOwned([&](Point2 centre, int32_t owner) {
     EXPECT_NE(owner, 3);
@@ -58,6 +58,35 @@ TEST(PictureGeometry, HullsOverlapsGridsAndRasters) {
   });
   EXPECT_EQ(second, 9);
   EXPECT_EQ(first, 91);
+}
+
+// Four corners lie in place, more on the heap: each way of filling, copying and moving keeps every corner.
+TEST(PictureGeometry, APointListKeepsItsCornersInPlaceAndOnTheHeap) {
+  const auto xs = [](const PointList& list) {
+    std::vector<double> x;
+    for (const Point2& p : list) x.push_back(p.x);
+    return x;
+  };
+  PointList grown{{0, 0}, {1, 0}, {2, 0}, {3, 0}};
+  grown.push_back(grown.front());  // a corner of its own, as it moves to the heap
+  grown.push_back({5, 0});
+  EXPECT_EQ(xs(grown), (std::vector<double>{0, 1, 2, 3, 0, 5}));
+  const PointList copy = grown;
+  grown[0].x = 9;
+  EXPECT_EQ(xs(copy), (std::vector<double>{0, 1, 2, 3, 0, 5})) << "a copy has corners of its own";
+  for (PointList small : {PointList{{7, 0}}, copy}) {
+    const std::vector<double> before = xs(small);
+    PointList moved = std::move(small);
+    EXPECT_EQ(xs(moved), before);
+    moved.swap(grown);
+    EXPECT_EQ(xs(grown), before);
+    grown.swap(moved);
+  }
+  const std::vector<Point2> many(9, Point2{4, 4});
+  grown.assign(many.begin(), many.end());
+  EXPECT_EQ(grown.size(), 9u);
+  grown.assign(many.begin(), many.begin() + 2);
+  EXPECT_EQ(xs(grown), (std::vector<double>{4, 4}));
 }
 
 }  // namespace

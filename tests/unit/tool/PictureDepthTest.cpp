@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,7 +138,7 @@ private:
 };
 
 // The polygon's pixels by the even-odd rule, as the painters fill: those whose centres it holds.
-void Fill(const std::vector<Point2>& polygon, int width, int height, const std::function<void(size_t)>& pixel) {
+void Fill(std::span<const Point2> polygon, int width, int height, const std::function<void(size_t)>& pixel) {
   if (polygon.size() < 3) return;
   std::vector<double> crossings;
   double top = polygon[0].y, bottom = top;
