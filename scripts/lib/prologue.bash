@@ -10,6 +10,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/command-line.bash"
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 jobs=${VORLANE_JOBS:-$(nproc)}
 
+# room_for_side_by_side: whether the parallelism leaves room for running independent steps side by side
+# (VORLANE_JOBS 8 or more); with fewer, they run one after the other, as a small machine stands them best.
+room_for_side_by_side() {
+  ((jobs >= 8))
+}
+
 # The screen of every private X server; the Wine virtual desktop of a tree's prefix fills it.
 readonly screen_size=1024x768
 readonly xvfb_screen=${screen_size}x24

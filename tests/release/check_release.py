@@ -13,6 +13,7 @@ Prints one line per problem and exits 1 if there is any; otherwise prints the ol
 programs run on and exits 0.
 """
 
+import os
 import posixpath
 import re
 import struct
@@ -398,7 +399,7 @@ class SourceTree:
     scripts)."""
 
     def __init__(self, root=ROOT):
-        files = [path for path in root.rglob("*") if path.is_file() and not self._outside(path.relative_to(root))]
+        files = self._files(root)
         self.tops = {path.relative_to(root).parts[0] for path in files} | {BUILD_FOLDER}
         self.file_names = {path.name for path in files}
         self.commands = {path.name for path in files if path.stat().st_mode & 0o111 and not path.suffix}
@@ -407,8 +408,17 @@ class SourceTree:
                 self.commands.update(re.findall(r"add_executable\(\s*([A-Za-z_][A-Za-z0-9_]*)", path.read_text()))
 
     @staticmethod
-    def _outside(relative):
-        return relative.parts[0] in (BUILD_FOLDER, ".git") or any(part.startswith(".") for part in relative.parts)
+    def _files(root):
+        """The tree's files, without descending into the build trees (gigabytes of Wine prefixes) or any
+        hidden folder."""
+        files = []
+        for folder, folders, names in os.walk(root):
+            top_level = Path(folder) == root
+            folders[:] = [name for name in folders
+                          if not name.startswith(".") and not (top_level and name == BUILD_FOLDER)]
+            files += [Path(folder) / name for name in names
+                      if not name.startswith(".") and (Path(folder) / name).is_file()]
+        return files
 
 
 # A path as a document writes it, with slashes or backslashes; and a file name with its extension.
