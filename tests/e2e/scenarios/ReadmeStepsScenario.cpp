@@ -36,7 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr DWORD kStepTimeoutMs = 30000;
+// How long a command may take to end or to open its window. jedrec compare answers a recording's calls
+// across processes, over a thousand for a CREATE on the sample room: 42 s at a load average of 46.
+constexpr DWORD kStepTimeoutMs = 120000;
 constexpr const char* kSection = "When the editor and Vorlane disagree";
 // The folder the README's commands name; the programs under test may be another architecture's.
 constexpr const wchar_t* kReadmeFolder = L"x86_64\\";
