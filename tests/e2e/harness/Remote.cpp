@@ -274,6 +274,8 @@ void PressOk(HWND box) {
   if (!WaitFor(kMessageTimeoutMs, [&] { return (ok = GetDlgItem(box, IDOK)) != nullptr; }))
     throw Fatal("the message box has no OK button");
   PostMessageW(ok, BM_CLICK, 0, 0);
+  // Gone before the caller goes on, so that a box looked for next is never this one on its way out.
+  WaitFor(kMessageTimeoutMs, [&] { return !IsWindow(box); });
 }
 
 void ClickAt(POINT screen) {

@@ -75,7 +75,8 @@ struct MessageBoxView {
   std::vector<std::wstring> buttons;
 };
 MessageBoxView ReadMessageBox(HWND box);
-// Presses OK by posting the click, so that the driver never waits on the target's modal loop.
+// Presses OK by posting the click, so that the driver never waits on the target's modal loop, and waits
+// (5 s at most) for the box to go.
 void PressOk(HWND box);
 
 // Real input through the system's input queue: the cursor moves, the window under it gets the clicks.
